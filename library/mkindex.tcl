@@ -1,0 +1,2 @@
+# Regenerates tclIndex for this directory: tclsh mkindex.tcl
+auto_mkindex [file dirname [info script]] *.tcl

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when run as
+# root and something is missing. Sourced by the run and test scripts.
+VOST_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config tcl8.6 tcl8.6-dev tk8.6 tk8.6-dev
+ libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth imagemagick ghostscript fonts-urw-base35
+ fonts-dejavu-core libical-dev"
+vost_install_deps() {
+    missing=
+    for p in $VOST_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "missing Debian packages:$missing (run as root to install them)" >&2
+        return 1
+    fi
+    echo "installing:$missing"
+    apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+}

@@ -1,0 +1,2 @@
+# PostScript prolog for printed calendars (filled in later).
+set vost(psheader) {}

@@ -1,0 +1,2 @@
+# Display script of the user manual (filled in later).
+set vost(doc) {}

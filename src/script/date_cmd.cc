@@ -1,0 +1,118 @@
+// The date command: today's date, the accepted range, the parts of a day
+// number and building one from day, month and year.
+#include <cstdio>
+#include <cstring>
+
+#include "script/commands.h"
+#include "time/date.h"
+
+namespace vost {
+
+namespace {
+
+const char kInvalidArgs[] = "invalid arguments to date";
+const char kIllegalDate[] = "illegal date specification";
+
+void set_long(Tcl_Interp* interp, long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld", v);
+  set_result(interp, buf);
+}
+
+void set_int(Tcl_Interp* interp, int v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d", v);
+  set_result(interp, buf);
+}
+
+// Converts `word` and checks lo <= value <= hi.
+bool get_bounded(Tcl_Interp* interp, const char* word, int lo, int hi, int& out) {
+  if (Tcl_GetInt(interp, word, &out) != TCL_OK) return false;
+  return out >= lo && out <= hi;
+}
+
+}  // namespace
+
+/*
+ * DateCmd --
+ *   date today|first|last, date monthsize|monthday|weekday|month|year|split
+ *   DATE, date make DAY MONTH YEAR. The form is chosen by the word count
+ *   first, then by the exact subcommand name.
+ * Results:
+ *   A day number ("%ld") or the asked part ("%d"); errors "invalid arguments
+ *   to date", "illegal date specification" or the integer conversion's own
+ *   message.
+ * Side effects:
+ *   None.
+ */
+int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
+  if (argc == 2) {
+    const char* sub = argv[1];
+    if (std::strcmp(sub, "today") == 0) {
+      set_long(interp, Date::Today().DayNumber());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "first") == 0) {
+      set_long(interp, Date::First().DayNumber());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "last") == 0) {
+      set_long(interp, Date::Last().DayNumber());
+      return TCL_OK;
+    }
+  } else if (argc == 3) {
+    // The day number converts before the subcommand is looked at.
+    int num;
+    if (Tcl_GetInt(interp, argv[2], &num) != TCL_OK) return TCL_ERROR;
+    const Date date(num);
+    const char* sub = argv[1];
+    int mday, year;
+    WeekDay wday;
+    Month month;
+    if (std::strcmp(sub, "monthsize") == 0) {
+      date.BreakDown(mday, wday, month, year);
+      set_int(interp, month.Size(year));
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "monthday") == 0) {
+      set_int(interp, date.GetMDay());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "weekday") == 0) {
+      set_int(interp, date.GetWDay().Index());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "month") == 0) {
+      set_int(interp, date.GetMonth().Index());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "year") == 0) {
+      set_int(interp, date.GetYear());
+      return TCL_OK;
+    }
+    if (std::strcmp(sub, "split") == 0) {
+      date.BreakDown(mday, wday, month, year);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%d %d %d %d", mday, wday.Index(),
+                    month.Index(), year);
+      set_result(interp, buf);
+      return TCL_OK;
+    }
+  } else if (argc == 5) {
+    if (std::strcmp(argv[1], "make") == 0) {
+      int day, month, year;
+      if (!get_bounded(interp, argv[2], 1, 31, day) ||
+          !get_bounded(interp, argv[3], 1, 12, month) ||
+          !get_bounded(interp, argv[4], kFirstYear, kLastYear, year)) {
+        set_result(interp, kIllegalDate);
+        return TCL_ERROR;
+      }
+      set_long(interp, Date(day, Month::First() + (month - 1), year).DayNumber());
+      return TCL_OK;
+    }
+  }
+  set_result(interp, kInvalidArgs);
+  return TCL_ERROR;
+}
+
+}  // namespace vost

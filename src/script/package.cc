@@ -1,0 +1,31 @@
+// The vost Tcl package: registers the calendar's script commands in an
+// interpreter, for plain tclsh (load) and for the executable alike.
+#include "script/commands.h"
+
+namespace vost {
+
+void set_result(Tcl_Interp* interp, const char* text) {
+  Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+}
+
+void register_commands(Tcl_Interp* interp) {
+  Tcl_CreateCommand(interp, "date", DateCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vost_time", TimeCmd, nullptr, nullptr);
+}
+
+}  // namespace vost
+
+/*
+ * Vost_Init --
+ *   Package entry for "load": initialises the stubs table and registers the
+ *   script commands.
+ * Results:
+ *   TCL_OK, or TCL_ERROR when the interpreter's Tcl is too old.
+ * Side effects:
+ *   Creates the commands and provides the package vost 2.2.
+ */
+extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
+  if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
+  vost::register_commands(interp);
+  return Tcl_PkgProvide(interp, "vost", "2.2");
+}

@@ -1,0 +1,105 @@
+#include "time/times.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace vost {
+
+namespace {
+
+bool origin_taken = false;
+double origin = 0.0;
+
+double time_origin() {
+  if (!origin_taken) {
+    origin = static_cast<double>(std::time(nullptr));
+    origin_taken = true;
+  }
+  return origin;
+}
+
+bool local_tm(int64_t seconds, std::tm& out) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  if (static_cast<int64_t>(t) != seconds) return false;
+#ifdef _WIN32
+  return localtime_s(&out, &t) == 0;
+#else
+  return localtime_r(&t, &out) != nullptr;
+#endif
+}
+
+}  // namespace
+
+bool LocalCivilDate(int64_t seconds, int& mday, WeekDay& wday, Month& month,
+                    int& year) {
+  std::tm tm;
+  if (!local_tm(seconds, tm)) return false;
+  mday = tm.tm_mday;
+  wday = WeekDay::First() + tm.tm_wday;
+  month = Month::First() + tm.tm_mon;
+  year = tm.tm_year + 1900;
+  return true;
+}
+
+Time Time::Now() {
+  const double o = time_origin();
+  return Time(static_cast<double>(std::time(nullptr)) - o);
+}
+
+Time Time::FromTimeval(int64_t seconds, int64_t microseconds) {
+  const double o = time_origin();
+  return Time((static_cast<double>(seconds) - o) + microseconds / 1000000.0);
+}
+
+bool Time::BreakDown(int& mday, WeekDay& wday, Month& month, int& year,
+                     int& hour, int& minute, int& second,
+                     int& millisecond) const {
+  const double a = time_origin() + secs_;
+  // Beyond about 2^62 seconds the conversion to an integer is undefined.
+  if (!std::isfinite(a) || std::fabs(a) > 4.0e18) return false;
+  const double fl = std::floor(a);
+  int64_t s = static_cast<int64_t>(fl);
+  const double msr = (a - fl) * 1000.0;
+  const double f = std::floor(msr);
+  int ms = static_cast<int>(f) + (msr - f >= 0.5 ? 1 : 0);
+  while (ms > 999) {
+    ms -= 1000;
+    s += 1;
+  }
+  std::tm tm;
+  if (!local_tm(s, tm)) return false;
+  mday = tm.tm_mday;
+  wday = WeekDay::First() + tm.tm_wday;
+  month = Month::First() + tm.tm_mon;
+  year = tm.tm_year + 1900;
+  hour = tm.tm_hour;
+  minute = tm.tm_min;
+  second = tm.tm_sec;
+  millisecond = ms;
+  return true;
+}
+
+bool Time::BreakDownDate(int& mday, WeekDay& wday, Month& month,
+                         int& year) const {
+  int hour, minute, second, ms;
+  return BreakDown(mday, wday, month, year, hour, minute, second, ms);
+}
+
+bool Time::BreakDownTime(int& hour, int& minute, int& second,
+                         int& millisecond) const {
+  int mday, year;
+  WeekDay wday;
+  Month month;
+  return BreakDown(mday, wday, month, year, hour, minute, second, millisecond);
+}
+
+bool Time::LocalDate(Date& date) const {
+  int mday, year;
+  WeekDay wday;
+  Month month;
+  if (!BreakDownDate(mday, wday, month, year)) return false;
+  date = Date(mday, month, year);
+  return true;
+}
+
+}  // namespace vost
