@@ -36,6 +36,7 @@ bool tk_up = false;  // Tk_Init succeeded: a Tk message box can be shown
   const std::string text = Tcl_GetStringResult(interp);
   platform::beep();
   platform::report_fatal("Error in Wish", text.c_str());
+  if (tk_up) Tcl_EvalEx(interp, "bell", -1, TCL_EVAL_GLOBAL);
   if (tk_up && std::getenv("VOST_NO_DIALOGS") == nullptr) {
     Tcl_Obj* cmd = Tcl_NewListObj(0, nullptr);
     const char* words[] = {"tk_messageBox", "-icon", "error", "-type", "ok",

@@ -25,7 +25,8 @@ std::string user_name();
 // is not read-only.
 bool file_is_read_only(const char* path);
 
-// Sounds the warning beep (may do nothing where there is no such sound).
+// Sounds the system's warning beep; does nothing where there is no such
+// sound outside a toolkit (POSIX).
 void beep();
 
 // Reports a fatal start-up failure to the user outside any toolkit: on

@@ -49,10 +49,8 @@ bool file_is_read_only(const char* path) {
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
 }
 
-void beep() {
-  std::fputc('\a', stderr);
-  std::fflush(stderr);
-}
+// There is no system-wide warning sound here; the windows ring Tk's bell.
+void beep() {}
 
 void report_fatal(const char* caption, const char* text) {
   std::fprintf(stderr, "%s: %s\n", caption, text);

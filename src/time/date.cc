@@ -49,16 +49,17 @@ int64_t days_from_march0(int64_t y, int m, int d) {
   return era * 146097 + doe;
 }
 
-// Inverse of days_from_march0 for z >= 0.
-void civil_from_march0(int64_t z, int64_t& y, int& m, int& d) {
-  const int64_t era = z / 146097;
-  const int64_t doe = z - era * 146097;                                    // [0, 146096]
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
-  const int64_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                      // [1, 31]
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                         // [1, 12]
-  y = yoe + era * 400 + (m <= 2);
+// Inverse of days_from_march0 for 0 <= z < 2^32. Unsigned 32-bit division
+// by the constants compiles to multiplications.
+void civil_from_march0(uint32_t z, int64_t& y, int& m, int& d) {
+  const uint32_t era = z / 146097;                                          // [0, 29398]
+  const uint32_t doe = z - era * 146097;                                    // [0, 146096]
+  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
+  const uint32_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                       // [1, 31]
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                          // [1, 12]
+  y = static_cast<int64_t>(yoe) + static_cast<int64_t>(era) * 400 + (m <= 2);
 }
 
 }  // namespace
@@ -108,9 +109,9 @@ void Date::BreakDown(int& mday, WeekDay& wday, Month& month, int& year) const {
   }
   int64_t y;
   int m, d;
-  civil_from_march0(num_ + kDayZeroFromMarch0, y, m, d);
+  civil_from_march0(static_cast<uint32_t>(num_) + static_cast<uint32_t>(kDayZeroFromMarch0), y, m, d);
   mday = d;
-  month = Month(m);
+  month = Month(m, Month::InRange());
   year = static_cast<int>(y);
 }
 
@@ -139,8 +140,10 @@ int Date::GetYear() const {
 }
 
 WeekDay Date::GetWDay() const {
-  // Day 0 is a Monday: ((n + 1) mod 7) + 1, non-negative.
-  return WeekDay(wrap(static_cast<int>((static_cast<int64_t>(num_) + 1) % 7), 7) + 1);
+  // Day 0 is a Monday: ((n + 1) mod 7) + 1, non-negative. Shifting by a
+  // multiple of 7 makes every int32 day number non-negative first.
+  const uint64_t shifted = static_cast<uint64_t>(static_cast<int64_t>(num_) + 1 + 7 * (int64_t{1} << 31));
+  return WeekDay(static_cast<int>(shifted % 7) + 1, WeekDay::InRange());
 }
 
 }  // namespace vost

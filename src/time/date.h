@@ -38,6 +38,9 @@ class Month {
   const char* Name() const;
 
  private:
+  friend class Date;
+  struct InRange {};
+  Month(int v, InRange) : m_(v) {}  // v already in [1, 12]
   int m_;  // [1, 12]
 };
 
@@ -59,6 +62,9 @@ class WeekDay {
   const char* Name() const;
 
  private:
+  friend class Date;
+  struct InRange {};
+  WeekDay(int v, InRange) : w_(v) {}  // v already in [1, 7]
   int w_;  // [1, 7]
 };
 
