@@ -25,6 +25,9 @@ std::string user_name();
 // is not read-only.
 bool file_is_read_only(const char* path);
 
+// The id of the running process.
+int process_id();
+
 // Sounds the system's warning beep; does nothing where there is no such
 // sound outside a toolkit (POSIX).
 void beep();

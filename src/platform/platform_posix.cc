@@ -49,6 +49,8 @@ bool file_is_read_only(const char* path) {
   return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0;
 }
 
+int process_id() { return static_cast<int>(getpid()); }
+
 // There is no system-wide warning sound here; the windows ring Tk's bell.
 void beep() {}
 

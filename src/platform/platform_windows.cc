@@ -41,6 +41,8 @@ bool file_is_read_only(const char* path) {
   return (attrs & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+int process_id() { return static_cast<int>(GetCurrentProcessId()); }
+
 void beep() { MessageBeep(MB_ICONEXCLAMATION); }
 
 void report_fatal(const char* caption, const char* text) {
