@@ -1,0 +1,100 @@
+// A Lexer reads one calendar file into memory and hands out its tokens:
+// identifiers, numbers, raw, counted and escaped bracketed strings, and single
+// characters, from one read position. It also writes the escaped string form
+// ("[", "]" and "\" each preceded by "\") that every calendar file writer uses.
+#ifndef VOST_CALENDAR_LEXER_H_
+#define VOST_CALENDAR_LEXER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "calendar/arrays.h"
+
+namespace vost {
+
+class Lexer {
+ public:
+  // The position tells the status: ready while bytes remain, at end when
+  // all are read, failed once an operation failed.
+  enum Status { kReady = 0, kAtEnd = 1, kFailed = 2 };
+
+  // Reads the whole file `filename` (binary, no line-end translation). When
+  // the file cannot be opened or read to its end the lexer starts failed with
+  // last_message() "could not open file", "could not read file:Early EOF" or
+  // "could not read file: read error"; file_missing() then tells whether the
+  // reason is that no file of that name exists.
+  explicit Lexer(const char* filename);
+  // Over a copy of `size` bytes in memory.
+  Lexer(const char* bytes, int size);
+  Lexer(const Lexer&) = delete;
+  Lexer& operator=(const Lexer&) = delete;
+
+  // Whether construction failed because the file does not exist.
+  bool file_missing() const { return missing_; }
+
+  int status() const;
+  // Records `message` as last_message() and puts the lexer in the failed
+  // status, where every operation answers false.
+  void fail(const char* message);
+
+  // The string-reading operations (read_id, read_until, read_bytes,
+  // read_escaped) answer a view of an internal buffer, followed there by a
+  // NUL byte (so `data()` is also a C string when the text holds no NUL).
+  // It stays valid until the next string-reading operation; copy what you
+  // keep. Unless stated otherwise, false means the lexer was at its end or
+  // had failed before the call: nothing was consumed and no message was set.
+
+  // Advances over whitespace (space, \t, \n, \v, \f, \r); true if a byte
+  // remains afterwards.
+  bool skip_space();
+  // The next byte, not consumed.
+  bool peek(char& c) const;
+  // Consumes `c` if it is the next byte; otherwise (also at the end) fails
+  // with "unexpected character".
+  bool expect(char c);
+  // Consumes the bytes of `s`. Fewer bytes left than `s` has: moves to the
+  // end without a message. Other bytes: fails with "unexpected string".
+  bool expect_text(std::string_view s);
+  // A letter or "_" followed by letters, digits and "_". Any other first
+  // byte fails with "illegal character when expecting id".
+  bool read_id(std::string_view& id);
+  // Everything up to, not including, the first `c` or the end of the data.
+  bool read_until(char c, std::string_view& text);
+  // Optional whitespace, an optional sign, one or more decimal digits;
+  // values beyond 32 bits saturate. No digit: fails with "error while
+  // reading number".
+  bool read_number(int& value);
+  // Exactly the next `n` bytes (n >= 0), whatever they are. Fewer left:
+  // moves to the end without a message.
+  bool read_bytes(int n, std::string_view& bytes);
+  // An escaped string up to a "]" (left unread) or the end of the data: a
+  // "\" is dropped and the byte after it taken as it is. A "\" as the very
+  // last byte moves to the end and answers false.
+  bool read_escaped(std::string_view& text);
+
+  // Saving and restoring the position; restoring also leaves the failed
+  // status.
+  int position() const { return pos_; }
+  void set_position(int pos) { pos_ = pos; }
+
+  // Appends `s` in escaped form.
+  static void write_escaped(CharArray& out, std::string_view s);
+
+  // The message of the most recent failure of any lexer; "" before the
+  // first. Overwritten by each failure, never cleared.
+  static const char* last_message();
+
+ private:
+  void set_scratch(const char* p, int n);
+
+  std::unique_ptr<char[]> data_;  // the bytes, then one NUL
+  int limit_;                     // number of bytes in data_
+  int pos_;                       // next unread byte; limit_ + 1 once failed
+  CharArray scratch_;             // the last string answered, NUL-terminated
+  bool missing_;
+};
+
+}  // namespace vost
+
+#endif  // VOST_CALENDAR_LEXER_H_
