@@ -1,0 +1,277 @@
+// A DateSet is the set of days on which an item occurs: a repetition rule
+// (a DateSetRep: empty, one date, every n days, monthly, weekday or month-day
+// sets) restricted by a start, a finish and a list of deleted dates.
+// Parts 4.1, 4.2, 4.3, 4.4 and 4.11; the rule kinds are in dateset_kinds.h.
+#ifndef VOST_CALENDAR_DATESET_H_
+#define VOST_CALENDAR_DATESET_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "calendar/arrays.h"
+#include "calendar/datearray.h"
+#include "calendar/smallintset.h"
+#include "time/date.h"
+
+namespace vost {
+
+class Lexer;  // calendar/lexer.h, Part 4.6
+
+// The deleted dates of a DateSet: a DateArray in its specified order (files
+// list them in that order) with a lookup index beside it, so that asking
+// whether a date is deleted costs O(1) (or O(log n) for a list of a few dates
+// spread over millions of days) instead of a scan of the list. The index is
+// rebuilt lazily on the first lookup after a change. Duplicates and dates that
+// are not occurrences are kept as they were appended.
+class DeletedDates {
+ public:
+  DeletedDates() = default;
+
+  int size() const { return dates_.size(); }
+  bool empty() const { return dates_.size() == 0; }
+  Date operator[](int i) const { return dates_[i]; }
+  const DateArray& dates() const { return dates_; }
+
+  void append(Date d);
+  void clear();
+  // Whether d is in the list.
+  bool contains(Date d) const {
+    if (dates_.size() == 0) return false;
+    const int32_t n = d.DayNumber();
+    if (n < lo_ || n > hi_) return false;
+    return lookup(n);
+  }
+  // Number of listed dates earlier than f.
+  int count_before(Date f) const;
+  // Normalize step 6 (Part 4.1): walks the list from index 0; an element
+  // earlier than f is overwritten by the last element, which is removed, and
+  // the same index is examined again. The survivors' order is the one files
+  // then list them in.
+  void remove_before(Date f);
+
+  bool operator==(const DeletedDates& other) const;
+  bool operator!=(const DeletedDates& other) const { return !(*this == other); }
+
+ private:
+  bool lookup(int32_t n) const;
+  void rebuild_index() const;
+  void recompute_bounds();
+  int64_t bitmap_lo() const { return bitmap_base_; }
+  int64_t bitmap_hi() const {
+    return bitmap_base_ + 64 * static_cast<int64_t>(bitmap_.size()) - 1;
+  }
+
+  DateArray dates_;
+  int32_t lo_ = 0, hi_ = -1;  // least and greatest listed day numbers
+  // The index: up to kLinearLimit dates are scanned; beyond that a bitmap
+  // over [lo_, hi_] when it is not much larger than the list, else a sorted
+  // copy searched by halving.
+  static constexpr int kLinearLimit = 16;
+  mutable bool index_valid_ = false;
+  mutable int32_t bitmap_base_ = 0;  // day number of the bitmap's bit 0
+  mutable std::vector<uint64_t> bitmap_;
+  mutable std::vector<int32_t> sorted_;
+};
+
+// The rule of a DateSet. Virtual operations in the slot order of Part 4.1:
+// destructor, Clone, RepeatType, Describe, Contains, Search, SearchFrom, Read,
+// Write, Simplify.
+class DateSetRep {
+ public:
+  // Which concrete kind an object is (a plain field, not a virtual slot).
+  enum class Kind { kEmpty, kSingle, kDays, kComplexMonths, kMonths, kWeekDays, kMonthDays };
+
+  explicit DateSetRep(Kind kind) : kind_(kind) {}
+  DateSetRep(const DateSetRep&) = delete;
+  DateSetRep& operator=(const DateSetRep&) = delete;
+
+  // Slot 0.
+  virtual ~DateSetRep();
+  // Slot 1: an independent copy of the same kind and parameters.
+  virtual std::unique_ptr<DateSetRep> Clone() const = 0;
+  // Slot 2: 0 = no repetition, 1..11 the named repetitions, 12 complex
+  // (Part 4.3; RepeatTypeName gives the names).
+  virtual int RepeatType() const = 0;
+  // Slot 3: appends the English description of Part 4.3 (no line end, no NUL).
+  virtual void Describe(CharArray& buffer) const = 0;
+  // Slot 4: whether the rule alone (no bounds, no deletions) produces d.
+  virtual bool Contains(Date d) const = 0;
+  // Slot 5: the earliest date >= max(from, start) that the rule produces, that
+  // is <= finish and not deleted. Implemented here once for every kind; each
+  // step costs one SearchFrom and one O(1) index lookup. `result` is written
+  // only on success.
+  virtual bool Search(Date from, Date& result, Date start, Date finish,
+                      const DeletedDates& deleted) const;
+  // Slot 6: the earliest date >= from that the rule alone produces; false when
+  // there is none (the monthly and set kinds give up after the year 2400).
+  // `result` is written only on success.
+  virtual bool SearchFrom(Date from, Date& result) const = 0;
+  // Slot 7: reads the kind's parameters from a calendar file (Part 4.4),
+  // starting just after the kind's keyword. False on any failure; the caller
+  // then discards the object.
+  virtual bool Read(Lexer& lexer) = 0;
+  // Slot 8: appends the kind's keyword and parameters (Part 4.4).
+  virtual void Write(CharArray& buffer) const = 0;
+  // Slot 9: a simpler kind with the same dates within the given bounds and
+  // deletions, or null. May tighten start and finish (never widen them). Only
+  // WeekDaysRep and MonthDaysRep offer anything (Part 4.11).
+  virtual std::unique_ptr<DateSetRep> Simplify(Date& start, Date& finish,
+                                               const DeletedDates& deleted) const;
+
+  Kind kind() const { return kind_; }
+
+ private:
+  const Kind kind_;
+};
+
+// The fixed name of a repetition type code (Part 4.3): "" for 0, "Daily" for
+// 1, ... "Annual" for 11, and "Complex" for 12 and any other value.
+const char* RepeatTypeName(int code);
+
+// See the top of this file. Queries that say so normalize first (Part 4.1):
+// that rewrites the rule, bounds and deleted list into their canonical form
+// without changing which dates the set holds, so those queries are const.
+// Not thread-safe, not even for concurrent reads.
+class DateSet {
+ public:
+  // An EmptyRep without bounds or deletions, normalized.
+  DateSet();
+  // Both copy a normalized source (normalizing it first) and mark the copy
+  // normalized.
+  DateSet(const DateSet& other);
+  DateSet& operator=(const DateSet& other);
+  ~DateSet();
+
+  // --- Queries.
+  // Normalizes; whether the rule holds d, start <= d <= finish and d is not
+  // deleted.
+  bool Contains(Date d) const;
+  // Normalizes; true when there is no first occurrence.
+  bool IsEmpty() const;
+  // Normalizes; RepeatType is not 0 and the set is not empty.
+  bool Repeats() const;
+  // The first occurrence. Does not normalize. `result` written only on success.
+  bool FirstOccurrence(Date& result) const;
+  // The first occurrence after d; false at once when d is the last date (or
+  // later than any day number). Does not normalize.
+  bool NextOccurrence(Date d, Date& result) const;
+  // Normalizes; false when the set is empty. A repeating set gives its
+  // (normalized) start and finish, an unbounded one the first and last date;
+  // otherwise the one occurrence twice.
+  bool GetRange(Date& range_start, Date& range_finish) const;
+  // Normalizes; the rule's RepeatType.
+  int GetType() const;
+  // Normalizes; appends the rule's description (bounds and deletions are not
+  // described).
+  void Describe(CharArray& buffer) const;
+
+  // --- Text form (Part 4.4).
+  // Normalizes, then appends the date-set text (kind part, Start, Finish,
+  // Deleted lines, " End\n"). Never writes a date that Read refuses: a bound
+  // outside 1900..2400 that bounds nothing is left out, as is a deleted date
+  // outside that range.
+  void Write(CharArray& buffer) const;
+  // Reads one date-set text; on success the lexer stands just after `End`,
+  // the rule is replaced, Start/Finish lines replace the bounds and Deleted
+  // lines are appended to the deleted list. On failure the set is left
+  // exactly as it was (the lexer's position is the caller's business).
+  bool Read(Lexer& lexer);
+
+  // --- Rule setting: each replaces the rule and clears the normalized flag;
+  // all but SetDate also reset start and finish to the first and last date and
+  // empty the deleted list.
+  void SetEmpty();
+  // One date; start and finish become d, the deleted list is emptied.
+  void SetDate(Date d);
+  // Every `interval` days from the anchor, both ways. Requires interval > 0.
+  void SetDayBasedRepeat(int interval, Date anchor);
+  // The anchor's day of the month every `interval` months, both ways.
+  // Requires interval > 0.
+  void SetMonthBasedRepeat(int interval, Date anchor);
+  void SetWeekSet(SmallIntSet weekdays, SmallIntSet months);
+  void SetMonthSet(SmallIntSet days, SmallIntSet months);
+  // The count-th (or count-th last) day of every interval-th month: a
+  // MonthsRep when forward and count fits the anchor's month (the anchor moves
+  // to that day), else a ComplexMonthsRep ByDay. Requires interval > 0.
+  void SetMonthDay(int count, int interval, Date anchor, bool backward);
+  // The count-th (last) working day, Monday to Friday. Requires interval > 0.
+  void SetMonthWorkDay(int count, int interval, Date anchor, bool backward);
+  // The count-th (last) given weekday. Requires interval > 0.
+  void SetMonthWeekDay(int count, WeekDay weekday, int interval, Date anchor,
+                       bool backward);
+
+  // --- Restrictions: no checks; each clears the normalized flag.
+  void SetStart(Date d);
+  void SetFinish(Date d);
+  // Appends d to the deleted list, occurrence or not, listed or not.
+  void DeleteOccurrence(Date d);
+
+  // Part 4.1 Algorithms step 2; nothing while the set is normalized.
+  void Normalize() const;
+
+  // --- Raw fields, as they are (no normalization).
+  const DateSetRep& rep() const { return *rep_; }
+  Date start() const { return start_; }
+  Date finish() const { return finish_; }
+  const DeletedDates& deleted() const { return deleted_; }
+  bool normalized() const { return normalized_; }
+
+ private:
+  void Install(std::unique_ptr<DateSetRep> rep);
+  void ResetRestrictions();
+
+  // Normalization rewrites these from const queries; the dates the set holds
+  // never change by it.
+  mutable std::unique_ptr<DateSetRep> rep_;  // never null
+  mutable bool normalized_;
+  mutable DeletedDates deleted_;
+  mutable Date start_;
+  mutable Date finish_;
+};
+
+// Collects the older date properties of one item record (`Wdays`, `Mdays`,
+// `Months`, `EveryYear`, `Years`, `Deleted`; Part 4.4) and turns them into
+// the item's DateSet when the record ends. Made empty when the record begins.
+class OldDateProperties {
+ public:
+  // Whether `name` is one of the six property names (case-sensitive).
+  static bool IsOldDateProperty(const char* name);
+
+  // Reads the value of property `name` (one of the six), the lexer standing
+  // just after the property's "[". False when `name` is none of them or the
+  // value cannot be read; the lexer then holds the property's message
+  // ("error reading weekdays", ...), which the item reader replaces by its own.
+  bool ReadProperty(const char* name, Lexer& lexer);
+
+  bool ReadWdays(Lexer& lexer);
+  bool ReadMdays(Lexer& lexer);
+  bool ReadMonths(Lexer& lexer);
+  bool ReadEveryYear(Lexer& lexer);
+  bool ReadYears(Lexer& lexer);
+  bool ReadDeleted(Lexer& lexer);
+
+  // Some older property occurred.
+  bool seen() const { return seen_; }
+
+  // Part 4.4 step 5, only when seen: SetWeekSet or SetMonthSet, the Years
+  // bounds and the deletions. A Years bound beyond 1900..2400 bounds nothing
+  // that can occur and is left at the first or last date (a range wholly
+  // outside it leaves no date at all), and a deleted date outside that range
+  // is dropped: so the set never holds a date that Read would refuse.
+  void Convert(DateSet& set) const;
+
+ private:
+  bool seen_ = false;
+  bool weekday_form_ = false;
+  SmallIntSet first_set_;
+  SmallIntSet month_set_;
+  bool every_year_ = true;
+  int first_year_ = 0;
+  int last_year_ = 0;
+  std::vector<int64_t> deleted_;  // day numbers, unchecked
+};
+
+}  // namespace vost
+
+#endif  // VOST_CALENDAR_DATESET_H_
