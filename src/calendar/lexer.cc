@@ -1,0 +1,250 @@
+#include "calendar/lexer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/check.h"
+
+namespace vost {
+
+namespace {
+
+constexpr char kModule[] = "lexer";
+
+std::string& last_message_text() {
+  static std::string* text = new std::string;
+  return *text;
+}
+
+inline bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool is_id_char(char c) {
+  return is_letter(c) || is_digit(c) || c == '_';
+}
+
+}  // namespace
+
+const char* Lexer::last_message() { return last_message_text().c_str(); }
+
+Lexer::Lexer(const char* bytes, int size)
+    : data_(new char[size + 1]), limit_(size), pos_(0), missing_(false) {
+  VOST_CHECK(size >= 0, kModule);
+  if (size > 0) std::memcpy(data_.get(), bytes, static_cast<size_t>(size));
+  data_[size] = '\0';
+}
+
+Lexer::Lexer(const char* filename)
+    : data_(new char[1]), limit_(0), pos_(0), missing_(false) {
+  data_[0] = '\0';
+  errno = 0;
+  FILE* f = std::fopen(filename, "rb");
+  if (f == nullptr) {
+    missing_ = errno == ENOENT;
+    fail("could not open file");
+    return;
+  }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || size >= INT_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
+    // Not a plain file (a pipe, a directory), or too large to hold.
+    std::fclose(f);
+    fail("could not read file: read error");
+    return;
+  }
+  const int n = static_cast<int>(size);
+  data_.reset(new char[n + 1]);
+  int got = 0;
+  while (got < n) {
+    const size_t r =
+        std::fread(data_.get() + got, 1, static_cast<size_t>(n - got), f);
+    if (r > 0) {
+      got += static_cast<int>(r);
+      continue;
+    }
+    if (std::ferror(f)) {
+      if (errno == EINTR) {
+        std::clearerr(f);
+        continue;
+      }
+      data_[got] = '\0';
+      limit_ = got;
+      std::fclose(f);
+      fail("could not read file: read error");
+      return;
+    }
+    data_[got] = '\0';
+    limit_ = got;
+    std::fclose(f);
+    fail("could not read file:Early EOF");
+    return;
+  }
+  data_[n] = '\0';
+  limit_ = n;
+  pos_ = 0;
+  std::fclose(f);
+}
+
+int Lexer::status() const {
+  if (pos_ < limit_) return kReady;
+  if (pos_ == limit_) return kAtEnd;
+  return kFailed;
+}
+
+void Lexer::fail(const char* message) {
+  last_message_text().assign(message);
+  pos_ = limit_ + 1;
+}
+
+void Lexer::set_scratch(const char* p, int n) {
+  scratch_.clear();
+  scratch_.concat(p, n);
+  scratch_.append('\0');
+}
+
+bool Lexer::skip_space() {
+  while (pos_ < limit_ && is_space(data_[pos_])) pos_++;
+  return pos_ < limit_;
+}
+
+bool Lexer::peek(char& c) const {
+  if (pos_ >= limit_) return false;
+  c = data_[pos_];
+  return true;
+}
+
+bool Lexer::expect(char c) {
+  if (pos_ < limit_ && data_[pos_] == c) {
+    pos_++;
+    return true;
+  }
+  fail("unexpected character");
+  return false;
+}
+
+bool Lexer::expect_text(std::string_view s) {
+  if (pos_ > limit_) return false;
+  if (static_cast<size_t>(limit_ - pos_) < s.size()) {
+    pos_ = limit_;
+    return false;
+  }
+  if (std::memcmp(data_.get() + pos_, s.data(), s.size()) != 0) {
+    fail("unexpected string");
+    return false;
+  }
+  pos_ += static_cast<int>(s.size());
+  return true;
+}
+
+bool Lexer::read_id(std::string_view& id) {
+  if (pos_ >= limit_) return false;
+  const char first = data_[pos_];
+  if (!is_letter(first) && first != '_') {
+    fail("illegal character when expecting id");
+    return false;
+  }
+  const int begin = pos_;
+  pos_++;
+  while (pos_ < limit_ && is_id_char(data_[pos_])) pos_++;
+  set_scratch(data_.get() + begin, pos_ - begin);
+  id = std::string_view(scratch_.data(), pos_ - begin);
+  return true;
+}
+
+bool Lexer::read_until(char c, std::string_view& text) {
+  if (pos_ >= limit_) return false;
+  const int begin = pos_;
+  const void* hit = std::memchr(data_.get() + pos_, c,
+                                static_cast<size_t>(limit_ - pos_));
+  pos_ = hit ? static_cast<int>(static_cast<const char*>(hit) - data_.get())
+             : limit_;
+  set_scratch(data_.get() + begin, pos_ - begin);
+  text = std::string_view(scratch_.data(), pos_ - begin);
+  return true;
+}
+
+bool Lexer::read_number(int& value) {
+  if (pos_ >= limit_) return false;
+  int p = pos_;
+  while (p < limit_ && is_space(data_[p])) p++;
+  bool negative = false;
+  if (p < limit_ && (data_[p] == '+' || data_[p] == '-')) {
+    negative = data_[p] == '-';
+    p++;
+  }
+  if (p >= limit_ || !is_digit(data_[p])) {
+    fail("error while reading number");
+    return false;
+  }
+  // Saturates: anything beyond 2^31 reads as the bound of its sign.
+  int64_t v = 0;
+  const int64_t cap = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
+  while (p < limit_ && is_digit(data_[p])) {
+    if (v < cap) {
+      v = v * 10 + (data_[p] - '0');
+      if (v > cap) v = cap;
+    }
+    p++;
+  }
+  pos_ = p;
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+bool Lexer::read_bytes(int n, std::string_view& bytes) {
+  VOST_CHECK(n >= 0, kModule);
+  if (pos_ >= limit_) return false;
+  if (limit_ - pos_ < n) {
+    pos_ = limit_;
+    return false;
+  }
+  set_scratch(data_.get() + pos_, n);
+  pos_ += n;
+  bytes = std::string_view(scratch_.data(), n);
+  return true;
+}
+
+bool Lexer::read_escaped(std::string_view& text) {
+  if (pos_ >= limit_) return false;
+  scratch_.clear();
+  const char* d = data_.get();
+  for (;;) {
+    // Copy the run up to the next "]" or "\" in one piece.
+    int run = pos_;
+    while (run < limit_ && d[run] != ']' && d[run] != '\\') run++;
+    scratch_.concat(d + pos_, run - pos_);
+    pos_ = run;
+    if (pos_ == limit_ || d[pos_] == ']') break;
+    pos_++;  // the backslash
+    if (pos_ == limit_) return false;
+    scratch_.append(d[pos_]);
+    pos_++;
+  }
+  const int n = scratch_.size();
+  scratch_.append('\0');
+  text = std::string_view(scratch_.data(), n);
+  return true;
+}
+
+void Lexer::write_escaped(CharArray& out, std::string_view s) {
+  size_t begin = 0;
+  for (size_t i = 0; i < s.size(); i++) {
+    const char c = s[i];
+    if (c == '[' || c == ']' || c == '\\') {
+      out.concat(s.data() + begin, static_cast<int>(i - begin));
+      out.append('\\');
+      begin = i;
+    }
+  }
+  out.concat(s.data() + begin, static_cast<int>(s.size() - begin));
+}
+
+}  // namespace vost

@@ -1,0 +1,172 @@
+#include "calendar/uid.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+
+namespace vost {
+namespace {
+
+std::vector<std::string> members(const UidSet& set) {
+  std::vector<std::string> out;
+  set.for_each([&](const std::string& uid) { out.push_back(uid); });
+  return out;
+}
+
+TEST(UidSetTest, InsertContainsRemove) {
+  UidSet set;
+  EXPECT_EQ(set.table().tsize(), 2);
+  set.insert("PC7_0_0_1");
+  set.insert("PC7_0_0_1");
+  EXPECT_EQ(set.count(), 1);
+  EXPECT_TRUE(set.contains("PC7_0_0_1"));
+  EXPECT_FALSE(set.contains("pc7_0_0_1"));
+  set.insert("PC7_0_0_2");
+  EXPECT_EQ(set.table().tsize(), 4);
+  set.remove("PC7_0_0_9");
+  EXPECT_EQ(set.count(), 2);
+  set.remove("PC7_0_0_1");
+  EXPECT_FALSE(set.contains("PC7_0_0_1"));
+  EXPECT_TRUE(set.contains("PC7_0_0_2"));
+}
+
+TEST(UidSetTest, ClearKeepsTheSize) {
+  UidSet set;
+  for (int i = 0; i < 5; i++) set.insert("u" + std::to_string(i));
+  EXPECT_EQ(set.table().tsize(), 8);
+  set.clear();
+  EXPECT_EQ(set.count(), 0);
+  EXPECT_EQ(set.table().tsize(), 8);
+  EXPECT_TRUE(members(set).empty());
+  set.insert("u1");
+  EXPECT_EQ(members(set), std::vector<std::string>{"u1"});
+}
+
+TEST(UidSetTest, IterationIsInSlotOrder) {
+  // Same probe walk as the option map: "a" 0, "c" 1, "b" 3 in four slots.
+  UidSet set;
+  set.insert("a");
+  set.insert("b");
+  set.insert("c");
+  EXPECT_EQ(members(set), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST(UidSetTest, ManyInsertsAndRemovesKeepEveryMember) {
+  UidSet set;
+  std::set<std::string> model;
+  unsigned r = 12345;
+  for (int i = 0; i < 20000; i++) {
+    r = r * 1103515245u + 12345u;
+    const std::string uid = "h_" + std::to_string((r >> 8) % 300);
+    if ((r >> 20) & 1) {
+      set.insert(uid);
+      model.insert(uid);
+    } else {
+      set.remove(uid);
+      model.erase(uid);
+    }
+    ASSERT_EQ(set.count(), static_cast<int>(model.size()));
+    ASSERT_GT(set.table().tsize(), set.count() + set.table().deletecount());
+  }
+  for (int i = 0; i < 300; i++) {
+    const std::string uid = "h_" + std::to_string(i);
+    EXPECT_EQ(set.contains(uid), model.count(uid) == 1) << uid;
+  }
+}
+
+// Runs `body` in a child process and answers its standard output, so that
+// the once-per-process state of the uid generator and the user cache starts
+// fresh.
+template <typename F>
+std::string in_child(F body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string out = body();
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+TEST(NewUidTest, FormatAndCounter) {
+  const std::string out = in_child([] {
+    std::string s;
+    for (int i = 0; i < 11; i++) s += new_uid() + "\n";
+    return s;
+  });
+  std::string host = platform::host_name();
+  if (host.empty()) host = "unknownhost";
+  // host_<start>_<pid>_<counter> with lower-case hex and no leading zeros.
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  for (size_t nl; (nl = out.find('\n', begin)) != std::string::npos; begin = nl + 1)
+    lines.push_back(out.substr(begin, nl - begin));
+  ASSERT_EQ(lines.size(), 11u);
+  const std::string prefix = lines[0].substr(0, lines[0].rfind('_') + 1);
+  const char* counters[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a"};
+  for (int i = 0; i < 11; i++) EXPECT_EQ(lines[i], prefix + counters[i]);
+  ASSERT_EQ(prefix.compare(0, host.size() + 1, host + "_"), 0) << prefix;
+  unsigned started = 0, process = 0;
+  char tail = 0;
+  ASSERT_EQ(std::sscanf(prefix.c_str() + host.size(), "_%x_%x%c", &started,
+                        &process, &tail),
+            3);
+  EXPECT_EQ(tail, '_');
+  EXPECT_NE(process, 0u);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "_%x_", started);
+  EXPECT_EQ(prefix.compare(host.size(), std::string(hex).size(), hex), 0);
+}
+
+TEST(NewUidTest, DifferentRunsGiveDifferentUids) {
+  std::set<std::string> seen;
+  for (int run = 0; run < 5; run++) {
+    const std::string uid = in_child([] { return new_uid(); });
+    EXPECT_TRUE(seen.insert(uid).second) << uid;
+  }
+}
+
+TEST(CurrentUserTest, TakesUSERNAMEEvenWhenEmpty) {
+  EXPECT_EQ(in_child([] {
+              setenv("USERNAME", "", 1);
+              const std::string first = current_user();
+              setenv("USERNAME", "later", 1);  // computed once
+              return "[" + first + "][" + current_user() + "]";
+            }),
+            "[][]");
+  EXPECT_EQ(in_child([] {
+              setenv("USERNAME", "alice", 1);
+              return current_user();
+            }),
+            "alice");
+  EXPECT_EQ(in_child([] {
+              unsetenv("USERNAME");
+              const std::string user = current_user();
+              return !user.empty() && user == platform::user_name() ? "system"
+                                                                    : user;
+            }),
+            "system");
+}
+
+}  // namespace
+}  // namespace vost
