@@ -1,2 +1,0 @@
-# PostScript prolog for printed calendars (filled in later).
-set vost(psheader) {}

@@ -1,2 +1,0 @@
-# Display script of the script-interface manual (filled in later).
-set vost(tcl_interface_doc) {}

@@ -1,2 +1,0 @@
-# Display script of the user manual (filled in later).
-set vost(doc) {}
