@@ -7,6 +7,9 @@
 
 namespace vost {
 
+int CalendarCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int NoticeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int AppointmentCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int TimeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
