@@ -27,7 +27,7 @@ struct Keyword {
 };
 
 // Searched in this order; the first row that matches wins.
-const Keyword kKeywords[] = {
+constexpr Keyword kKeywords[] = {
     {"today", 5, kTodayToken, 0},
     {"tomorrow", 5, kTomorrowToken, 0},
     {"yesterday", 5, kYesterdayToken, 0},
@@ -65,15 +65,36 @@ const Keyword kKeywords[] = {
 // costs no more than a short one per character.
 constexpr int kLongestKeyword = 9;
 
+constexpr int kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+
+// For each letter a..z, the rows of kKeywords that start with it, in table
+// order, ended by -1. No letter starts more than five keywords (a sixth
+// would index past a row, which stops the compile).
+struct KeywordIndex {
+  signed char rows[26][6];
+  constexpr KeywordIndex() : rows() {
+    for (auto& r : rows)
+      for (signed char& x : r) x = -1;
+    for (int k = 0; k < kKeywordCount; k++) {
+      signed char* r = rows[kKeywords[k].text[0] - 'a'];
+      int n = 0;
+      while (r[n] >= 0) n++;
+      r[n] = static_cast<signed char>(k);
+    }
+  }
+};
+constexpr KeywordIndex kKeywordIndex;
+
 // The first keyword row that the `length` characters at `word` abbreviate:
 // at least the row's minimum length, at most the keyword's own, and equal to
 // its beginning ignoring case. Null when none does.
 const Keyword* find_keyword(const char* word, int length) {
-  for (const Keyword& k : kKeywords) {
+  const char first = lower(word[0]);  // a letter
+  for (const signed char* r = kKeywordIndex.rows[first - 'a']; *r >= 0; r++) {
+    const Keyword& k = kKeywords[*r];
     if (length < k.min_length) continue;
-    if (length > static_cast<int>(std::strlen(k.text))) continue;
-    int n = 0;
-    while (n < length && lower(word[n]) == k.text[n]) n++;
+    int n = 1;
+    while (n < length && k.text[n] != '\0' && lower(word[n]) == k.text[n]) n++;
     if (n == length) return &k;
   }
   return nullptr;
@@ -117,7 +138,7 @@ void read_token(const char* p, Token& t) {
     int n = dotted;
     if (k == nullptr) {
       n = run_length(p, kLongestKeyword, is_letter);
-      if (n <= kLongestKeyword) k = find_keyword(p, n);
+      if (n < dotted && n <= kLongestKeyword) k = find_keyword(p, n);
     }
     if (k != nullptr) {
       t.type = k->type;
