@@ -2,10 +2,13 @@
 // date properties with their conversion (Part 4.4).
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "base/check.h"
 #include "calendar/dateset.h"
 #include "calendar/dateset_kinds.h"
+#include "calendar/lexer.h"
 
 namespace vost {
 
@@ -115,15 +118,331 @@ void DateSet::Write(CharArray& buffer) const {
 }
 
 // ---------------------------------------------------------------- reading
-// Waiting for the Lexer of Part 4.6 (calendar/lexer.h).
 
-bool EmptyRep::Read(Lexer&) { return false; }
-bool SingleRep::Read(Lexer&) { return false; }
-bool DaysRep::Read(Lexer&) { return false; }
-bool ComplexMonthsRep::Read(Lexer&) { return false; }
-bool MonthsRep::Read(Lexer&) { return false; }
-bool WeekDaysRep::Read(Lexer&) { return false; }
-bool MonthDaysRep::Read(Lexer&) { return false; }
-bool DateSet::Read(Lexer&) { return false; }
+namespace {
+
+// Part 4.4 step 1: a date text, "%d/%d/%d", within 1900..2400 and with a day
+// that exists. Range failures set no lexer message.
+bool read_date(Lexer& lexer, Date& result) {
+  if (!lexer.skip_space()) return false;
+  int day, month, year;
+  if (!lexer.read_number(day) || !lexer.expect('/') || !lexer.read_number(month) ||
+      !lexer.expect('/') || !lexer.read_number(year)) {
+    return false;
+  }
+  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
+      day > Month(month).Size(year)) {
+    return false;
+  }
+  result = Date(day, Month(month), year);
+  return true;
+}
+
+// Part 4.4 step 0: a run of members up to the first byte that is no digit,
+// which stays unread. The end of the data fails.
+bool read_set(Lexer& lexer, SmallIntSet& set) {
+  set.clear();
+  for (;;) {
+    lexer.skip_space();
+    char c;
+    if (!lexer.peek(c)) return false;
+    if (c < '0' || c > '9') return true;
+    int n;
+    if (!lexer.read_number(n)) return false;
+    if (n < 0 || n > 31) {
+      lexer.fail("illegal smallintset member");
+      return false;
+    }
+    set.insert(n);
+  }
+}
+
+// Skips whitespace and reads an identifier equal to `keyword`.
+bool read_keyword(Lexer& lexer, const char* keyword) {
+  lexer.skip_space();
+  std::string_view id;
+  return lexer.read_id(id) && id == keyword;
+}
+
+// The interval of Days, Months and ComplexMonths: a number of at least 1.
+bool read_interval(Lexer& lexer, int& interval) {
+  lexer.skip_space();
+  return lexer.read_number(interval) && interval >= 1;
+}
+
+// The two sets of WeekDays and MonthDays, with the keyword Months between.
+bool read_two_sets(Lexer& lexer, SmallIntSet& first, SmallIntSet& months) {
+  lexer.skip_space();
+  if (!read_set(lexer, first)) return false;
+  if (!read_keyword(lexer, "Months")) return false;
+  lexer.skip_space();
+  return read_set(lexer, months);
+}
+
+// Days from 1 January 1900 to the first of month m (1..12) of any year y,
+// proleptic Gregorian, without overflow.
+int64_t first_of_month_any_year(int64_t y, int m) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;                                 // [0, 399]
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;        // [0, 365]
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;         // [0, 146096]
+  return era * 146097 + doe - 693901;  // 1 March of year 0 is day -693901
+}
+
+}  // namespace
+
+bool EmptyRep::Read(Lexer&) { return true; }
+
+bool SingleRep::Read(Lexer& lexer) { return read_date(lexer, date_); }
+
+bool DaysRep::Read(Lexer& lexer) {
+  Date anchor;
+  int interval;
+  if (!read_date(lexer, anchor) || !read_interval(lexer, interval)) return false;
+  anchor_ = anchor;
+  interval_ = interval;
+  return true;
+}
+
+bool ComplexMonthsRep::Read(Lexer& lexer) {
+  int interval, count;
+  Date anchor;
+  if (!read_interval(lexer, interval)) return false;
+  lexer.skip_space();
+  if (!lexer.read_number(count)) return false;
+  if (!read_date(lexer, anchor)) return false;
+  std::string_view id;
+  lexer.skip_space();
+  if (!lexer.read_id(id)) return false;
+  bool backward;
+  if (id == "Backward") {
+    backward = true;
+  } else if (id == "Forward") {
+    backward = false;
+  } else {
+    return false;
+  }
+  lexer.skip_space();
+  if (!lexer.read_id(id)) return false;
+  MType mtype;
+  WeekDay weekday = WeekDay::First();
+  if (id == "ByDay") {
+    mtype = ByDay;
+  } else if (id == "ByWorkDay") {
+    mtype = ByWorkDay;
+  } else if (id == "ByWeek") {
+    mtype = ByWeek;
+    int w;
+    lexer.skip_space();
+    if (!lexer.read_number(w) || w < 1 || w > 7) return false;
+    weekday = WeekDay::First() + (w - 1);
+  } else {
+    return false;
+  }
+  count_ = count;
+  interval_ = interval;
+  SetAnchor(anchor);
+  mtype_ = mtype;
+  weekday_ = weekday;
+  backward_ = backward;
+  return true;
+}
+
+bool MonthsRep::Read(Lexer& lexer) {
+  Date anchor;
+  int interval;
+  if (!read_date(lexer, anchor) || !read_interval(lexer, interval)) return false;
+  interval_ = interval;
+  SetAnchor(anchor);
+  count_ = anchor.GetMDay();
+  mtype_ = ByDay;
+  weekday_ = WeekDay::First();
+  backward_ = false;
+  return true;
+}
+
+bool WeekDaysRep::Read(Lexer& lexer) { return read_two_sets(lexer, weekdays_, months_); }
+
+bool MonthDaysRep::Read(Lexer& lexer) { return read_two_sets(lexer, days_, months_); }
+
+bool DateSet::Read(Lexer& lexer) {
+  // Everything is read into locals first and lands only at `End`, so that a
+  // text that cannot be read leaves the set exactly as it was (the Part
+  // keeps a partly read rule; issue 4 point 5 says why it must not).
+  std::string_view id;
+  if (!lexer.skip_space() || !lexer.read_id(id)) return false;
+  std::unique_ptr<DateSetRep> rep;
+  if (id == "Empty") {
+    rep = std::make_unique<EmptyRep>();
+  } else if (id == "Single") {
+    rep = std::make_unique<SingleRep>(Date::First());
+  } else if (id == "Days") {
+    rep = std::make_unique<DaysRep>(1, Date::First());
+  } else if (id == "Months") {
+    rep = std::make_unique<MonthsRep>(1, Date::First());
+  } else if (id == "ComplexMonths") {
+    rep = std::make_unique<ComplexMonthsRep>(1, 1, Date::First(), ComplexMonthsRep::ByDay,
+                                             WeekDay::First(), false);
+  } else if (id == "WeekDays") {
+    rep = std::make_unique<WeekDaysRep>(SmallIntSet(), SmallIntSet());
+  } else if (id == "MonthDays") {
+    rep = std::make_unique<MonthDaysRep>(SmallIntSet(), SmallIntSet());
+  } else {
+    return false;
+  }
+  if (!rep->Read(lexer)) return false;
+
+  Date start = start_, finish = finish_;
+  DeletedDates deleted = deleted_;
+  for (;;) {
+    if (!lexer.skip_space() || !lexer.read_id(id)) return false;
+    if (id == "End") break;
+    if (id == "Start") {
+      if (!read_date(lexer, start)) return false;
+    } else if (id == "Finish") {
+      if (!read_date(lexer, finish)) return false;
+    } else if (id == "Deleted") {
+      Date d;
+      if (!read_date(lexer, d)) return false;
+      deleted.append(d);
+    } else {
+      return false;
+    }
+  }
+  rep_ = std::move(rep);
+  start_ = start;
+  finish_ = finish;
+  deleted_ = deleted;
+  normalized_ = false;
+  return true;
+}
+
+// ------------------------------------------------------ older properties
+
+bool OldDateProperties::IsOldDateProperty(const char* name) {
+  static const char* const kNames[] = {"Wdays", "Mdays", "Months", "EveryYear", "Years",
+                                       "Deleted"};
+  for (const char* n : kNames) {
+    if (std::strcmp(name, n) == 0) return true;
+  }
+  return false;
+}
+
+bool OldDateProperties::ReadProperty(const char* name, Lexer& lexer) {
+  if (std::strcmp(name, "Wdays") == 0) return ReadWdays(lexer);
+  if (std::strcmp(name, "Mdays") == 0) return ReadMdays(lexer);
+  if (std::strcmp(name, "Months") == 0) return ReadMonths(lexer);
+  if (std::strcmp(name, "EveryYear") == 0) return ReadEveryYear(lexer);
+  if (std::strcmp(name, "Years") == 0) return ReadYears(lexer);
+  if (std::strcmp(name, "Deleted") == 0) return ReadDeleted(lexer);
+  return false;
+}
+
+bool OldDateProperties::ReadWdays(Lexer& lexer) {
+  SmallIntSet set;
+  if (!read_set(lexer, set)) {
+    lexer.fail("error reading weekdays");
+    return false;
+  }
+  seen_ = true;
+  weekday_form_ = true;
+  first_set_ = set;
+  return true;
+}
+
+bool OldDateProperties::ReadMdays(Lexer& lexer) {
+  SmallIntSet set;
+  if (!read_set(lexer, set)) {
+    lexer.fail("error reading monthdays");
+    return false;
+  }
+  seen_ = true;
+  weekday_form_ = false;
+  first_set_ = set;
+  return true;
+}
+
+bool OldDateProperties::ReadMonths(Lexer& lexer) {
+  SmallIntSet set;
+  if (!read_set(lexer, set)) {
+    lexer.fail("error reading set of months");
+    return false;
+  }
+  seen_ = true;
+  month_set_ = set;
+  return true;
+}
+
+bool OldDateProperties::ReadEveryYear(Lexer&) {
+  seen_ = true;
+  every_year_ = true;
+  return true;
+}
+
+bool OldDateProperties::ReadYears(Lexer& lexer) {
+  int first, last;
+  lexer.skip_space();
+  if (!lexer.read_number(first)) {
+    lexer.fail("error reading range of years");
+    return false;
+  }
+  lexer.skip_space();
+  if (!lexer.read_number(last)) {
+    lexer.fail("error reading range of years");
+    return false;
+  }
+  seen_ = true;
+  every_year_ = false;
+  first_year_ = first;
+  last_year_ = last;
+  return true;
+}
+
+bool OldDateProperties::ReadDeleted(Lexer& lexer) {
+  int d, m, y;
+  bool ok = true;
+  lexer.skip_space();
+  ok = ok && lexer.read_number(d);
+  if (ok) lexer.skip_space();
+  ok = ok && lexer.read_number(m);
+  if (ok) lexer.skip_space();
+  ok = ok && lexer.read_number(y);
+  if (!ok) {
+    lexer.fail("error reading deletion date");
+    return false;
+  }
+  seen_ = true;
+  // (d, January advanced by m - 1 months, y), unchecked: the month wraps
+  // round within the year and the day runs on (Part 2.1), in 64 bits.
+  int month = static_cast<int>((static_cast<int64_t>(m) - 1) % 12);  // (-12, 12)
+  if (month < 0) month += 12;
+  deleted_.push_back(first_of_month_any_year(y, month + 1) + d - 1);
+  return true;
+}
+
+void OldDateProperties::Convert(DateSet& set) const {
+  if (!seen_) return;
+  if (weekday_form_) {
+    set.SetWeekSet(first_set_, month_set_);
+  } else {
+    set.SetMonthSet(first_set_, month_set_);
+  }
+  if (!every_year_) {
+    // Issue 4 point 6: bounds stay within 1900..2400, where they bound the
+    // same dates as the years given.
+    if (first_year_ > kLastYear || last_year_ < kFirstYear) {
+      set.SetEmpty();
+      return;
+    }
+    set.SetStart(first_year_ < kFirstYear ? Date::First() : Date(1, Month(1), first_year_));
+    set.SetFinish(last_year_ > kLastYear ? Date::Last() : Date(31, Month(12), last_year_));
+  }
+  for (int64_t n : deleted_) {
+    if (n >= Date::First().DayNumber() && n <= Date::Last().DayNumber()) {
+      set.DeleteOccurrence(Date(static_cast<int32_t>(n)));
+    }
+  }
+}
 
 }  // namespace vost
