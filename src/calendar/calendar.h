@@ -1,0 +1,96 @@
+// A Calendar is the in-memory content of one calendar file: its items, the
+// names of the files it includes, the uids of items its user has hidden, its
+// options, and the format version it was read in.
+#ifndef VOST_CALENDAR_CALENDAR_H_
+#define VOST_CALENDAR_CALENDAR_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/arrays.h"
+#include "calendar/item.h"
+#include "calendar/options.h"
+#include "calendar/uid.h"
+
+namespace vost {
+
+class Lexer;
+
+class Calendar {
+ public:
+  // Empty, version 2.0, writable. The first calendar of the process fills
+  // the built-in defaults.
+  Calendar();
+  Calendar(const Calendar&) = delete;
+  Calendar& operator=(const Calendar&) = delete;
+  ~Calendar();
+
+  // Drops every item, include name, hidden uid and option, and makes the
+  // calendar writable; the version stays.
+  void clear();
+
+  // Appends `item`; the calendar owns it from now on.
+  void add_item(std::unique_ptr<Item> item);
+  // Takes the first entry that is `item` (by identity) out of the list and
+  // hands it back; null when the item is not in the list.
+  std::unique_ptr<Item> remove_item(const Item* item);
+  int item_count() const { return static_cast<int>(items_.size()); }
+  // 0 <= i < item_count().
+  Item* item_at(int i) const;
+
+  void add_include(std::string_view name);
+  // Removes the first entry equal to `name` byte for byte, if any.
+  void remove_include(std::string_view name);
+  int include_count() const { return static_cast<int>(includes_.size()); }
+  // 0 <= i < include_count().
+  const std::string& include_at(int i) const;
+
+  bool is_hidden(std::string_view uid) const { return hidden_.contains(uid); }
+  void hide(std::string_view uid) { hidden_.insert(uid); }
+  // Forgets every hidden uid that `keep` does not hold.
+  void restrict_hidden(const UidSet& keep);
+  const UidSet& hidden() const { return hidden_; }
+
+  // The calendar's own value of `name`, else the built-in default, else
+  // null. The pointer stays valid until the options next change.
+  const std::string* option(std::string_view name) const;
+  void set_option(std::string_view name, std::string_view value) {
+    options_->store(name, value);
+  }
+  // Removes the calendar's own value; a default stays visible.
+  void remove_option(std::string_view name) { options_->remove(name); }
+  const OptionMap& options() const { return *options_; }
+
+  // Set by the storage layer; the calendar itself never looks at it.
+  bool read_only() const { return readOnly_; }
+  void set_read_only(bool read_only) { readOnly_ = read_only; }
+
+  int major_version() const { return major_; }
+  int minor_version() const { return minor_; }
+  void set_version(int major, int minor) {
+    major_ = major;
+    minor_ = minor;
+  }
+
+  // The calendar file text (file_format.cc). `read` clears the calendar
+  // first and answers false with the reason in Lexer::last_message(); the
+  // caller then discards the calendar. `write` appends the whole text and
+  // marks every item's uid persistent.
+  bool read(Lexer& lexer);
+  void write(CharArray& out);
+
+ private:
+  std::vector<std::unique_ptr<Item>> items_;
+  std::vector<std::string> includes_;
+  bool readOnly_;
+  UidSet hidden_;
+  std::unique_ptr<OptionMap> options_;
+  int major_;
+  int minor_;
+};
+
+}  // namespace vost
+
+#endif  // VOST_CALENDAR_CALENDAR_H_

@@ -1,0 +1,409 @@
+// Reading and writing calendar files: the calendar records and the item
+// property grammar on top of the lexer, with the date-set text of each item.
+#include "calendar/file_format.h"
+
+#include <charconv>
+#include <string>
+
+#include "calendar/calendar.h"
+#include "calendar/dateset.h"
+#include "calendar/item.h"
+#include "calendar/lexer.h"
+
+namespace vost {
+
+namespace {
+
+void append(CharArray& out, std::string_view s) {
+  out.concat(s.data(), static_cast<int>(s.size()));
+}
+
+void append_int(CharArray& out, int value) {
+  char buf[16];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  out.concat(buf, static_cast<int>(r.ptr - buf));
+}
+
+// "Name [value]\n" with the value in escaped form.
+void append_escaped_line(CharArray& out, std::string_view name,
+                         std::string_view value) {
+  append(out, name);
+  append(out, " [");
+  Lexer::write_escaped(out, value);
+  append(out, "]\n");
+}
+
+// "Name [n]\n".
+void append_number_line(CharArray& out, std::string_view name, int value) {
+  append(out, name);
+  append(out, " [");
+  append_int(out, value);
+  append(out, "]\n");
+}
+
+// "Name [n [bytes]]\n": a counted string, written unchanged.
+void append_counted_line(CharArray& out, std::string_view name,
+                         std::string_view bytes) {
+  append(out, name);
+  append(out, " [");
+  append_int(out, static_cast<int>(bytes.size()));
+  append(out, " [");
+  append(out, bytes);
+  append(out, "]]\n");
+}
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A counted string body: optional whitespace, the count, optional
+// whitespace, "[", exactly that many bytes, "]".
+bool read_counted(Lexer& lexer, std::string_view& bytes) {
+  int n;
+  lexer.skip_space();
+  if (!lexer.read_number(n) || n < 0) return false;
+  lexer.skip_space();
+  return lexer.expect('[') && lexer.read_bytes(n, bytes) && lexer.expect(']');
+}
+
+bool is_identifier(std::string_view name) {
+  if (name.empty()) return false;
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  if (!letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !is_digit(c)) return false;
+  return true;
+}
+
+bool is_common_property(std::string_view name) {
+  static const char* const kNames[] = {
+      "Remind", "Owner",  "Uid",   "Contents",  "Text",  "Dates",
+      "Wdays",  "Mdays",  "Months", "EveryYear", "Years", "Deleted",
+      "Hilite", "Todo",   "Done",
+  };
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ Items
+
+bool Item::read(Lexer& lexer) {
+  OldDateProperties old_dates;
+  for (;;) {
+    char c;
+    if (!lexer.skip_space() || !lexer.peek(c)) {
+      lexer.fail("incomplete item");
+      return false;
+    }
+    if (c == ']') {
+      if (old_dates.seen()) old_dates.Convert(dates_);
+      return true;
+    }
+    std::string_view name;
+    if (!lexer.read_id(name) || (lexer.skip_space(), !lexer.expect('['))) {
+      lexer.fail("error reading item property name");
+      return false;
+    }
+    if (!read_property(name, lexer, old_dates) ||
+        (lexer.skip_space(), !lexer.expect(']'))) {
+      lexer.fail("error reading item property");
+      return false;
+    }
+  }
+}
+
+// `name` lives in the lexer's buffer: it is copied before any other string
+// is read.
+bool Item::read_property(std::string_view name, Lexer& lexer,
+                         OldDateProperties& old_dates) {
+  std::string_view text;
+  int n;
+  if (name == "Remind") {
+    lexer.skip_space();
+    if (!lexer.read_number(n)) return false;
+    remind_ = n;
+    return true;
+  }
+  if (name == "Owner" || name == "Contents" || name == "Hilite") {
+    std::string& field =
+        name == "Owner" ? owner_ : name == "Contents" ? text_ : hilite_;
+    if (!lexer.read_escaped(text)) return false;
+    field.assign(text.data(), text.size());
+    return true;
+  }
+  if (name == "Uid") {
+    lexer.skip_space();
+    if (!lexer.read_until(']', text)) return false;
+    uid_.assign(text.data(), text.size());
+    uidPersistent_ = true;
+    return true;
+  }
+  if (name == "Text") {
+    if (!read_counted(lexer, text)) return false;
+    text_.assign(text.data(), text.size());
+    return true;
+  }
+  if (name == "Dates") {
+    // A date text this program cannot read (from a later version, say) is
+    // kept whole as the item option "Dates", which the writer puts after
+    // the item's own Dates line; the date set stays as it was.
+    const int start = lexer.position();
+    if (dates_.Read(lexer)) return true;
+    lexer.set_position(start);
+    if (!lexer.read_escaped(text)) return false;
+    store_option("Dates", text);
+    return true;
+  }
+  if (name == "Wdays") return old_dates.ReadWdays(lexer);
+  if (name == "Mdays") return old_dates.ReadMdays(lexer);
+  if (name == "Months") return old_dates.ReadMonths(lexer);
+  if (name == "EveryYear") return old_dates.ReadEveryYear(lexer);
+  if (name == "Years") return old_dates.ReadYears(lexer);
+  if (name == "Deleted") return old_dates.ReadDeleted(lexer);
+  if (name == "Todo") {
+    todo_ = true;
+    return true;
+  }
+  if (name == "Done") {
+    done_ = true;
+    return true;
+  }
+  const std::string option(name);
+  if (!lexer.read_escaped(text)) return false;
+  store_option(option, text);
+  return true;
+}
+
+bool Notice::read_property(std::string_view name, Lexer& lexer,
+                           OldDateProperties& old_dates) {
+  if (name == "Length") {
+    lexer.skip_space();
+    return lexer.read_number(length_);
+  }
+  return Item::read_property(name, lexer, old_dates);
+}
+
+bool Appointment::read_property(std::string_view name, Lexer& lexer,
+                                OldDateProperties& old_dates) {
+  if (name == "Start" || name == "Length") {
+    int& field = name == "Start" ? start_ : length_;
+    lexer.skip_space();
+    return lexer.read_number(field);
+  }
+  if (name == "Alarms") {
+    if (!alarms_) alarms_.reset(new IntArray);
+    alarms_->clear();
+    for (;;) {
+      char c;
+      lexer.skip_space();
+      if (!lexer.peek(c)) return false;
+      if (!is_digit(c)) return true;
+      int minutes;
+      if (!lexer.read_number(minutes)) return false;
+      alarms_->append(minutes);
+    }
+  }
+  return Item::read_property(name, lexer, old_dates);
+}
+
+void Item::write(CharArray& out, int major, int /*minor*/) {
+  append(out, "Uid [");
+  append(out, uid_);
+  append(out, "]\n");
+  uidPersistent_ = true;
+  if (!owner_.empty()) append_escaped_line(out, "Owner", owner_);
+  if (major == 1) {
+    append_counted_line(out, "Text", text_);
+  } else {
+    append_escaped_line(out, "Contents", text_);
+  }
+  append_number_line(out, "Remind", remind_);
+  append_escaped_line(out, "Hilite", hilite_);
+  if (todo_) append(out, "Todo []\n");
+  if (done_) append(out, "Done []\n");
+  append(out, "Dates [");
+  dates_.Write(out);
+  append(out, "]\n");
+  if (options_) options_->write(out);
+}
+
+void Notice::write(CharArray& out, int major, int minor) {
+  append_number_line(out, "Length", length_);
+  Item::write(out, major, minor);
+}
+
+void Appointment::write(CharArray& out, int major, int minor) {
+  append_number_line(out, "Start", start_);
+  append_number_line(out, "Length", length_);
+  if (alarms_) {
+    append(out, "Alarms [");
+    for (int i = 0; i < alarms_->size(); i++) {
+      out.append(' ');
+      append_int(out, (*alarms_)[i]);
+    }
+    append(out, "]\n");
+  }
+  Item::write(out, major, minor);
+}
+
+// --------------------------------------------------------------- Calendars
+
+bool Calendar::read(Lexer& lexer) {
+  clear();
+  if (lexer.status() == Lexer::kFailed) {
+    // Only a file that does not exist reads as an empty calendar. One that
+    // exists but cannot be read fails with the lexer's message, so that the
+    // next save cannot replace its contents with nothing.
+    return lexer.file_missing();
+  }
+  if (!lexer.skip_space() || !lexer.expect_text("Calendar") ||
+      !lexer.skip_space()) {
+    lexer.fail("file does not contain calendar");
+    return false;
+  }
+  int major, minor;
+  std::string_view rest;
+  if (!lexer.expect('[') || !lexer.expect('v') || !lexer.read_number(major) ||
+      major < 0 || major > 2 || !lexer.expect('.') ||
+      !lexer.read_number(minor) || minor < 0 || !lexer.read_until(']', rest) ||
+      !lexer.expect(']')) {
+    lexer.fail("illegal version");
+    return false;
+  }
+  major_ = major;
+  minor_ = minor;
+
+  for (;;) {
+    lexer.skip_space();
+    if (lexer.status() == Lexer::kAtEnd) return true;
+    if (lexer.status() == Lexer::kFailed) return false;
+    std::string_view keyword;
+    if (!lexer.read_id(keyword) || (lexer.skip_space(), !lexer.expect('['))) {
+      lexer.fail("error reading item header");
+      return false;
+    }
+    std::string_view text;
+    if (keyword == "Appt" || keyword == "Note") {
+      std::unique_ptr<Item> item;
+      if (keyword == "Appt") {
+        item.reset(new Appointment);
+      } else {
+        item.reset(new Notice);
+      }
+      if (!item->read(lexer)) return false;
+      add_item(std::move(item));
+    } else if (keyword == "IncludeCalendar") {
+      if (!lexer.read_escaped(text)) {
+        lexer.fail("error reading included file name");
+        return false;
+      }
+      add_include(text);
+    } else if (keyword == "Include") {
+      if (!read_counted(lexer, text)) {
+        lexer.fail("error reading included file name");
+        return false;
+      }
+      add_include(text);
+    } else if (keyword == "Hide") {
+      lexer.skip_space();
+      if (!lexer.read_until(']', text)) {
+        lexer.fail("error reading hidden item uid");
+        return false;
+      }
+      hide(text);
+    } else {
+      const std::string name(keyword);
+      if (!lexer.read_escaped(text)) {
+        lexer.fail("error reading calendar property");
+        return false;
+      }
+      set_option(name, text);
+    }
+    lexer.skip_space();
+    if (!lexer.expect(']')) {
+      lexer.fail("incomplete item");
+      return false;
+    }
+  }
+}
+
+// A calendar read as version 1 is written as version 1 with its own minor
+// version; every other one as version 2.0.
+void Calendar::write(CharArray& out) {
+  const bool v1 = major_ == 1;
+  append(out, "Calendar [v");
+  append_int(out, v1 ? 1 : 2);
+  out.append('.');
+  append_int(out, v1 ? minor_ : 0);
+  append(out, "]\n");
+  options_->write(out);
+  for (const std::string& name : includes_) {
+    if (v1) {
+      append_counted_line(out, "Include", name);
+    } else {
+      append_escaped_line(out, "IncludeCalendar", name);
+    }
+  }
+  for (const std::unique_ptr<Item>& item : items_) {
+    append(out, item->as_notice() ? "Note [\n" : "Appt [\n");
+    item->write(out, major_, minor_);
+    append(out, "]\n");
+  }
+  hidden_.for_each([&](const std::string& uid) {
+    append(out, "Hide [");
+    append(out, uid);
+    append(out, "]\n");
+  });
+}
+
+// ------------------------------------------------------ Writable contents
+
+bool is_writable_calendar_option_name(std::string_view name) {
+  return is_identifier(name) && name != "Appt" && name != "Note" &&
+         name != "IncludeCalendar" && name != "Include" && name != "Hide";
+}
+
+bool is_writable_item_option_name(const Item& item, std::string_view name) {
+  if (!is_identifier(name)) return false;
+  if (name == "Dates") return true;
+  if (is_common_property(name)) return false;
+  if (item.as_appointment())
+    return name != "Start" && name != "Length" && name != "Alarms";
+  return name != "Length";
+}
+
+bool is_writable_uid(std::string_view uid) {
+  if (uid.find(']') != std::string_view::npos) return false;
+  if (uid.empty()) return true;
+  const char c = uid[0];
+  return !(c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+           c == '\r');
+}
+
+const char* unwritable_reason(const Calendar& calendar) {
+  const char* reason = nullptr;
+  calendar.options().for_each([&](const std::string& name, const std::string&) {
+    if (!is_writable_calendar_option_name(name))
+      reason = "calendar option name cannot be written";
+  });
+  if (reason) return reason;
+  for (int i = 0; i < calendar.item_count(); i++) {
+    const Item& item = *calendar.item_at(i);
+    if (!is_writable_uid(item.uid())) return "item uid cannot be written";
+    if (item.options() == nullptr) continue;
+    item.options()->for_each([&](const std::string& name, const std::string&) {
+      if (!is_writable_item_option_name(item, name))
+        reason = "item option name cannot be written";
+    });
+    if (reason) return reason;
+  }
+  calendar.hidden().for_each([&](const std::string& uid) {
+    if (!is_writable_uid(uid)) reason = "hidden uid cannot be written";
+  });
+  return reason;
+}
+
+}  // namespace vost

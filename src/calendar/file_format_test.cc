@@ -1,0 +1,524 @@
+#include "calendar/file_format.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calendar/calendar.h"
+#include "calendar/lexer.h"
+#include "calendar/uid.h"
+
+namespace vost {
+namespace {
+
+using namespace std::string_literals;
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(VOST_SOURCE_DIR) + "/tests/data/" + name,
+                   std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool read_text(const std::string& text, Calendar& cal) {
+  Lexer lexer(text.data(), static_cast<int>(text.size()));
+  return cal.read(lexer);
+}
+
+std::string write_text(Calendar& cal) {
+  CharArray out;
+  cal.write(out);
+  return std::string(out.data() ? out.data() : "", out.size());
+}
+
+// Reads `text`, which must succeed, and answers what writing it gives.
+std::string rewritten(const std::string& text) {
+  Calendar cal;
+  EXPECT_TRUE(read_text(text, cal)) << Lexer::last_message() << "\n" << text;
+  return write_text(cal);
+}
+
+const char kHeader[] = "Calendar [v2.0]\n";
+
+TEST(FileFormatTest, WorkedExampleRoundTripsByteForByte) {
+  const std::string text = fixture("example_v2.vtn");
+  ASSERT_FALSE(text.empty());
+  Calendar cal;
+  ASSERT_TRUE(read_text(text, cal)) << Lexer::last_message();
+  EXPECT_EQ(cal.major_version(), 2);
+  EXPECT_EQ(*cal.option("AmPm"), "0");
+  EXPECT_EQ(*cal.option("PrintCmd"), "lpr -m");
+  ASSERT_EQ(cal.include_count(), 1);
+  EXPECT_EQ(cal.include_at(0), "team.vtn");
+  EXPECT_TRUE(cal.is_hidden("PC9_0_0_4"));
+  ASSERT_EQ(cal.item_count(), 2);
+
+  const Appointment* a = cal.item_at(0)->as_appointment();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->start(), 600);
+  EXPECT_EQ(a->length(), 60);
+  ASSERT_NE(a->alarms(), nullptr);
+  ASSERT_EQ(a->alarms()->size(), 3);
+  EXPECT_EQ((*a->alarms())[1], 5);
+  EXPECT_EQ(a->uid(), "PC7_0_0_0");
+  EXPECT_TRUE(a->uid_persistent());
+  EXPECT_EQ(a->owner(), "alice");
+  EXPECT_EQ(a->text(), "Review [draft] with Bob");
+  EXPECT_EQ(a->hilite(), "always");
+  EXPECT_TRUE(a->dates().Contains(Date(7, Month(3), 1994)));
+  EXPECT_TRUE(a->dates().Contains(Date(27, Month(6), 1994)));
+  EXPECT_FALSE(a->dates().Contains(Date(30, Month(6), 1994) + 3));
+
+  const Notice* n = cal.item_at(1)->as_notice();
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->length(), 30);
+  EXPECT_EQ(n->text(), "Birthday");
+  EXPECT_EQ(n->remind(), 5);
+  EXPECT_EQ(n->hilite(), "holiday");
+  EXPECT_TRUE(n->todo());
+  EXPECT_FALSE(n->done());
+  EXPECT_EQ(*n->fetch_option("Priority"), "high");
+  EXPECT_TRUE(n->dates().Contains(Date(28, Month(3), 2001)));
+
+  const std::string once = write_text(cal);
+  EXPECT_EQ(once, text);
+  EXPECT_EQ(rewritten(once), text);
+}
+
+TEST(FileFormatTest, VersionOneWritesBackAsVersionOne) {
+  const std::string v1 = fixture("example_v1.vtn");
+  const std::string v2 = fixture("example_v2.vtn");
+  EXPECT_EQ(rewritten(v1), v1);
+
+  // The same calendar in both forms: counted texts and include names in 1,
+  // escaped ones in 2.
+  Calendar cal;
+  ASSERT_TRUE(read_text(v2, cal));
+  cal.set_version(1, 0);
+  EXPECT_EQ(write_text(cal), v1);
+  ASSERT_TRUE(read_text(v1, cal));
+  EXPECT_EQ(cal.major_version(), 1);
+  EXPECT_EQ(cal.item_at(0)->text(), "Review [draft] with Bob");
+  cal.set_version(2, 0);
+  EXPECT_EQ(write_text(cal), v2);
+
+  // A version 1 file keeps its minor version.
+  const std::string v15 = "Calendar [v1.5]\n";
+  EXPECT_EQ(rewritten(v15), v15);
+}
+
+TEST(FileFormatTest, Headers) {
+  struct Case {
+    const char* text;
+    const char* error;  // null: reads
+    int major, minor;
+  };
+  const Case cases[] = {
+      {"Calendar [v2.0]", nullptr, 2, 0},
+      {"Calendar[v2.0]", nullptr, 2, 0},
+      {"\n\t Calendar \r\n [v2.7 beta]\n", nullptr, 2, 7},
+      {"Calendar [v1.3]", nullptr, 1, 3},
+      {"Calendar [v0.9]", nullptr, 0, 9},
+      {"Calendar [v 2. 1]", nullptr, 2, 1},
+      {"", "file does not contain calendar", 0, 0},
+      {" \n\t", "file does not contain calendar", 0, 0},
+      {"Calendar", "file does not contain calendar", 0, 0},
+      {"Calendar  ", "file does not contain calendar", 0, 0},
+      {"Calender [v2.0]", "file does not contain calendar", 0, 0},
+      {"Cal", "file does not contain calendar", 0, 0},
+      {"Appt [v2.0]", "file does not contain calendar", 0, 0},
+      {"Calendar [v3.0]", "illegal version", 0, 0},
+      {"Calendar [v-1.0]", "illegal version", 0, 0},
+      {"Calendar [v2.-1]", "illegal version", 0, 0},
+      {"Calendar [v2]", "illegal version", 0, 0},
+      {"Calendar [2.0]", "illegal version", 0, 0},
+      {"Calendar v2.0]", "illegal version", 0, 0},
+      {"Calendar [v2.0", "illegal version", 0, 0},
+      {"Calendar [v2.x]", "illegal version", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Calendar cal;
+    const bool ok = read_text(c.text, cal);
+    EXPECT_EQ(ok, c.error == nullptr);
+    if (c.error) {
+      EXPECT_STREQ(Lexer::last_message(), c.error);
+    } else {
+      EXPECT_EQ(cal.major_version(), c.major);
+      EXPECT_EQ(cal.minor_version(), c.minor);
+      EXPECT_EQ(cal.item_count(), 0);
+    }
+  }
+  // Version 0 and any version 2 are written as 2.0.
+  EXPECT_EQ(rewritten("Calendar [v0.3]"), kHeader);
+  EXPECT_EQ(rewritten("Calendar [v2.7 beta]"), kHeader);
+}
+
+TEST(FileFormatTest, EveryFailureMessage) {
+  struct Case {
+    const char* body;  // after the header
+    const char* error;
+  };
+  const Case cases[] = {
+      {"123 [x]", "error reading item header"},
+      {"AmPm 0]", "error reading item header"},
+      {"AmPm", "error reading item header"},
+      {"[x]", "error reading item header"},
+      {"IncludeCalendar [a\\", "error reading included file name"},
+      {"IncludeCalendar [", "error reading included file name"},
+      {"Include [-1 []]", "error reading included file name"},
+      {"Include [x [a]]", "error reading included file name"},
+      {"Include [5 [ab]]", "error reading included file name"},
+      {"Include [2 [abc]]", "error reading included file name"},
+      {"Include [2 ab]]", "error reading included file name"},
+      {"Hide [", "error reading hidden item uid"},
+      {"Hide [  \n", "error reading hidden item uid"},
+      {"AmPm [", "error reading calendar property"},
+      {"AmPm [0\\", "error reading calendar property"},
+      {"AmPm [0", "incomplete item"},
+      {"AmPm [0] x", "error reading item header"},
+      {"Hide [x", "incomplete item"},
+      {"Include [1 [a]", "incomplete item"},
+      {"Include [1 [a] x", "incomplete item"},
+      {"IncludeCalendar [a", "incomplete item"},
+      {"Note [", "incomplete item"},
+      {"Note [ Length [30]", "incomplete item"},
+      {"Note [ Length [30] ", "incomplete item"},
+      {"Note [ 12 [x]]", "error reading item property name"},
+      {"Note [ Length 30]]", "error reading item property name"},
+      {"Note [ Length", "error reading item property name"},
+      {"Note [ Length [x]]", "error reading item property"},
+      {"Note [ Length []]", "error reading item property"},
+      {"Note [ Length [1 2]]", "error reading item property"},
+      {"Note [ Length [1", "error reading item property"},
+      {"Note [ Remind [x]]", "error reading item property"},
+      {"Note [ Todo [x]]", "error reading item property"},
+      {"Note [ Done [ 1 ]]", "error reading item property"},
+      {"Note [ Owner [abc\\", "error reading item property"},
+      {"Note [ Owner [", "error reading item property"},
+      {"Note [ Hilite [abc", "error reading item property"},
+      {"Note [ Contents [abc", "error reading item property"},
+      {"Note [ Uid [", "error reading item property"},
+      {"Note [ Uid [abc", "error reading item property"},
+      {"Note [ Text [5 [ab]]]\n", "error reading item property"},
+      {"Note [ Text [-1 []]]", "error reading item property"},
+      {"Note [ Text [x]]", "error reading item property"},
+      {"Note [ Priority [high", "error reading item property"},
+      {"Note [ Priority [a\\", "error reading item property"},
+      {"Note [ Dates [", "error reading item property"},
+      {"Note [ Dates [Bogus\\", "error reading item property"},
+      {"Note [ Dates [Single 1/1/2000 End x]]", "error reading item property"},
+      {"Appt [ Start [x]]", "error reading item property"},
+      {"Appt [ Alarms [1 -2]]", "error reading item property"},
+      {"Appt [ Alarms [1 2", "error reading item property"},
+      {"Appt [ Alarms [1 x]]", "error reading item property"},
+      {"Note [ Wdays [1 40]]", "error reading item property"},
+      {"Note [ Mdays [x]]", "error reading item property"},
+      {"Note [ Months [1", "error reading item property"},
+      {"Note [ Years [1995]]", "error reading item property"},
+      {"Note [ Deleted [1 2]]", "error reading item property"},
+      {"Note [ EveryYear [x]]", "error reading item property"},
+      {"Note [] x", "error reading item header"},
+      {"Note []]", "error reading item header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Calendar cal;
+    EXPECT_FALSE(read_text(std::string(kHeader) + c.body, cal));
+    EXPECT_STREQ(Lexer::last_message(), c.error);
+  }
+}
+
+TEST(FileFormatTest, RecordsAndOptions) {
+  Calendar cal;
+  ASSERT_TRUE(read_text(std::string(kHeader) +
+                            "PrintCmd [lpr]\n"
+                            "Include [5 [a]]b]]]\n"
+                            "IncludeCalendar [c:\\\\cal\\\\x.vtn]\n"
+                            "Hide [  u1 ]\n"
+                            "Hide [u1 ]Hide [u1 ]\n"
+                            "AmPm [1]AmPm [ 0 ]\n"
+                            "_x9 []\n",
+                        cal))
+      << Lexer::last_message();
+  EXPECT_EQ(*cal.option("PrintCmd"), "lpr");
+  EXPECT_EQ(*cal.option("AmPm"), " 0 ");  // the later one, spaces and all
+  EXPECT_EQ(*cal.option("_x9"), "");
+  ASSERT_EQ(cal.include_count(), 2);
+  EXPECT_EQ(cal.include_at(0), "a]]b]");
+  EXPECT_EQ(cal.include_at(1), "c:\\cal\\x.vtn");
+  EXPECT_TRUE(cal.is_hidden("u1 "));
+  EXPECT_EQ(cal.hidden().count(), 1);
+  // Options come first, sorted; include names escaped; uids raw.
+  EXPECT_EQ(write_text(cal),
+            "Calendar [v2.0]\n"
+            "AmPm [ 0 ]\n"
+            "PrintCmd [lpr]\n"
+            "_x9 []\n"
+            "IncludeCalendar [a\\]\\]b\\]]\n"
+            "IncludeCalendar [c:\\\\cal\\\\x.vtn]\n"
+            "Hide [u1 ]\n");
+}
+
+TEST(FileFormatTest, HiddenUidsAreWrittenInSlotOrder) {
+  Calendar cal;
+  cal.hide("a");
+  cal.hide("b");
+  cal.hide("c");
+  EXPECT_EQ(write_text(cal), "Calendar [v2.0]\nHide [a]\nHide [c]\nHide [b]\n");
+  // Read in another order, the table decides again.
+  EXPECT_EQ(rewritten("Calendar [v2.0]\nHide [c]\nHide [b]\nHide [a]\n"),
+            "Calendar [v2.0]\nHide [c]\nHide [a]\nHide [b]\n");
+}
+
+TEST(FileFormatTest, ItemProperties) {
+  Calendar cal;
+  ASSERT_TRUE(read_text(std::string(kHeader) +
+                            "Note [Start [600] Alarms [1 2]\n"
+                            "  Uid [ abc ] Owner [ abc] Hilite [never]\r\n"
+                            "  Text [4 [a\0]b]] Remind[-3] Todo[ ] Done[\n]"s
+                            "  Remind [7]]\n"
+                            "Appt [Alarms []Start [ +5 ]Length [99999999999]]\n"
+                            "Appt [Alarms [ 0\n5\t60 ]]\n",
+                        cal))
+      << Lexer::last_message();
+  ASSERT_EQ(cal.item_count(), 3);
+  const Item* n = cal.item_at(0);
+  ASSERT_NE(n->as_notice(), nullptr);
+  EXPECT_EQ(*n->fetch_option("Start"), "600");  // not a notice property
+  EXPECT_EQ(*n->fetch_option("Alarms"), "1 2");
+  EXPECT_EQ(n->uid(), "abc ");
+  EXPECT_EQ(n->owner(), " abc");
+  EXPECT_EQ(n->hilite(), "never");
+  EXPECT_EQ(n->text(), std::string("a\0]b", 4));
+  EXPECT_EQ(n->remind(), 7);
+  EXPECT_TRUE(n->todo());
+  EXPECT_TRUE(n->done());
+
+  const Appointment* a = cal.item_at(1)->as_appointment();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->alarms(), nullptr);
+  EXPECT_EQ(a->alarms()->size(), 0);
+  EXPECT_EQ(a->start(), 5);
+  EXPECT_EQ(a->length(), 2147483647);
+  const Appointment* b = cal.item_at(2)->as_appointment();
+  ASSERT_EQ(b->alarms()->size(), 3);
+  EXPECT_EQ((*b->alarms())[2], 60);
+}
+
+TEST(FileFormatTest, ItemWriting) {
+  Calendar cal;
+  std::unique_ptr<Appointment> a(new Appointment);
+  const std::string uid = a->uid();
+  a->set_text("x]\\[");
+  a->set_hilite("a]b");
+  cal.add_item(std::move(a));
+  std::unique_ptr<Appointment> b(new Appointment);
+  b->set_alarms(nullptr, 0);
+  b->set_todo(true);
+  b->set_done(true);
+  b->set_owner("o[");
+  b->store_option("Zed", "z");
+  b->store_option("Alpha", "]");
+  const std::string uid_b = b->uid();
+  cal.add_item(std::move(b));
+  EXPECT_FALSE(cal.item_at(0)->uid_persistent());
+  const std::string text = write_text(cal);
+  EXPECT_EQ(text,
+            "Calendar [v2.0]\n"
+            "Appt [\n"
+            "Start [30]\n"
+            "Length [30]\n"
+            "Uid [" + uid + "]\n"
+            "Contents [x\\]\\\\\\[]\n"
+            "Remind [1]\n"
+            "Hilite [a\\]b]\n"
+            "Dates [Empty End\n]\n"
+            "]\n"
+            "Appt [\n"
+            "Start [30]\n"
+            "Length [30]\n"
+            "Alarms []\n"
+            "Uid [" + uid_b + "]\n"
+            "Owner [o\\[]\n"
+            "Contents []\n"
+            "Remind [1]\n"
+            "Hilite [always]\n"
+            "Todo []\n"
+            "Done []\n"
+            "Dates [Empty End\n]\n"
+            "Alpha [\\]]\n"
+            "Zed [z]\n"
+            "]\n");
+  EXPECT_TRUE(cal.item_at(0)->uid_persistent());
+  EXPECT_EQ(rewritten(text), text);
+
+  // Version 1 writes the text counted and unchanged.
+  cal.set_version(1, 2);
+  const std::string v1 = write_text(cal);
+  EXPECT_NE(v1.find("Calendar [v1.2]\n"), std::string::npos);
+  EXPECT_NE(v1.find("Text [4 [x]\\[]]\n"), std::string::npos);
+  EXPECT_NE(v1.find("Text [0 []]\n"), std::string::npos);
+  EXPECT_EQ(rewritten(v1), v1);
+}
+
+TEST(FileFormatTest, DoneWithoutTodoSurvivesReadAndClone) {
+  Calendar cal;
+  ASSERT_TRUE(read_text(std::string(kHeader) + "Note [Done []]", cal));
+  const Item* n = cal.item_at(0);
+  EXPECT_FALSE(n->todo());
+  EXPECT_TRUE(n->done());
+  EXPECT_TRUE(n->clone()->done());
+}
+
+TEST(FileFormatTest, UnreadableDatesAreKeptAsAnOption) {
+  const std::string text = std::string(kHeader) +
+                           "Note [Uid [u1] Dates [Yearly 5/1/2000 \\[x\\] End]]\n";
+  Calendar cal;
+  ASSERT_TRUE(read_text(text, cal)) << Lexer::last_message();
+  const Item* n = cal.item_at(0);
+  EXPECT_TRUE(n->dates().IsEmpty());
+  ASSERT_NE(n->fetch_option("Dates"), nullptr);
+  EXPECT_EQ(*n->fetch_option("Dates"), "Yearly 5/1/2000 [x] End");
+  const std::string once = write_text(cal);
+  EXPECT_EQ(once,
+            "Calendar [v2.0]\n"
+            "Note [\n"
+            "Length [30]\n"
+            "Uid [u1]\n"
+            "Contents []\n"
+            "Remind [1]\n"
+            "Hilite [always]\n"
+            "Dates [Empty End\n]\n"
+            "Dates [Yearly 5/1/2000 \\[x\\] End]\n"
+            "]\n");
+  EXPECT_EQ(rewritten(once), once);
+}
+
+TEST(FileFormatTest, FailedDatesLeaveTheDateSetAsItWas) {
+  // The second Dates fails after a Deleted line; the deleted date must not
+  // stick, or every load would add it again.
+  const std::string text =
+      std::string(kHeader) +
+      "Note [Uid [u1]\n"
+      "Dates [Days 1/1/2000 1\nFinish 10/1/2000 End\n]\n"
+      "Dates [Days 1/1/2000 2\nDeleted 5/1/2000\nStart 3/1/2000 Bogus End]\n"
+      "]\n";
+  Calendar cal;
+  ASSERT_TRUE(read_text(text, cal)) << Lexer::last_message();
+  const DateSet& d = cal.item_at(0)->dates();
+  for (int day = 1; day <= 10; day++)
+    EXPECT_TRUE(d.Contains(Date(day, Month(1), 2000))) << day;
+  EXPECT_FALSE(d.Contains(Date(11, Month(1), 2000)));
+  std::string once = write_text(cal);
+  for (int cycle = 0; cycle < 3; cycle++) EXPECT_EQ(rewritten(once), once);
+}
+
+TEST(FileFormatTest, OlderDatePropertiesWriteBackAsDates) {
+  EXPECT_EQ(rewritten(fixture("older_v1.vtn")),
+            fixture("older_v1.expected.vtn"));
+}
+
+TEST(FileFormatTest, EveryItemReadDrawsAUid) {
+  std::string text = kHeader;
+  for (int i = 0; i < 50; i++) text += "Note [Uid [x" + std::to_string(i) + "]]\n";
+  const std::string before = new_uid();
+  Calendar cal;
+  ASSERT_TRUE(read_text(text, cal));
+  EXPECT_EQ(cal.item_count(), 50);
+  const std::string after = new_uid();
+  const unsigned b = std::stoul(before.substr(before.rfind('_') + 1), nullptr, 16);
+  const unsigned a = std::stoul(after.substr(after.rfind('_') + 1), nullptr, 16);
+  EXPECT_EQ(a - b, 51u);
+}
+
+TEST(FileFormatTest, ReadIsAllOrNothingAndStartsClean) {
+  Calendar cal;
+  cal.set_option("Old", "1");
+  cal.add_include("old.vtn");
+  cal.set_read_only(true);
+  ASSERT_FALSE(read_text(std::string(kHeader) + "AmPm [0]\nNote [Uid [x]]\nNote [", cal));
+  ASSERT_TRUE(read_text(std::string(kHeader) + "AmPm [0]\n", cal));
+  EXPECT_EQ(cal.option("Old"), nullptr);
+  EXPECT_EQ(cal.include_count(), 0);
+  EXPECT_EQ(cal.item_count(), 0);
+  EXPECT_FALSE(cal.read_only());
+}
+
+TEST(FileFormatTest, FileReadingFailures) {
+  // A missing file reads as an empty calendar; one that exists but cannot
+  // be read fails with the lexer's message.
+  {
+    Lexer lexer("/nonexistent-dir-vost/cal.vtn");
+    Calendar cal;
+    cal.set_option("x", "1");
+    EXPECT_TRUE(cal.read(lexer));
+    EXPECT_EQ(cal.options().count(), 0);
+  }
+  {
+    Lexer lexer("/");
+    Calendar cal;
+    EXPECT_FALSE(cal.read(lexer));
+    EXPECT_STREQ(Lexer::last_message(), "could not read file: read error");
+  }
+  {
+    Lexer lexer("/etc/passwd/x");  // a file where a directory should be
+    Calendar cal;
+    EXPECT_FALSE(cal.read(lexer));
+    EXPECT_STREQ(Lexer::last_message(), "could not open file");
+  }
+}
+
+TEST(FileFormatTest, WritableNames) {
+  Appointment a;
+  Notice n;
+  struct Case {
+    const char* name;
+    bool calendar, appt, note;
+  };
+  const Case cases[] = {
+      {"PrintCmd", true, true, true},  {"_x1", true, true, true},
+      {"", false, false, false},       {"-calendar", false, false, false},
+      {"a b", false, false, false},    {"1a", false, false, false},
+      {"\xE9t\xE9", false, false, false},
+      {"Appt", false, true, true},     {"Note", false, true, true},
+      {"Include", false, true, true},  {"IncludeCalendar", false, true, true},
+      {"Hide", false, true, true},     {"Remind", true, false, false},
+      {"Todo", true, false, false},    {"Wdays", true, false, false},
+      {"Start", true, false, true},    {"Alarms", true, false, true},
+      {"Length", true, false, false},  {"Dates", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_writable_calendar_option_name(c.name), c.calendar);
+    EXPECT_EQ(is_writable_item_option_name(a, c.name), c.appt);
+    EXPECT_EQ(is_writable_item_option_name(n, c.name), c.note);
+  }
+  EXPECT_TRUE(is_writable_uid("PC7_0_0_1"));
+  EXPECT_TRUE(is_writable_uid(""));
+  EXPECT_TRUE(is_writable_uid("a b "));
+  EXPECT_FALSE(is_writable_uid(" ab"));
+  EXPECT_FALSE(is_writable_uid("a]b"));
+
+  Calendar cal;
+  EXPECT_EQ(unwritable_reason(cal), nullptr);
+  cal.set_option("-calendar", "f");
+  EXPECT_STREQ(unwritable_reason(cal), "calendar option name cannot be written");
+  cal.remove_option("-calendar");
+  std::unique_ptr<Item> item(new Notice);
+  item->store_option("Remind", "3");
+  Item* raw = item.get();
+  cal.add_item(std::move(item));
+  EXPECT_STREQ(unwritable_reason(cal), "item option name cannot be written");
+  raw->remove_option("Remind");
+  cal.hide(" x");
+  EXPECT_STREQ(unwritable_reason(cal), "hidden uid cannot be written");
+}
+
+}  // namespace
+}  // namespace vost

@@ -1,0 +1,68 @@
+#include "calendar/item.h"
+
+#include "calendar/uid.h"
+
+namespace vost {
+
+Item::Item()
+    : uid_(new_uid()),
+      uidPersistent_(false),
+      remind_(1),
+      hilite_("always"),
+      todo_(false),
+      done_(false) {}
+
+Item::~Item() = default;
+
+void Item::own() { owner_ = current_user(); }
+
+bool Item::owned() const { return owner_ == current_user(); }
+
+void Item::store_option(std::string_view name, std::string_view value) {
+  if (!options_) options_.reset(new OptionMap);
+  options_->store(name, value);
+}
+
+// The clone keeps the uid it drew when it was made. todo and done are
+// copied as they stand, so a done flag without todo (possible in a
+// hand-edited file) survives too.
+void Item::copy_into(Item& clone) const {
+  clone.text_ = text_;
+  clone.hilite_ = hilite_;
+  clone.owner_ = owner_;
+  clone.todo_ = todo_;
+  clone.done_ = done_;
+  clone.dates_ = dates_;
+  clone.remind_ = remind_;
+  clone.options_.reset();
+  if (options_) {
+    clone.options_.reset(new OptionMap);
+    options_->for_each([&](const std::string& name, const std::string& value) {
+      clone.options_->store(name, value);
+    });
+  }
+}
+
+std::unique_ptr<Item> Notice::clone() const {
+  std::unique_ptr<Notice> copy(new Notice);
+  copy_into(*copy);
+  copy->length_ = length_;
+  return copy;
+}
+
+std::unique_ptr<Item> Appointment::clone() const {
+  std::unique_ptr<Appointment> copy(new Appointment);
+  copy_into(*copy);
+  copy->start_ = start_;
+  copy->length_ = length_;
+  copy->alarms_.reset(alarms_ ? new IntArray(*alarms_) : nullptr);
+  return copy;
+}
+
+void Appointment::set_alarms(const int* values, int n) {
+  if (!alarms_) alarms_.reset(new IntArray);
+  alarms_->clear();
+  alarms_->concat(values, n);
+}
+
+}  // namespace vost

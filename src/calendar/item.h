@@ -1,0 +1,171 @@
+// An Item is one entry of a calendar: a Notice (for whole days) or an
+// Appointment (at a time of day, with a length and alarms). Both carry text,
+// an owner, a unique id, an early warning, a highlight mode, todo and done
+// flags, free-form options and the DateSet of the days they occur on.
+#ifndef VOST_CALENDAR_ITEM_H_
+#define VOST_CALENDAR_ITEM_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "calendar/arrays.h"
+#include "calendar/dateset.h"
+#include "calendar/options.h"
+
+namespace vost {
+
+class Appointment;
+class Lexer;
+class Notice;
+class OldDateProperties;
+
+class Item {
+ public:
+  Item(const Item&) = delete;
+  Item& operator=(const Item&) = delete;
+  virtual ~Item();
+
+  // The file grammar of an item record (read, read_property, write) lives
+  // with the calendar file format, in file_format.cc.
+
+  // Reads the properties of an item record, the lexer standing just after
+  // the record's "["; on success it stands on the closing "]". On failure
+  // the lexer holds the message and the item is to be discarded.
+  virtual bool read(Lexer& lexer);
+  // Reads the value of the property `name`, the lexer standing just after
+  // the property's "["; older date properties go to `old_dates`.
+  virtual bool read_property(std::string_view name, Lexer& lexer,
+                             OldDateProperties& old_dates);
+  // Appends the item's property lines for a file of version major.minor.
+  // Marks the uid persistent.
+  virtual void write(CharArray& out, int major, int minor);
+  // A new item of the same kind and contents, with a uid of its own.
+  virtual std::unique_ptr<Item> clone() const = 0;
+  virtual Notice* as_notice() { return nullptr; }
+  virtual Appointment* as_appointment() { return nullptr; }
+  const Notice* as_notice() const {
+    return const_cast<Item*>(this)->as_notice();
+  }
+  const Appointment* as_appointment() const {
+    return const_cast<Item*>(this)->as_appointment();
+  }
+
+  const std::string& text() const { return text_; }
+  void set_text(std::string_view text) { text_.assign(text.data(), text.size()); }
+
+  const std::string& owner() const { return owner_; }
+  void set_owner(std::string_view owner) {
+    owner_.assign(owner.data(), owner.size());
+  }
+  // Makes the current user the owner.
+  void own();
+  // Whether the owner is the current user, byte for byte (an empty owner
+  // is owned only by a user whose name is empty).
+  bool owned() const;
+
+  const std::string& uid() const { return uid_; }
+  // Set once the uid has been read from or written to a calendar file.
+  bool uid_persistent() const { return uidPersistent_; }
+
+  int remind() const { return remind_; }
+  void set_remind(int days) { remind_ = days; }
+
+  const std::string& hilite() const { return hilite_; }
+  void set_hilite(std::string_view mode) {
+    hilite_.assign(mode.data(), mode.size());
+  }
+
+  bool todo() const { return todo_; }
+  // Clearing todo clears done too.
+  void set_todo(bool todo) {
+    todo_ = todo;
+    if (!todo) done_ = false;
+  }
+  bool done() const { return done_; }
+  // Only a todo item can be done: on any other item done stays false.
+  void set_done(bool done) { done_ = todo_ && done; }
+
+  DateSet& dates() { return dates_; }
+  const DateSet& dates() const { return dates_; }
+
+  // The item's own options; null until the first store.
+  const OptionMap* options() const { return options_.get(); }
+  const std::string* fetch_option(std::string_view name) const {
+    return options_ ? options_->fetch(name) : nullptr;
+  }
+  void store_option(std::string_view name, std::string_view value);
+  void remove_option(std::string_view name) {
+    if (options_) options_->remove(name);
+  }
+
+ protected:
+  // Every field at its default, with a fresh uid.
+  Item();
+  // Copies the common fields into `clone`, which keeps its own uid.
+  void copy_into(Item& clone) const;
+
+ private:
+  std::string text_;
+  std::string owner_;
+  std::string uid_;
+  bool uidPersistent_;
+  int remind_;
+  DateSet dates_;
+  std::string hilite_;
+  bool todo_;
+  bool done_;
+  std::unique_ptr<OptionMap> options_;
+};
+
+class Notice : public Item {
+ public:
+  Notice() : length_(30) {}
+
+  bool read_property(std::string_view name, Lexer& lexer,
+                     OldDateProperties& old_dates) override;
+  void write(CharArray& out, int major, int minor) override;
+  std::unique_ptr<Item> clone() const override;
+  Notice* as_notice() override { return this; }
+
+  // Display length; stored and written, never interpreted here.
+  int length() const { return length_; }
+  void set_length(int length) { length_ = length; }
+
+ private:
+  int length_;
+};
+
+class Appointment : public Item {
+ public:
+  Appointment() : start_(30), length_(30) {}
+
+  bool read_property(std::string_view name, Lexer& lexer,
+                     OldDateProperties& old_dates) override;
+  void write(CharArray& out, int major, int minor) override;
+  std::unique_ptr<Item> clone() const override;
+  Appointment* as_appointment() override { return this; }
+
+  // Minutes after midnight.
+  int start() const { return start_; }
+  void set_start(int minutes) { start_ = minutes; }
+  // Minutes.
+  int length() const { return length_; }
+  void set_length(int minutes) { length_ = minutes; }
+
+  // Minutes before the start at which alarms go off; null when the item has
+  // no list of its own, which differs from an empty list (only a list is
+  // written to the file).
+  const IntArray* alarms() const { return alarms_.get(); }
+  // Gives the item a list (if it has none) holding `n` values in order.
+  void set_alarms(const int* values, int n);
+
+ private:
+  int start_;
+  int length_;
+  std::unique_ptr<IntArray> alarms_;
+};
+
+}  // namespace vost
+
+#endif  // VOST_CALENDAR_ITEM_H_
