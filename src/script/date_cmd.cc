@@ -1,10 +1,13 @@
 // The date command: today's date, the accepted range, the parts of a day
-// number and building one from day, month and year.
+// number and building one from day, month and year, and finding a date in
+// free text.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "script/commands.h"
 #include "time/date.h"
+#include "time/parse.h"
 
 namespace vost {
 
@@ -34,16 +37,60 @@ bool get_bounded(Tcl_Interp* interp, const char* word, int lo, int hi, int& out)
 }  // namespace
 
 /*
+ * DateExtract --
+ *   date extract TEXT DATEVAR PREVAR POSTVAR: finds the first date in TEXT
+ *   ("Jan 5", "12/25/2003", "tomorrow"), relative to today's local date.
+ * Results:
+ *   "1" when a date was found, "0" when the text holds none; the error
+ *   "could not set <date> result" (or <pre>, <post>) when a variable cannot
+ *   be set.
+ * Side effects:
+ *   When a date is found, sets DATEVAR to its day number, PREVAR to the text
+ *   before it and POSTVAR to the text after it, in this order, in the
+ *   caller's current scope. A failure leaves the variables set before it
+ *   with their new values.
+ */
+static int DateExtract(Tcl_Interp* interp, const char* argv[]) {
+  const char* text = argv[2];
+  Date date;
+  TextMatch where;
+  if (!FindDate(text, Date::Today(), date, where)) {
+    set_result(interp, "0");
+    return TCL_OK;
+  }
+  // Copied before any variable is set: a write trace may run any script.
+  const std::string pre(text, where.pre_length);
+  const std::string post(text + where.pre_length + where.match_length);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(date.DayNumber()));
+  if (Tcl_SetVar(interp, argv[3], buf, 0) == nullptr) {
+    set_result(interp, "could not set <date> result");
+    return TCL_ERROR;
+  }
+  if (Tcl_SetVar(interp, argv[4], pre.c_str(), 0) == nullptr) {
+    set_result(interp, "could not set <pre> result");
+    return TCL_ERROR;
+  }
+  if (Tcl_SetVar(interp, argv[5], post.c_str(), 0) == nullptr) {
+    set_result(interp, "could not set <post> result");
+    return TCL_ERROR;
+  }
+  set_result(interp, "1");
+  return TCL_OK;
+}
+
+/*
  * DateCmd --
  *   date today|first|last, date monthsize|monthday|weekday|month|year|split
- *   DATE, date make DAY MONTH YEAR. The form is chosen by the word count
- *   first, then by the exact subcommand name.
+ *   DATE, date make DAY MONTH YEAR, date extract TEXT DATEVAR PREVAR POSTVAR.
+ *   The form is chosen by the word count first, then by the exact
+ *   subcommand name.
  * Results:
- *   A day number ("%ld") or the asked part ("%d"); errors "invalid arguments
- *   to date", "illegal date specification" or the integer conversion's own
- *   message.
+ *   A day number ("%ld") or the asked part ("%d"), "1" or "0" for extract;
+ *   errors "invalid arguments to date", "illegal date specification", the
+ *   integer conversion's own message or those of DateExtract.
  * Side effects:
- *   None.
+ *   None, except that "extract" sets the variables it is given.
  */
 int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if (argc == 2) {
@@ -110,6 +157,8 @@ int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
       set_long(interp, Date(day, Month::First() + (month - 1), year).DayNumber());
       return TCL_OK;
     }
+  } else if (argc == 6) {
+    if (std::strcmp(argv[1], "extract") == 0) return DateExtract(interp, argv);
   }
   set_result(interp, kInvalidArgs);
   return TCL_ERROR;
