@@ -168,7 +168,9 @@ proc gentext::CheckName {name lineNo} {
 #   None.
 proc gentext::Inline {text style indent lineNo} {
     variable links
-    set re {\*\*(.+?)\*\*|//(.+?)//|`([^`]+)`|\[\[([^]|]+)\|([^]]+)\]\]}
+    # No non-greedy quantifiers: in a Tcl regexp the first quantifier sets
+    # the greediness of the whole expression.
+    set re {\*\*((?:[^*]|\*(?!\*))+)\*\*|//((?:[^/]|/(?!/))+)//|`([^`]+)`|\[\[([^]|]+)\|([^]]+)\]\]}
     set pos 0
     while {[regexp -indices -start $pos $re $text all b i f lt ln]} {
         lassign $all from to
