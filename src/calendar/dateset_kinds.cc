@@ -21,7 +21,36 @@ constexpr uint32_t kWeekDayBits = 0xFEu;    // members 1..7
 constexpr uint32_t kMonthBits = 0x1FFEu;    // members 1..12
 constexpr uint32_t kMonthDayBits = 0xFFFFFFFEu;  // members 1..31
 
-int month_length(int m, int y) { return kMonthLength[IsLeapYear(y)][m]; }
+const int kDaysBefore[2][13] = {
+    {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+    {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
+
+// Day numbers of 1 January and leap flags of the years 1900..2401, computed
+// at compile time: the searches ask for the first day of a month many times.
+constexpr int kTableYears = kLastYear - kFirstYear + 2;
+struct YearTable {
+  int32_t start[kTableYears];
+  bool leap[kTableYears];
+};
+constexpr YearTable MakeYearTable() {
+  YearTable t{};
+  int32_t day = 0;
+  for (int i = 0; i < kTableYears; i++) {
+    const int y = kFirstYear + i;
+    t.start[i] = day;
+    t.leap[i] = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    day += t.leap[i] ? 366 : 365;
+  }
+  return t;
+}
+constexpr YearTable kYears = MakeYearTable();
+
+bool in_table(int64_t y) { return static_cast<uint64_t>(y - kFirstYear) < kTableYears; }
+
+bool is_leap(int y) { return in_table(y) ? kYears.leap[y - kFirstYear] : IsLeapYear(y); }
+
+int month_length(int m, int y) { return kMonthLength[is_leap(y)][m]; }
 
 int lowest_bit(uint32_t bits) { return __builtin_ctz(bits); }  // bits != 0
 
@@ -35,7 +64,13 @@ int weekday_of(int64_t n) {
 }
 
 // Day number of the first of month m (1..12) of year y.
-int64_t first_of_month(int m, int y) { return Date(1, Month(m), y).DayNumber(); }
+int64_t first_of_month(int m, int y) {
+  if (in_table(y)) {
+    const int i = y - kFirstYear;
+    return kYears.start[i] + kDaysBefore[kYears.leap[i]][m];
+  }
+  return Date(1, Month(m), y).DayNumber();
+}
 
 // Days from weekday w (1..7) to the nearest weekday at or after it whose bit
 // is set in `mask` (bits 1..7, not all clear): [0, 6].
@@ -243,7 +278,7 @@ bool ComplexMonthsRep::SearchFrom(Date from, Date& result) const {
   int64_t y = year;
   if (mday > DayInMonth(m, year)) advance_months(m, y, 1);
   // 3.
-  const int64_t k = (ayear_ - y) * 12 + (amonth_ - m);
+  const int64_t k = interval_ == 1 ? 0 : (ayear_ - y) * 12 + (amonth_ - m);
   if (k > 0) {
     advance_months(m, y, k % interval_);
   } else if (k < 0) {
@@ -253,7 +288,7 @@ bool ComplexMonthsRep::SearchFrom(Date from, Date& result) const {
   while (y <= kLastYear) {
     const int t = DayInMonth(m, static_cast<int>(y));
     if (t > 0) {
-      result = Date(t, Month(m), static_cast<int>(y));
+      result = Date(static_cast<int32_t>(first_of_month(m, static_cast<int>(y)) + t - 1));
       return true;
     }
     advance_months(m, y, interval_);
