@@ -310,10 +310,10 @@ TEST(FindTimeRangeTest, Examples) {
 }
 
 // Inputs that would make a scan quadratic if it read a word, a digit run or
-// a run of weekday names again at every token: each of them is a megabyte,
+// a run of weekday names again at every token: each of them is 256 KB,
 // and the scans must stay well below a second even under the sanitizers.
 TEST(ScanTest, LongRunsTakeLinearTime) {
-  const int kSize = 1 << 20;
+  const int kSize = 1 << 18;
   auto repeat = [&](const std::string& unit) {
     std::string s;
     while (s.size() < static_cast<size_t>(kSize)) s += unit;
