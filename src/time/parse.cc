@@ -118,7 +118,7 @@ void read_token(const char* p, Token& t) {
 
   if (is_digit(c)) {
     int n = 0;
-    int64_t value = 0;  // [0, 10 * 2^31 + 9]: it stops growing past 2^31 - 1
+    int64_t value = 0;  // [0, 10 * (2^31 - 1) + 9]: stops growing past 2^31 - 1
     while (is_digit(p[n])) {
       if (value <= INT32_MAX) value = value * 10 + (p[n] - '0');
       n++;
@@ -188,6 +188,7 @@ class TokenView {
   const int last_;
 };
 
+// ParseTimeOfDay on a view.
 bool time_of_day(const TokenView& t, int i, int& seconds, bool& definite,
                  int& used) {
   if (t.type(i) == kMidnightToken || t.type(i) == kNoonToken) {
@@ -315,11 +316,14 @@ bool date_without_weekday(const TokenView& t, int i, Date today, Date& date,
   return false;
 }
 
+// The first position from `i` on that holds no weekday name.
 int first_after_weekdays(const TokenView& t, int i) {
   while (t.type(i) == kWeekDayToken) i++;
   return i;
 }
 
+// ParseTimeRange on a view. Half a day is added to an end that carries no
+// am/pm where the other end shows it must lie after noon.
 bool time_range(const TokenView& t, int i, int& start, int& finish,
                 int& used) {
   int s, f, p, q;
