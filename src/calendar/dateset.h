@@ -99,7 +99,8 @@ class DateSetRep {
   virtual bool Contains(Date d) const = 0;
   // Slot 5: the earliest date >= max(from, start) that the rule produces, that
   // is <= finish and not deleted. Implemented here once for every kind; each
-  // step costs one SearchFrom and one O(1) index lookup. `result` is written
+  // step costs one SearchFrom and one lookup in the deleted-date index, and
+  // each deleted occurrence met costs one more step. `result` is written
   // only on success.
   virtual bool Search(Date from, Date& result, Date start, Date finish,
                       const DeletedDates& deleted) const;

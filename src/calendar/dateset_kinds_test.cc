@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace vost {
@@ -357,6 +359,76 @@ TEST(SetKindsTest, ClipToMonthRunOnlyTightens) {
   ClipToMonthRun(s, f, Set({0, 2, 13}));
   EXPECT_EQ(s, D(1, 2, 2004));
   EXPECT_EQ(f, D(29, 2, 2004));
+}
+
+}  // namespace
+}  // namespace vost
+
+namespace vost {
+namespace {
+
+// Day numbers and parameters at the ends of their types: every search ends,
+// nothing overflows (the sanitizer build checks), and normalization keeps
+// the dates that lie in 1900..2400.
+TEST(ExtremesTest, SearchesEndAndNothingOverflows) {
+  const int32_t kDays[] = {INT32_MIN, -1000000, -1, 0, 59, 182986, 182987, 1000000, INT32_MAX};
+  std::vector<std::unique_ptr<DateSetRep>> reps;
+  for (int32_t a : kDays) {
+    const Date anchor(a);
+    reps.push_back(std::make_unique<SingleRep>(anchor));
+    for (int interval : {1, 7, 1000000, INT32_MAX}) {
+      reps.push_back(std::make_unique<DaysRep>(interval, anchor));
+      reps.push_back(std::make_unique<MonthsRep>(interval, anchor));
+      for (int count : {INT32_MIN, -1, 0, 1, 5, 23, 31, INT32_MAX}) {
+        for (int mode = 0; mode < 3; mode++) {
+          reps.push_back(std::make_unique<CM>(count, interval, anchor,
+                                              static_cast<CM::MType>(mode), WeekDay(6),
+                                              count % 2 != 0));
+        }
+      }
+    }
+  }
+  reps.push_back(std::make_unique<WeekDaysRep>(Range(0, 31), Range(0, 31)));
+  reps.push_back(std::make_unique<MonthDaysRep>(Range(0, 31), Range(0, 31)));
+  for (const auto& rep : reps) {
+    for (int32_t from : kDays) {
+      Date r;
+      if (rep->SearchFrom(Date(from), r)) {
+        EXPECT_GE(r, Date(from));
+        if (rep->kind() != DateSetRep::Kind::kDays) {
+          EXPECT_TRUE(rep->Contains(r));
+        }
+      }
+      rep->Contains(Date(from));
+    }
+    CharArray text;
+    rep->Describe(text);
+    rep->Write(text);
+    std::unique_ptr<DateSetRep> copy = rep->Clone();
+    EXPECT_EQ(copy->kind(), rep->kind());
+    EXPECT_EQ(copy->RepeatType(), rep->RepeatType());
+  }
+  for (int32_t a : kDays) {
+    for (int32_t b : kDays) {
+      DateSet s;
+      s.SetDayBasedRepeat(3, Date(a));
+      s.SetStart(Date(a));
+      s.SetFinish(Date(b));
+      s.DeleteOccurrence(Date(b));
+      s.DeleteOccurrence(Date(INT32_MAX));
+      // The first occurrence within the accepted range.
+      Date f;
+      const bool had = s.NextOccurrence(Date(-1), f) && f <= Date::Last();
+      s.Normalize();
+      Date g;
+      EXPECT_EQ(s.NextOccurrence(Date(-1), g) && g <= Date::Last(), had) << a << " " << b;
+      if (had) {
+        EXPECT_EQ(g, f);
+      }
+      CharArray text;
+      s.Write(text);
+    }
+  }
 }
 
 }  // namespace
