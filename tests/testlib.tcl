@@ -12,9 +12,17 @@ if {![info exists env(VOST_SOURCE)]} {
 }
 lappend auto_path $env(VOST_BUILD)
 
+# Files made by the tests go to a directory of this run's own.
+set vostTestDir [file join [expr {[info exists env(TMPDIR)] ? $env(TMPDIR) : "/tmp"}] \
+                     vost-test-[pid]-[file rootname [file tail $::argv0]]]
+file delete -force $vostTestDir
+file mkdir $vostTestDir
+::tcltest::configure -tmpdir $vostTestDir
+
 # Ends the test file: prints the summary and exits 1 if any test failed.
 proc vostTestDone {} {
     set failed $::tcltest::numTests(Failed)
     ::tcltest::cleanupTests
+    catch {file delete -force $::vostTestDir}
     exit [expr {$failed > 0}]
 }

@@ -9,6 +9,9 @@ void set_result(Tcl_Interp* interp, const char* text) {
 }
 
 void register_commands(Tcl_Interp* interp) {
+  Tcl_CreateCommand(interp, "calendar", CalendarCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "notice", NoticeCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "appointment", AppointmentCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "date", DateCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_time", TimeCmd, nullptr, nullptr);
 }

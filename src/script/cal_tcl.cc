@@ -1,0 +1,555 @@
+// Calendar objects: the calendar command, the object's files and item
+// objects, and the calendar methods other than the queries.
+#include "script/cal_tcl.h"
+
+#include <cstring>
+#include <string>
+
+#include "calendar/calendar.h"
+#include "calendar/calfile.h"
+#include "calendar/item.h"
+#include "calendar/uid.h"
+#include "script/cal_methods.h"
+#include "script/commands.h"
+#include "script/item_tcl.h"
+
+namespace vost {
+
+namespace {
+
+int ok_empty(Tcl_Interp* interp) {
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+int fail(Tcl_Interp* interp, const char* message) {
+  set_result(interp, message);
+  return TCL_ERROR;
+}
+
+int fail_storage(Tcl_Interp* interp) {
+  set_result(interp, storage_message());
+  return TCL_ERROR;
+}
+
+int ok_bool(Tcl_Interp* interp, bool v) {
+  set_result(interp, v ? "1" : "0");
+  return TCL_OK;
+}
+
+// Calendar options are written as "NAME [VALUE]" lines among the records;
+// a name that is no identifier, or that is a record keyword, would not read
+// back as this option.
+bool valid_calendar_option_name(const char* name) {
+  auto alpha = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!alpha(*name)) return false;
+  for (const char* s = name + 1; *s; s++)
+    if (!alpha(*s) && !(*s >= '0' && *s <= '9')) return false;
+  for (const char* keyword : {"Appt", "Note", "Include", "IncludeCalendar", "Hide"})
+    if (std::strcmp(keyword, name) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+Calendar_Tcl::Calendar_Tcl(Tcl_Interp* interp, const char* name, const char* file)
+    : Object(interp, "Calendar", name), main_(new CalFile(false, file)) {
+  errors_.reserve(1000);
+  reset_errors();
+  if (main_->load()) {
+    populate(main_.get());
+    sync_includes();
+  } else {
+    add_error(main_->name(), storage_message());
+  }
+}
+
+Calendar_Tcl::~Calendar_Tcl() { teardown(); }
+
+void Calendar_Tcl::teardown() {
+  for (auto& file : includes_) {
+    if (file) depopulate(*file->calendar());
+  }
+  includes_.clear();
+  if (main_) {
+    depopulate(*main_->calendar());
+    main_.reset();
+  }
+}
+
+void Calendar_Tcl::close() {
+  if (closed_) return;
+  closed_ = true;
+  teardown();
+  delete_command();
+  Tcl_EventuallyFree(this, [](char* data) {
+    delete reinterpret_cast<Calendar_Tcl*>(data);
+  });
+}
+
+void Calendar_Tcl::interp_deleted() { close(); }
+
+CalFile* Calendar_Tcl::find_file(const char* name) const {
+  if (name == nullptr || main_->name() == name) return main_.get();
+  for (const auto& file : includes_)
+    if (file && file->name() == name) return file.get();
+  return nullptr;
+}
+
+bool Calendar_Tcl::is_hidden(const std::string& uid) const {
+  return main_->calendar()->is_hidden(uid);
+}
+
+void Calendar_Tcl::populate(CalFile* file) {
+  Calendar& calendar = *file->calendar();
+  for (int i = 0; i < calendar.item_count(); i++)
+    new Item_Tcl(tcl(), calendar.item_at(i), file);
+}
+
+void Calendar_Tcl::depopulate(Calendar& calendar) {
+  for (int i = 0; i < calendar.item_count(); i++) {
+    if (Item_Tcl* object = Item_Tcl::find(calendar.item_at(i))) delete object;
+  }
+}
+
+void Calendar_Tcl::add_error(const std::string& file, const std::string& message) {
+  error_ = true;
+  errors_ += file;
+  errors_ += ": ";
+  errors_ += message;
+  errors_ += '\n';
+}
+
+void Calendar_Tcl::reset_errors() {
+  error_ = false;
+  errors_.clear();
+}
+
+void Calendar_Tcl::sync_includes() {
+  std::vector<std::unique_ptr<CalFile>> old = std::move(includes_);
+  includes_.clear();
+  Calendar& main_calendar = *main_->calendar();
+  for (int i = 0; i < main_calendar.include_count(); i++) {
+    const std::string& name = main_calendar.include_at(i);
+    // The main file is never opened (or owned) a second time.
+    if (name == main_->name()) continue;
+    std::unique_ptr<CalFile> file;
+    for (auto& slot : old) {
+      if (slot && slot->name() == name) {
+        file = std::move(slot);
+        break;
+      }
+    }
+    if (!file) {
+      file.reset(new CalFile(true, name.c_str()));
+      if (!file->load()) add_error(name, storage_message());
+      populate(file.get());
+    }
+    includes_.push_back(std::move(file));
+  }
+  for (auto& slot : old) {
+    if (!slot) continue;
+    if (slot->is_dirty() && !slot->save()) add_error(slot->name(), storage_message());
+    depopulate(*slot->calendar());
+    slot.reset();
+  }
+}
+
+namespace {
+
+// Resolves an optional file argument; null after setting "no such calendar".
+CalFile* resolve(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = object->find_file(argc > 0 ? argv[0] : nullptr);
+  if (file == nullptr) set_result(interp, "no such calendar");
+  return file;
+}
+
+/*
+ * CalDelete --
+ *   "$cal delete": closes the calendar object without saving anything.
+ * Side effects:
+ *   Every item object of its files goes, and the command with them.
+ */
+int CalDelete(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  object->close();
+  return ok_empty(interp);
+}
+
+int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  set_result(interp, object->main_file()->name().c_str());
+  return TCL_OK;
+}
+
+/*
+ * CalInclude --
+ *   "$cal include FILE": opens FILE, read-only, as one more included file.
+ * Results:
+ *   The empty string; "permission denied"; the storage message.
+ * Side effects:
+ *   Adds FILE to the main calendar's include list, marks the main file
+ *   dirty and fires "flush".
+ */
+int CalInclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  CalFile* main = object->main_file();
+  if (main->calendar()->read_only()) return fail(interp, "permission denied");
+  if (main->name() == argv[0]) return fail(interp, "cannot include the main calendar");
+  std::unique_ptr<CalFile> file(new CalFile(true, argv[0]));
+  if (!file->load()) return fail_storage(interp);
+  object->adopt_include(std::move(file));
+  main->calendar()->add_include(argv[0]);
+  main->mark_dirty();
+  fire_trigger(interp, "flush", nullptr);
+  return ok_empty(interp);
+}
+
+/*
+ * CalExclude --
+ *   "$cal exclude FILE": closes the first included file of that name.
+ * Results:
+ *   The empty string; "permission denied", "no such calendar", "cannot
+ *   exclude dirty calendar".
+ * Side effects:
+ *   Its item objects go; the main file is marked dirty; fires "flush".
+ */
+int CalExclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  CalFile* main = object->main_file();
+  if (main->calendar()->read_only()) return fail(interp, "permission denied");
+  const int i = object->find_include(argv[0]);
+  if (i < 0) return fail(interp, "no such calendar");
+  if (object->include_at(i)->is_dirty()) return fail(interp, "cannot exclude dirty calendar");
+  object->drop_include(i);
+  main->calendar()->remove_include(argv[0]);
+  main->mark_dirty();
+  fire_trigger(interp, "flush", nullptr);
+  return ok_empty(interp);
+}
+
+/*
+ * CalForIncludes --
+ *   "$cal forincludes VAR BODY": runs BODY with VAR set to each included
+ *   file's name in turn; the list is read afresh before each file.
+ * Results:
+ *   The empty string, or the body's error or return; "could not set loop
+ *   variable".
+ */
+int CalForIncludes(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  Tcl_Obj* body = Tcl_NewStringObj(argv[1], -1);
+  Tcl_IncrRefCount(body);
+  int code = TCL_OK;
+  for (int i = 0; !object->closed() && i < object->include_count(); i++) {
+    const std::string name = object->include_at(i)->name();
+    if (Tcl_SetVar(interp, argv[0], name.c_str(), 0) == nullptr) {
+      code = fail(interp, "could not set loop variable");
+      break;
+    }
+    code = Tcl_EvalObjEx(interp, body, 0);
+    if (code == TCL_OK || code == TCL_CONTINUE) {
+      code = TCL_OK;
+      continue;
+    }
+    if (code == TCL_BREAK) code = TCL_OK;
+    break;
+  }
+  Tcl_DecrRefCount(body);
+  if (code == TCL_OK) return ok_empty(interp);
+  return code;
+}
+
+/*
+ * CalAdd --
+ *   "$cal add ITEM ?FILE?": moves ITEM into FILE's calendar (the main one
+ *   by default), from wherever it was.
+ * Results:
+ *   The empty string; "no such item", "no such calendar", "permission
+ *   denied".
+ * Side effects:
+ *   Marks the source and target files dirty; fires "change" when the item
+ *   came from a calendar, "add" when it came from none.
+ */
+int CalAdd(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
+  if (item == nullptr) return fail(interp, "no such item");
+  CalFile* target = object->find_file(argc > 1 ? argv[1] : nullptr);
+  if (target == nullptr) return fail(interp, "no such calendar");
+  CalFile* source = item->file();
+  if (source != nullptr && source->calendar()->read_only())
+    return fail(interp, "permission denied");
+  if (target->calendar()->read_only()) return fail(interp, "permission denied");
+  if (source != nullptr) {
+    item->take_back(source->calendar()->remove_item(item->value()));
+    source->mark_dirty();
+  }
+  target->calendar()->add_item(item->move_into(target));
+  target->mark_dirty();
+  const std::string handle = item->handle();
+  fire_trigger(interp, source != nullptr ? "change" : "add", handle.c_str());
+  return ok_empty(interp);
+}
+
+/*
+ * CalRemove --
+ *   "$cal remove ITEM": takes ITEM out of its calendar; it lives on outside
+ *   every calendar.
+ * Results:
+ *   The empty string; "no such item", "no such calendar", "permission
+ *   denied".
+ * Side effects:
+ *   Marks the item's file dirty; fires "delete".
+ */
+int CalRemove(Calendar_Tcl*, Tcl_Interp* interp, int, const char* argv[]) {
+  Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
+  if (item == nullptr) return fail(interp, "no such item");
+  CalFile* file = item->file();
+  if (file == nullptr) return fail(interp, "no such calendar");
+  if (file->calendar()->read_only()) return fail(interp, "permission denied");
+  item->take_back(file->calendar()->remove_item(item->value()));
+  file->mark_dirty();
+  const std::string handle = item->handle();
+  fire_trigger(interp, "delete", handle.c_str());
+  return ok_empty(interp);
+}
+
+/*
+ * CalHide --
+ *   "$cal hide ITEM": hides ITEM through the main calendar's hidden list;
+ *   this is how items of included (read-only) files are suppressed.
+ * Results:
+ *   The empty string; "no such item", "no such calendar", "permission
+ *   denied".
+ * Side effects:
+ *   Marks the main file dirty, and the item's own file when its uid was
+ *   never written; fires "delete".
+ */
+int CalHide(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
+  if (item == nullptr) return fail(interp, "no such item");
+  CalFile* file = item->file();
+  if (file == nullptr) return fail(interp, "no such calendar");
+  CalFile* main = object->main_file();
+  if (main->calendar()->read_only()) return fail(interp, "permission denied");
+  main->calendar()->hide(item->value()->uid());
+  main->mark_dirty();
+  if (!item->value()->uid_persistent() && !file->calendar()->read_only())
+    file->mark_dirty();
+  const std::string handle = item->handle();
+  fire_trigger(interp, "delete", handle.c_str());
+  return ok_empty(interp);
+}
+
+int CalReadOnly(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = resolve(object, interp, argc, argv);
+  if (file == nullptr) return TCL_ERROR;
+  return ok_bool(interp, file->calendar()->read_only());
+}
+
+int CalDirty(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = resolve(object, interp, argc, argv);
+  if (file == nullptr) return TCL_ERROR;
+  return ok_bool(interp, file->is_dirty());
+}
+
+int CalStale(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = resolve(object, interp, argc, argv);
+  if (file == nullptr) return TCL_ERROR;
+  return ok_bool(interp, file->stale());
+}
+
+/*
+ * CalSave --
+ *   "$cal save ?FILE?". Saving the main file first forgets hidden uids that
+ *   no item of any open file has any more.
+ * Results:
+ *   The empty string; "no such calendar"; the storage message.
+ * Side effects:
+ *   Writes the file (and its backup); clears its dirty mark.
+ */
+int CalSave(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = resolve(object, interp, argc, argv);
+  if (file == nullptr) return TCL_ERROR;
+  CalFile* main = object->main_file();
+  if (file == main) {
+    UidSet keep;
+    auto collect = [&keep](Calendar& calendar) {
+      for (int i = 0; i < calendar.item_count(); i++) keep.insert(calendar.item_at(i)->uid());
+    };
+    for (int i = 0; i < object->include_count(); i++) collect(*object->include_at(i)->calendar());
+    collect(*main->calendar());
+    main->calendar()->restrict_hidden(keep);
+    main->mark_dirty();
+  }
+  if (!file->save()) return fail_storage(interp);
+  return ok_empty(interp);
+}
+
+/*
+ * CalReread --
+ *   "$cal reread ?FILE?": reads the file anew. Every item of it gets a new
+ *   item object. Rereading the main file also brings the includes in line
+ *   with its include list.
+ * Results:
+ *   The empty string; "no such calendar"; the storage message (then nothing
+ *   has changed).
+ * Side effects:
+ *   Fires "flush".
+ */
+int CalReread(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = resolve(object, interp, argc, argv);
+  if (file == nullptr) return TCL_ERROR;
+  std::unique_ptr<Calendar> previous = file->reread();
+  if (!previous) return fail_storage(interp);
+  Calendar_Tcl::depopulate(*previous);
+  object->populate(file);
+  previous.reset();
+  if (file == object->main_file()) {
+    object->reset_errors();
+    object->sync_includes();
+  }
+  fire_trigger(interp, "flush", nullptr);
+  return ok_empty(interp);
+}
+
+// Takes an optional leading "-calendar FILE" off the arguments of option
+// and delete_option; `more_than` is the count above which it is looked for.
+CalFile* option_file(Calendar_Tcl* object, Tcl_Interp* interp, int& argc,
+                     const char**& argv, int more_than) {
+  CalFile* file = object->main_file();
+  if (argc > more_than && std::strcmp(argv[0], "-calendar") == 0) {
+    file = object->find_file(argv[1]);
+    if (file == nullptr) {
+      set_result(interp, "no such calendar");
+      return nullptr;
+    }
+    argc -= 2;
+    argv += 2;
+  }
+  return file;
+}
+
+/*
+ * CalOption --
+ *   "$cal option ?-calendar FILE? NAME ?VALUE?": a calendar option, with
+ *   the built-in defaults behind the calendar's own values.
+ * Results:
+ *   The value; "unknown calendar option", "too many arguments", "no such
+ *   calendar", "permission denied", "invalid option name".
+ * Side effects:
+ *   Setting marks the file dirty.
+ */
+int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = option_file(object, interp, argc, argv, 2);
+  if (file == nullptr) return TCL_ERROR;
+  if (argc >= 3) return fail(interp, "too many arguments");
+  if (argc == 0) return fail(interp, "not enough arguments");
+  Calendar& calendar = *file->calendar();
+  if (argc == 1) {
+    const std::string* value = calendar.option(argv[0]);
+    if (value == nullptr) return fail(interp, "unknown calendar option");
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
+    return TCL_OK;
+  }
+  if (calendar.read_only()) return fail(interp, "permission denied");
+  if (!valid_calendar_option_name(argv[0])) return fail(interp, "invalid option name");
+  calendar.set_option(argv[0], argv[1]);
+  file->mark_dirty();
+  return ok_empty(interp);
+}
+
+/*
+ * CalDeleteOption --
+ *   "$cal delete_option ?-calendar FILE? NAME". An option known only by its
+ *   default "deletes" without removing anything.
+ * Results:
+ *   The empty string; "unknown calendar option", "too many arguments", "not
+ *   enough arguments", "no such calendar", "permission denied".
+ * Side effects:
+ *   Marks the file dirty.
+ */
+int CalDeleteOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  CalFile* file = option_file(object, interp, argc, argv, 1);
+  if (file == nullptr) return TCL_ERROR;
+  if (argc >= 2) return fail(interp, "too many arguments");
+  if (argc == 0) return fail(interp, "not enough arguments");
+  Calendar& calendar = *file->calendar();
+  if (calendar.read_only()) return fail(interp, "permission denied");
+  if (calendar.option(argv[0]) == nullptr) return fail(interp, "unknown calendar option");
+  calendar.remove_option(argv[0]);
+  file->mark_dirty();
+  return ok_empty(interp);
+}
+
+const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
+    {"delete", 0, 0, CalDelete},
+    {"main", 0, 0, CalMain},
+    {"include", 1, 1, CalInclude},
+    {"exclude", 1, 1, CalExclude},
+    {"forincludes", 2, 2, CalForIncludes},
+    {"add", 1, 2, CalAdd},
+    {"remove", 1, 1, CalRemove},
+    {"hide", 1, 1, CalHide},
+    {"readonly", 0, 1, CalReadOnly},
+    {"dirty", 0, 1, CalDirty},
+    {"stale", 0, 1, CalStale},
+    {"save", 0, 1, CalSave},
+    {"reread", 0, 1, CalReread},
+    {"query", 5, 7, CalQuery},
+    {"listing", 5, 7, CalListing},
+    {"loop", 2, 4, CalLoop},
+    {"incalendar", 3, 3, CalInCalendar},
+    {"option", 1, 4, CalOption},
+    {"delete_option", 1, 3, CalDeleteOption},
+    {"loop_forward", 5, 7, CalLoopForward},
+    {"loop_backward", 5, 7, CalLoopBackward},
+    {nullptr, 0, 0, nullptr},
+};
+
+}  // namespace
+
+int Calendar_Tcl::method(int argc, const char* argv[]) {
+  // A method may run scripts that delete this object: it stays allocated
+  // until the method is done.
+  Tcl_Preserve(this);
+  const int code = dispatch(kCalendarMethods, this, tcl(), argc, argv);
+  Tcl_Release(this);
+  return code;
+}
+
+int Calendar_Tcl::find_include(const char* name) const {
+  for (size_t i = 0; i < includes_.size(); i++)
+    if (includes_[i]->name() == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Calendar_Tcl::adopt_include(std::unique_ptr<CalFile> file) {
+  populate(file.get());
+  includes_.push_back(std::move(file));
+}
+
+void Calendar_Tcl::drop_include(int i) {
+  depopulate(*includes_[static_cast<size_t>(i)]->calendar());
+  includes_.erase(includes_.begin() + i);
+}
+
+/*
+ * CalendarCmd --
+ *   "calendar NAME FILE": opens FILE and the files it includes as the
+ *   calendar object NAME.
+ * Results:
+ *   The empty string; "invalid arguments to calendar"; or one line
+ *   "FILE: MESSAGE" per file that failed to load, in load order (the
+ *   object is then deleted again).
+ */
+int CalendarCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
+  if (argc != 3) return fail(interp, "invalid arguments to calendar");
+  Calendar_Tcl* object = new Calendar_Tcl(interp, argv[1], argv[2]);
+  if (object->has_errors()) {
+    const std::string text = object->error_text();
+    delete object;
+    set_result(interp, text.c_str());
+    return TCL_ERROR;
+  }
+  return ok_empty(interp);
+}
+
+}  // namespace vost

@@ -1,0 +1,548 @@
+// Item objects: the notice and appointment commands, the registry of item
+// objects and the property methods of an item.
+#include "script/item_tcl.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/check.h"
+#include "calendar/calendar.h"
+#include "calendar/calfile.h"
+#include "calendar/item.h"
+#include "script/commands.h"
+#include "script/item_methods.h"
+
+namespace vost {
+
+namespace {
+
+// One object per item, from construction to destruction.
+std::unordered_map<const Item*, Item_Tcl*>& registry() {
+  static auto* map = new std::unordered_map<const Item*, Item_Tcl*>;
+  return *map;
+}
+
+std::unordered_map<uint64_t, Item_Tcl*>& live_serials() {
+  static auto* map = new std::unordered_map<uint64_t, Item_Tcl*>;
+  return *map;
+}
+
+uint64_t serial_counter = 0;
+
+int ok_empty(Tcl_Interp* interp) {
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+int fail(Tcl_Interp* interp, const char* message) {
+  set_result(interp, message);
+  return TCL_ERROR;
+}
+
+int ok_int(Tcl_Interp* interp, long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld", v);
+  set_result(interp, buf);
+  return TCL_OK;
+}
+
+int ok_bool(Tcl_Interp* interp, bool v) {
+  set_result(interp, v ? "1" : "0");
+  return TCL_OK;
+}
+
+// Names an item record reads as its own properties; an option of that name
+// would be read back as something else.
+const char* const kItemPropertyNames[] = {
+    "Start", "Length", "Alarms", "Remind", "Owner", "Uid",  "Contents",
+    "Text",  "Dates",  "Wdays",  "Mdays",  "Months", "EveryYear", "Years",
+    "Deleted", "Hilite", "Todo", "Done",
+};
+
+bool is_identifier(const char* s) {
+  auto alpha = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!alpha(*s)) return false;
+  for (s++; *s; s++)
+    if (!alpha(*s) && !(*s >= '0' && *s <= '9')) return false;
+  return true;
+}
+
+}  // namespace
+
+bool valid_item_option_name(const char* name) {
+  if (!is_identifier(name)) return false;
+  for (const char* p : kItemPropertyNames)
+    if (std::strcmp(p, name) == 0) return false;
+  return true;
+}
+
+Item_Tcl::Item_Tcl(Tcl_Interp* interp, Item* item, CalFile* file)
+    : Object(interp, "Item"), item_(item), file_(file), serial_(++serial_counter) {
+  register_object();
+}
+
+Item_Tcl::Item_Tcl(Tcl_Interp* interp, std::unique_ptr<Item> item)
+    : Object(interp, "Item"),
+      item_(item.get()),
+      file_(nullptr),
+      owned_(std::move(item)),
+      serial_(++serial_counter) {
+  register_object();
+}
+
+void Item_Tcl::register_object() {
+  const bool newentry = registry().emplace(item_, this).second;
+  VOST_CHECK(newentry, "item_tcl");
+  live_serials().emplace(serial_, this);
+}
+
+Item_Tcl::~Item_Tcl() {
+  auto entry = registry().find(item_);
+  VOST_CHECK(entry != registry().end() && entry->second == this, "item_tcl");
+  registry().erase(entry);
+  live_serials().erase(serial_);
+}
+
+std::unique_ptr<Item> Item_Tcl::move_into(CalFile* file) {
+  VOST_CHECK(owned_ != nullptr, "item_tcl");
+  file_ = file;
+  return std::move(owned_);
+}
+
+void Item_Tcl::take_back(std::unique_ptr<Item> item) {
+  VOST_CHECK(item.get() == item_, "item_tcl");
+  owned_ = std::move(item);
+  file_ = nullptr;
+}
+
+Item_Tcl* Item_Tcl::find(const Item* item) {
+  auto entry = registry().find(item);
+  return entry == registry().end() ? nullptr : entry->second;
+}
+
+Item_Tcl* Item_Tcl::find_serial(uint64_t serial) {
+  auto entry = live_serials().find(serial);
+  return entry == live_serials().end() ? nullptr : entry->second;
+}
+
+Item_Tcl* Item_Tcl::find_handle(Tcl_Interp* interp, const char* handle) {
+  Object* object = Object::find(interp, handle);
+  if (object == nullptr || std::strcmp(object->type(), "Item") != 0) return nullptr;
+  return static_cast<Item_Tcl*>(object);
+}
+
+void item_changed(Tcl_Interp* interp, Item_Tcl* object, const char* event) {
+  if (object->file() == nullptr) return;
+  const std::string handle = object->handle();
+  fire_trigger(interp, event, handle.c_str());
+}
+
+bool may_modify(Tcl_Interp* interp, Item_Tcl* object) {
+  CalFile* file = object->file();
+  if (file == nullptr) return true;
+  if (file->calendar()->read_only()) {
+    set_result(interp, "item is in readonly calendar");
+    return false;
+  }
+  file->mark_dirty();
+  return true;
+}
+
+namespace {
+
+// Finishes a change that passed the guard: tells the library, then answers
+// the empty string. The notification may delete the object.
+int changed(Tcl_Interp* interp, Item_Tcl* object, const char* event) {
+  item_changed(interp, object, event);
+  return ok_empty(interp);
+}
+
+/*
+ * ItemDelete --
+ *   "$item delete": takes the item out of its calendar, frees it and the
+ *   item object.
+ * Results:
+ *   The empty string; "item is in readonly calendar".
+ * Side effects:
+ *   Marks the item's file dirty and fires "delete" while the handle is still
+ *   valid; the command goes away.
+ */
+int ItemDelete(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  if (CalFile* file = object->file()) {
+    object->take_back(file->calendar()->remove_item(object->value()));
+    file->mark_dirty();
+    // The notification may delete the object itself (or its calendar):
+    // look it up again by serial afterwards.
+    const uint64_t serial = object->serial();
+    const std::string handle = object->handle();
+    fire_trigger(interp, "delete", handle.c_str());
+    object = Item_Tcl::find_serial(serial);
+    if (object == nullptr) return ok_empty(interp);
+  }
+  delete object;  // frees the item, which the object holds now
+  return ok_empty(interp);
+}
+
+/*
+ * ItemClone --
+ *   "$item clone": a copy of the item with a uid of its own.
+ * Results:
+ *   The handle of the copy's item object, which belongs to no calendar.
+ */
+int ItemClone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  Item_Tcl* copy = new Item_Tcl(interp, object->value()->clone());
+  set_result(interp, copy->handle());
+  return TCL_OK;
+}
+
+/*
+ * ItemLength, ItemStartTime --
+ *   "$appt length ?MINUTES?", "$appt starttime ?MINUTES?": an appointment's
+ *   length (1..1440) and start (0..1439 minutes after midnight).
+ * Results:
+ *   The value, or the empty string after setting it; "unknown command" on a
+ *   notice; "invalid appointment length" / "invalid appointment start".
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemLength(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Appointment* appt = object->value()->as_appointment();
+  if (appt == nullptr) return fail(interp, "unknown command");
+  if (argc == 0) return ok_int(interp, appt->length());
+  int length;
+  if (Tcl_GetInt(interp, argv[0], &length) != TCL_OK || length < 1 || length > 1440)
+    return fail(interp, "invalid appointment length");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  appt->set_length(length);
+  return changed(interp, object, "change");
+}
+
+int ItemStartTime(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Appointment* appt = object->value()->as_appointment();
+  if (appt == nullptr) return fail(interp, "unknown command");
+  if (argc == 0) return ok_int(interp, appt->start());
+  int start;
+  if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK || start < 0 || start > 1439)
+    return fail(interp, "invalid appointment start");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  appt->set_start(start);
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemAlarms --
+ *   "$appt alarms ?LIST?": the minutes before the start at which the
+ *   appointment's alarms go off, each 0..60.
+ * Results:
+ *   The list; "no alarms" when the item has no list of its own; "invalid
+ *   alarm list", "invalid alarm time"; "unknown command" on a notice.
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemAlarms(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Appointment* appt = object->value()->as_appointment();
+  if (appt == nullptr) return fail(interp, "unknown command");
+  if (argc == 0) {
+    const IntArray* alarms = appt->alarms();
+    if (alarms == nullptr) return fail(interp, "no alarms");
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (int i = 0; i < alarms->size(); i++)
+      Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj((*alarms)[i]));
+    Tcl_SetObjResult(interp, list);
+    return TCL_OK;
+  }
+  int count;
+  const char** words;
+  if (Tcl_SplitList(interp, argv[0], &count, &words) != TCL_OK)
+    return fail(interp, "invalid alarm list");
+  std::vector<int> values(static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) {
+    if (Tcl_GetInt(interp, words[i], &values[i]) != TCL_OK || values[i] < 0 ||
+        values[i] > 60) {
+      Tcl_Free(reinterpret_cast<char*>(words));
+      return fail(interp, "invalid alarm time");
+    }
+  }
+  Tcl_Free(reinterpret_cast<char*>(words));
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  appt->set_alarms(values.data(), count);
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemOption --
+ *   "$item option NAME ?VALUE?": one of the item's own options (no defaults).
+ * Results:
+ *   The value; "unknown item option"; "invalid option name" when setting a
+ *   name that an item record cannot carry as an option.
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 1) {
+    const std::string* value = item->fetch_option(argv[0]);
+    if (value == nullptr) return fail(interp, "unknown item option");
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
+    return TCL_OK;
+  }
+  // A name that is no identifier, or that a record reads as a property,
+  // would not come back from the file as this option.
+  if (!valid_item_option_name(argv[0])) return fail(interp, "invalid option name");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->store_option(argv[0], argv[1]);
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemDeleteOption --
+ *   "$item delete_option NAME". The guard comes first, so a missing option
+ *   still leaves the file marked dirty.
+ * Results:
+ *   The empty string; "unknown item option".
+ * Side effects:
+ *   Marks the file dirty; fires "change" when the option went.
+ */
+int ItemDeleteOption(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  Item* item = object->value();
+  if (item->fetch_option(argv[0]) == nullptr) return fail(interp, "unknown item option");
+  item->remove_option(argv[0]);
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemIs --
+ *   "$item is KIND": whether the item is a notice ("note") or an
+ *   appointment ("appt"); any other kind answers 0.
+ */
+int ItemIs(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  const Item* item = object->value();
+  const bool is = (std::strcmp(argv[0], "note") == 0 && item->as_notice() != nullptr) ||
+                  (std::strcmp(argv[0], "appt") == 0 && item->as_appointment() != nullptr);
+  return ok_bool(interp, is);
+}
+
+/*
+ * ItemCalendar --
+ *   "$item calendar": the name of the file that holds the item.
+ * Results:
+ *   The name; "item not in calendar".
+ */
+int ItemCalendar(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  if (object->file() == nullptr) return fail(interp, "item not in calendar");
+  set_result(interp, object->file()->name().c_str());
+  return TCL_OK;
+}
+
+/*
+ * ItemText --
+ *   "$item text ?TEXT?".
+ * Side effects:
+ *   Setting marks the file dirty and fires "text".
+ */
+int ItemText(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 0) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(item->text().data(),
+                                              static_cast<int>(item->text().size())));
+    return TCL_OK;
+  }
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_text(argv[0]);
+  return changed(interp, object, "text");
+}
+
+int ItemUid(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  set_result(interp, object->value()->uid().c_str());
+  return TCL_OK;
+}
+
+/*
+ * ItemEarlyWarning --
+ *   "$item earlywarning ?DAYS?": how many days ahead listings show the item;
+ *   any integer.
+ * Results:
+ *   The value; "invalid early warning option".
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemEarlyWarning(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 0) return ok_int(interp, item->remind());
+  int days;
+  if (Tcl_GetInt(interp, argv[0], &days) != TCL_OK)
+    return fail(interp, "invalid early warning option");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_remind(days);
+  return changed(interp, object, "change");
+}
+
+int ItemOwner(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 0) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(item->owner().data(),
+                                              static_cast<int>(item->owner().size())));
+    return TCL_OK;
+  }
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_owner(argv[0]);
+  return changed(interp, object, "change");
+}
+
+int ItemOwned(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  return ok_bool(interp, object->value()->owned());
+}
+
+int ItemOwn(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  object->value()->own();
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemHilite --
+ *   "$item hilite ?MODE?": the highlight mode; any text is stored.
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemHilite(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 0) {
+    set_result(interp, item->hilite().c_str());
+    return TCL_OK;
+  }
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_hilite(argv[0]);
+  return changed(interp, object, "change");
+}
+
+/*
+ * ItemTodo --
+ *   "$item todo ?BOOLEAN?". Clearing the flag clears done as well.
+ * Results:
+ *   1 or 0; "invalid value for todo flag".
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+int ItemTodo(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
+  Item* item = object->value();
+  if (argc == 0) return ok_bool(interp, item->todo());
+  int flag;
+  if (Tcl_GetBoolean(interp, argv[0], &flag) != TCL_OK)
+    return fail(interp, "invalid value for todo flag");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_todo(flag != 0);
+  return changed(interp, object, "change");
+}
+
+int ItemIsDone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  return ok_bool(interp, object->value()->done());
+}
+
+/*
+ * ItemDone --
+ *   "$item done BOOLEAN". Only a todo item can be done. The guard comes
+ *   first, so a bad value still leaves the file marked dirty.
+ * Results:
+ *   The empty string; "invalid value for done flag".
+ * Side effects:
+ *   Marks the file dirty; fires "change".
+ */
+int ItemDone(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  int flag;
+  if (Tcl_GetBoolean(interp, argv[0], &flag) != TCL_OK)
+    return fail(interp, "invalid value for done flag");
+  object->value()->set_done(flag != 0);
+  return changed(interp, object, "change");
+}
+
+int ItemEmpty(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  return ok_bool(interp, object->value()->dates().IsEmpty());
+}
+
+int ItemRepeats(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  return ok_bool(interp, object->value()->dates().Repeats());
+}
+
+const MethodRow<Item_Tcl> kItemMethods[] = {
+    {"delete", 0, 0, ItemDelete},
+    {"clone", 0, 0, ItemClone},
+    {"length", 0, 1, ItemLength},
+    {"starttime", 0, 1, ItemStartTime},
+    {"alarms", 0, 1, ItemAlarms},
+    {"option", 1, 2, ItemOption},
+    {"delete_option", 1, 1, ItemDeleteOption},
+    {"is", 1, 1, ItemIs},
+    {"calendar", 0, 0, ItemCalendar},
+    {"text", 0, 1, ItemText},
+    {"uid", 0, 0, ItemUid},
+    {"earlywarning", 0, 1, ItemEarlyWarning},
+    {"owner", 0, 1, ItemOwner},
+    {"owned", 0, 0, ItemOwned},
+    {"own", 0, 0, ItemOwn},
+    {"hilite", 0, 1, ItemHilite},
+    {"todo", 0, 1, ItemTodo},
+    {"is_done", 0, 0, ItemIsDone},
+    {"done", 1, 1, ItemDone},
+    {"contains", 1, 1, ItemContains},
+    {"empty", 0, 0, ItemEmpty},
+    {"repeats", 0, 0, ItemRepeats},
+    {"first", 0, 0, ItemFirst},
+    {"next", 1, 1, ItemNext},
+    {"range", 2, 2, ItemRange},
+    {"type", 0, 0, ItemType},
+    {"describe_repeat", 0, 0, ItemDescribeRepeat},
+    {"date", 1, 1, ItemDate},
+    {"dayrepeat", 2, 2, ItemDayRepeat},
+    {"monthrepeat", 2, 2, ItemMonthRepeat},
+    {"month_day", 1, 3, ItemMonthDay},
+    {"month_last_day", 1, 3, ItemMonthLastDay},
+    {"month_work_day", 1, 3, ItemMonthWorkDay},
+    {"month_last_work_day", 1, 3, ItemMonthLastWorkDay},
+    {"month_week_day", 2, 4, ItemMonthWeekDay},
+    {"month_last_week_day", 2, 4, ItemMonthLastWeekDay},
+    {"weekdays", 0, -1, ItemWeekDays},
+    {"start", 1, 1, ItemStart},
+    {"finish", 1, 1, ItemFinish},
+    {"deleteon", 1, 1, ItemDeleteOn},
+    {nullptr, 0, 0, nullptr},
+};
+
+}  // namespace
+
+int Item_Tcl::method(int argc, const char* argv[]) {
+  return dispatch(kItemMethods, this, tcl(), argc, argv);
+}
+
+/*
+ * NoticeCmd, AppointmentCmd --
+ *   "notice", "appointment": a new item with every field at its default.
+ * Results:
+ *   The new item object's handle; "invalid arguments to notice" /
+ *   "invalid arguments to appointment" when given any argument.
+ * Side effects:
+ *   Creates the item object, which belongs to no calendar.
+ */
+int NoticeCmd(ClientData, Tcl_Interp* interp, int argc, const char*[]) {
+  if (argc != 1) return fail(interp, "invalid arguments to notice");
+  Item_Tcl* object = new Item_Tcl(interp, std::unique_ptr<Item>(new Notice));
+  set_result(interp, object->handle());
+  return TCL_OK;
+}
+
+int AppointmentCmd(ClientData, Tcl_Interp* interp, int argc, const char*[]) {
+  if (argc != 1) return fail(interp, "invalid arguments to appointment");
+  Item_Tcl* object = new Item_Tcl(interp, std::unique_ptr<Item>(new Appointment));
+  set_result(interp, object->handle());
+  return TCL_OK;
+}
+
+}  // namespace vost
