@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,19 +85,45 @@ TEST(UidSetTest, ManyInsertsAndRemovesKeepEveryMember) {
   }
 }
 
-// Runs `body` in a child process and answers its standard output, so that
-// the once-per-process state of the uid generator and the user cache starts
-// fresh.
-template <typename F>
-std::string in_child(F body) {
+// The uid generator and the user cache are set up once per process, so
+// their first-use behaviour is tested in fresh processes: the test binary
+// started again with VOST_UID_CHILD naming what to print. This runs before
+// the tests do.
+const bool uid_child = [] {
+  const char* action = std::getenv("VOST_UID_CHILD");
+  if (action == nullptr) return false;
+  std::string out;
+  if (std::strcmp(action, "uids") == 0) {
+    for (int i = 0; i < 11; i++) out += new_uid() + "\n";
+  } else if (std::strcmp(action, "user") == 0) {
+    out = "[" + current_user() + "]";
+    const bool system = std::getenv("USERNAME") == nullptr &&
+                        current_user() == platform::user_name();
+    setenv("USERNAME", "later", 1);  // computed once
+    out += "[" + current_user() + "]";
+    if (system) out += "system";
+  }
+  if (write(1, out.data(), out.size()) < 0) _exit(2);
+  _exit(0);
+}();
+
+// Runs `action` in a fresh process of this binary, with USERNAME set to
+// `user` (or unset when null), and answers what it printed.
+std::string in_fresh_process(const char* action, const char* user) {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const std::string out = body();
-    if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
-    _exit(0);
+    dup2(fds[1], 1);
+    setenv("VOST_UID_CHILD", action, 1);
+    if (user) {
+      setenv("USERNAME", user, 1);
+    } else {
+      unsetenv("USERNAME");
+    }
+    execl("/proc/self/exe", "engine_tests", static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(fds[1]);
   std::string out;
@@ -103,17 +131,12 @@ std::string in_child(F body) {
   ssize_t n;
   while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
   close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid, nullptr, 0);
   return out;
 }
 
 TEST(NewUidTest, FormatAndCounter) {
-  const std::string out = in_child([] {
-    std::string s;
-    for (int i = 0; i < 11; i++) s += new_uid() + "\n";
-    return s;
-  });
+  const std::string out = in_fresh_process("uids", "someone");
   std::string host = platform::host_name();
   if (host.empty()) host = "unknownhost";
   // host_<start>_<pid>_<counter> with lower-case hex and no leading zeros.
@@ -121,7 +144,7 @@ TEST(NewUidTest, FormatAndCounter) {
   size_t begin = 0;
   for (size_t nl; (nl = out.find('\n', begin)) != std::string::npos; begin = nl + 1)
     lines.push_back(out.substr(begin, nl - begin));
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 11u) << out;
   const std::string prefix = lines[0].substr(0, lines[0].rfind('_') + 1);
   const char* counters[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a"};
   for (int i = 0; i < 11; i++) EXPECT_EQ(lines[i], prefix + counters[i]);
@@ -133,6 +156,10 @@ TEST(NewUidTest, FormatAndCounter) {
             3);
   EXPECT_EQ(tail, '_');
   EXPECT_NE(process, 0u);
+  // The start time is now, give or take a minute.
+  const unsigned now = static_cast<unsigned>(std::time(nullptr));
+  EXPECT_LE(started, now);
+  EXPECT_GE(started + 60, now);
   char hex[16];
   std::snprintf(hex, sizeof hex, "_%x_", started);
   EXPECT_EQ(prefix.compare(host.size(), std::string(hex).size(), hex), 0);
@@ -141,31 +168,20 @@ TEST(NewUidTest, FormatAndCounter) {
 TEST(NewUidTest, DifferentRunsGiveDifferentUids) {
   std::set<std::string> seen;
   for (int run = 0; run < 5; run++) {
-    const std::string uid = in_child([] { return new_uid(); });
-    EXPECT_TRUE(seen.insert(uid).second) << uid;
+    const std::string uids = in_fresh_process("uids", "someone");
+    const std::string first = uids.substr(0, uids.find('\n'));
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(seen.insert(first).second) << first;
   }
 }
 
 TEST(CurrentUserTest, TakesUSERNAMEEvenWhenEmpty) {
-  EXPECT_EQ(in_child([] {
-              setenv("USERNAME", "", 1);
-              const std::string first = current_user();
-              setenv("USERNAME", "later", 1);  // computed once
-              return "[" + first + "][" + current_user() + "]";
-            }),
-            "[][]");
-  EXPECT_EQ(in_child([] {
-              setenv("USERNAME", "alice", 1);
-              return current_user();
-            }),
-            "alice");
-  EXPECT_EQ(in_child([] {
-              unsetenv("USERNAME");
-              const std::string user = current_user();
-              return !user.empty() && user == platform::user_name() ? "system"
-                                                                    : user;
-            }),
-            "system");
+  EXPECT_EQ(in_fresh_process("user", ""), "[][]");
+  EXPECT_EQ(in_fresh_process("user", "alice"), "[alice][alice]");
+  // Without USERNAME: the system's answer, then kept.
+  const std::string system = in_fresh_process("user", nullptr);
+  EXPECT_NE(system.find("system"), std::string::npos) << system;
+  EXPECT_NE(system.substr(0, 2), "[]");
 }
 
 }  // namespace
