@@ -12,6 +12,18 @@ namespace vost {
 
 // ---------------------------------------------------------------- DeletedDates
 
+DeletedDates::DeletedDates(const DeletedDates& other)
+    : dates_(other.dates_), lo_(other.lo_), hi_(other.hi_) {}
+
+DeletedDates& DeletedDates::operator=(const DeletedDates& other) {
+  if (this == &other) return *this;
+  dates_ = other.dates_;
+  lo_ = other.lo_;
+  hi_ = other.hi_;
+  invalidate_index();
+  return *this;
+}
+
 void DeletedDates::append(Date d) {
   const int32_t n = d.DayNumber();
   if (dates_.size() == 0) {
@@ -21,13 +33,14 @@ void DeletedDates::append(Date d) {
     hi_ = std::max(hi_, n);
   }
   dates_.append(d);
-  // Keep a bitmap index current while the date falls inside it; anything else
-  // is rebuilt on the next lookup.
-  if (index_valid_ && !bitmap_.empty() && n >= bitmap_lo() && n <= bitmap_hi()) {
-    const int64_t off = static_cast<int64_t>(n) - bitmap_lo();
-    bitmap_[off >> 6] |= uint64_t{1} << (off & 63);
+  // A bitmap index stays current while the date falls inside it; anything
+  // else is rebuilt on the next lookup.
+  if (index_ && index_->valid && !index_->bitmap.empty() && n >= index_->base &&
+      n <= index_->bitmap_last()) {
+    const int64_t off = static_cast<int64_t>(n) - index_->base;
+    index_->bitmap[off >> 6] |= uint64_t{1} << (off & 63);
   } else {
-    index_valid_ = false;
+    invalidate_index();
   }
 }
 
@@ -35,9 +48,7 @@ void DeletedDates::clear() {
   dates_.clear();
   lo_ = 0;
   hi_ = -1;
-  index_valid_ = false;
-  bitmap_.clear();
-  sorted_.clear();
+  index_.reset();
 }
 
 int DeletedDates::count_before(Date f) const {
@@ -59,7 +70,7 @@ void DeletedDates::remove_before(Date f) {
     }
   }
   recompute_bounds();
-  index_valid_ = false;
+  invalidate_index();
 }
 
 bool DeletedDates::operator==(const DeletedDates& other) const {
@@ -92,35 +103,38 @@ bool DeletedDates::lookup(int32_t n) const {
     }
     return false;
   }
-  if (!index_valid_) rebuild_index();
-  if (!bitmap_.empty()) {
-    const int64_t off = static_cast<int64_t>(n) - bitmap_lo();
-    return ((bitmap_[off >> 6] >> (off & 63)) & 1u) != 0;
+  if (!index_ || !index_->valid) rebuild_index();
+  const Index& index = *index_;
+  if (!index.bitmap.empty()) {
+    const int64_t off = static_cast<int64_t>(n) - index.base;
+    return ((index.bitmap[off >> 6] >> (off & 63)) & 1u) != 0;
   }
-  return std::binary_search(sorted_.begin(), sorted_.end(), n);
+  return std::binary_search(index.sorted.begin(), index.sorted.end(), n);
 }
 
 void DeletedDates::rebuild_index() const {
-  bitmap_.clear();
-  sorted_.clear();
+  if (!index_) index_ = std::make_unique<Index>();
+  Index& index = *index_;
+  index.bitmap.clear();
+  index.sorted.clear();
   const int size = dates_.size();
   // A bitmap over [lo_, hi_] while it costs at most about four words per
   // listed date (10,000 dates: any span up to 2.5 million days).
   const int64_t span = static_cast<int64_t>(hi_) - lo_ + 1;
   const int64_t words = (span + 63) / 64;
   if (words <= 4 * static_cast<int64_t>(size) + 64) {
-    bitmap_base_ = lo_;
-    bitmap_.assign(static_cast<size_t>(words), 0);
+    index.base = lo_;
+    index.bitmap.assign(static_cast<size_t>(words), 0);
     for (int i = 0; i < size; i++) {
       const int64_t off = static_cast<int64_t>(dates_[i].DayNumber()) - lo_;
-      bitmap_[off >> 6] |= uint64_t{1} << (off & 63);
+      index.bitmap[off >> 6] |= uint64_t{1} << (off & 63);
     }
   } else {
-    sorted_.reserve(size);
-    for (int i = 0; i < size; i++) sorted_.push_back(dates_[i].DayNumber());
-    std::sort(sorted_.begin(), sorted_.end());
+    index.sorted.reserve(size);
+    for (int i = 0; i < size; i++) index.sorted.push_back(dates_[i].DayNumber());
+    std::sort(index.sorted.begin(), index.sorted.end());
   }
-  index_valid_ = true;
+  index.valid = true;
 }
 
 // ------------------------------------------------------------------ DateSetRep

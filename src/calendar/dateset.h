@@ -27,6 +27,9 @@ class Lexer;  // calendar/lexer.h, Part 4.6
 class DeletedDates {
  public:
   DeletedDates() = default;
+  // Copies the list; the copy builds its own index when it needs one.
+  DeletedDates(const DeletedDates& other);
+  DeletedDates& operator=(const DeletedDates& other);
 
   int size() const { return dates_.size(); }
   bool empty() const { return dates_.size() == 0; }
@@ -54,24 +57,28 @@ class DeletedDates {
   bool operator!=(const DeletedDates& other) const { return !(*this == other); }
 
  private:
+  // Up to kLinearLimit dates are scanned. Beyond that: a bitmap over the
+  // listed days while it is not much larger than the list, else a sorted copy
+  // searched by halving. Only lists that long carry an index at all.
+  static constexpr int kLinearLimit = 16;
+  struct Index {
+    bool valid = false;
+    int32_t base = 0;  // day number of the bitmap's bit 0
+    std::vector<uint64_t> bitmap;
+    std::vector<int32_t> sorted;
+    int64_t bitmap_last() const { return base + 64 * static_cast<int64_t>(bitmap.size()) - 1; }
+  };
+
   bool lookup(int32_t n) const;
   void rebuild_index() const;
   void recompute_bounds();
-  int64_t bitmap_lo() const { return bitmap_base_; }
-  int64_t bitmap_hi() const {
-    return bitmap_base_ + 64 * static_cast<int64_t>(bitmap_.size()) - 1;
+  void invalidate_index() {
+    if (index_) index_->valid = false;
   }
 
   DateArray dates_;
   int32_t lo_ = 0, hi_ = -1;  // least and greatest listed day numbers
-  // The index: up to kLinearLimit dates are scanned; beyond that a bitmap
-  // over [lo_, hi_] when it is not much larger than the list, else a sorted
-  // copy searched by halving.
-  static constexpr int kLinearLimit = 16;
-  mutable bool index_valid_ = false;
-  mutable int32_t bitmap_base_ = 0;  // day number of the bitmap's bit 0
-  mutable std::vector<uint64_t> bitmap_;
-  mutable std::vector<int32_t> sorted_;
+  mutable std::unique_ptr<Index> index_;
 };
 
 // The rule of a DateSet. Virtual operations in the slot order of Part 4.1:
