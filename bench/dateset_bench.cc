@@ -1,6 +1,6 @@
 // Speed of expanding recurrence sets: a deterministic mix of 10,000 rules
 // (the mix of issue 3) expanded over one month, one year and ten years the way
-// the occurrence loops of Part 5.3 do it (NextOccurrence from the day before
+// the calendar's occurrence loops do it (NextOccurrence from the day before
 // the window until past its end), reported as occurrences and time per
 // occurrence; then the cost of a long deleted list, and each kind alone.
 #include <benchmark/benchmark.h>

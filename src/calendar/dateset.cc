@@ -1,5 +1,5 @@
 // DateSet, its deleted-date index, the shared bounded search and
-// normalization (Part 4.1).
+// normalization.
 #include "calendar/dateset.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A DateSet is the set of days on which an item occurs: a repetition rule
 // (a DateSetRep: empty, one date, every n days, monthly, weekday or month-day
 // sets) restricted by a start, a finish and a list of deleted dates.
-// Parts 4.1, 4.2, 4.3, 4.4 and 4.11; the rule kinds are in dateset_kinds.h.
+// The rule kinds are in dateset_kinds.h.
 #ifndef VOST_CALENDAR_DATESET_H_
 #define VOST_CALENDAR_DATESET_H_
 
@@ -16,7 +16,7 @@
 
 namespace vost {
 
-class Lexer;  // calendar/lexer.h, Part 4.6
+class Lexer;  // calendar/lexer.h
 
 // The deleted dates of a DateSet: a DateArray in its specified order (files
 // list them in that order) with a lookup index beside it, so that asking
@@ -47,7 +47,7 @@ class DeletedDates {
   }
   // Number of listed dates earlier than f.
   int count_before(Date f) const;
-  // Normalize step 6 (Part 4.1): walks the list from index 0; an element
+  // Normalize step 6: walks the list from index 0; an element
   // earlier than f is overwritten by the last element, which is removed, and
   // the same index is examined again. The survivors' order is the one files
   // then list them in.
@@ -81,7 +81,7 @@ class DeletedDates {
   mutable std::unique_ptr<Index> index_;
 };
 
-// The rule of a DateSet. Virtual operations in the slot order of Part 4.1:
+// The rule of a DateSet. Virtual operations in their fixed slot order:
 // destructor, Clone, RepeatType, Describe, Contains, Search, SearchFrom, Read,
 // Write, Simplify.
 class DateSetRep {
@@ -98,9 +98,9 @@ class DateSetRep {
   // Slot 1: an independent copy of the same kind and parameters.
   virtual std::unique_ptr<DateSetRep> Clone() const = 0;
   // Slot 2: 0 = no repetition, 1..11 the named repetitions, 12 complex
-  // (Part 4.3; RepeatTypeName gives the names).
+  // (RepeatTypeName gives the names).
   virtual int RepeatType() const = 0;
-  // Slot 3: appends the English description of Part 4.3 (no line end, no NUL).
+  // Slot 3: appends the English description (no line end, no NUL).
   virtual void Describe(CharArray& buffer) const = 0;
   // Slot 4: whether the rule alone (no bounds, no deletions) produces d.
   virtual bool Contains(Date d) const = 0;
@@ -115,15 +115,15 @@ class DateSetRep {
   // there is none (the monthly and set kinds give up after the year 2400).
   // `result` is written only on success.
   virtual bool SearchFrom(Date from, Date& result) const = 0;
-  // Slot 7: reads the kind's parameters from a calendar file (Part 4.4),
+  // Slot 7: reads the kind's parameters from a calendar file,
   // starting just after the kind's keyword. False on any failure; the caller
   // then discards the object.
   virtual bool Read(Lexer& lexer) = 0;
-  // Slot 8: appends the kind's keyword and parameters (Part 4.4).
+  // Slot 8: appends the kind's keyword and parameters.
   virtual void Write(CharArray& buffer) const = 0;
   // Slot 9: a simpler kind with the same dates within the given bounds and
   // deletions, or null. May tighten start and finish (never widen them). Only
-  // WeekDaysRep and MonthDaysRep offer anything (Part 4.11).
+  // WeekDaysRep and MonthDaysRep offer anything.
   virtual std::unique_ptr<DateSetRep> Simplify(Date& start, Date& finish,
                                                const DeletedDates& deleted) const;
 
@@ -133,11 +133,11 @@ class DateSetRep {
   const Kind kind_;
 };
 
-// The fixed name of a repetition type code (Part 4.3): "" for 0, "Daily" for
+// The fixed name of a repetition type code: "" for 0, "Daily" for
 // 1, ... "Annual" for 11, and "Complex" for 12 and any other value.
 const char* RepeatTypeName(int code);
 
-// See the top of this file. Queries that say so normalize first (Part 4.1):
+// See the top of this file. Queries that say so normalize first:
 // that rewrites the rule, bounds and deleted list into their canonical form
 // without changing which dates the set holds, so those queries are const.
 // Not thread-safe, not even for concurrent reads.
@@ -174,7 +174,7 @@ class DateSet {
   // described).
   void Describe(CharArray& buffer) const;
 
-  // --- Text form (Part 4.4).
+  // --- Text form.
   // Normalizes, then appends the date-set text (kind part, Start, Finish,
   // Deleted lines, " End\n"). Never writes a date that Read refuses: a bound
   // outside 1900..2400 that bounds nothing is left out, as is a deleted date
@@ -215,7 +215,7 @@ class DateSet {
   // Appends d to the deleted list, occurrence or not, listed or not.
   void DeleteOccurrence(Date d);
 
-  // Part 4.1 Algorithms step 2; nothing while the set is normalized.
+  // Rewrites the set into its canonical form; nothing while the set is normalized.
   void Normalize() const;
 
   // --- Raw fields, as they are (no normalization).
@@ -239,7 +239,7 @@ class DateSet {
 };
 
 // Collects the older date properties of one item record (`Wdays`, `Mdays`,
-// `Months`, `EveryYear`, `Years`, `Deleted`; Part 4.4) and turns them into
+// `Months`, `EveryYear`, `Years`, `Deleted`) and turns them into
 // the item's DateSet when the record ends. Made empty when the record begins.
 class OldDateProperties {
  public:
@@ -262,7 +262,7 @@ class OldDateProperties {
   // Some older property occurred.
   bool seen() const { return seen_; }
 
-  // Part 4.4 step 5, only when seen: SetWeekSet or SetMonthSet, the Years
+  // Only when seen: SetWeekSet or SetMonthSet, the Years
   // bounds and the deletions. A Years bound beyond 1900..2400 bounds nothing
   // that can occur and is left at the first or last date (a range wholly
   // outside it leaves no date at all), and a deleted date outside that range

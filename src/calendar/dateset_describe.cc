@@ -1,5 +1,5 @@
 // Repetition type names and the English descriptions of the rule kinds
-// (Part 4.3). Display texts only; nothing parses them back.
+// Display texts only; nothing parses them back.
 #include <cstdio>
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// Type names and descriptions of Part 4.3, to the letter.
+// Type names and descriptions, to the letter.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,5 @@
 // Membership, search, classification and simplification of the seven rule
-// kinds (Parts 4.1, 4.2, 4.11). Descriptions are in dateset_describe.cc, the
+// kinds. Descriptions are in dateset_describe.cc, the
 // text form in dateset_text.cc.
 #include "calendar/dateset_kinds.h"
 

@@ -1,4 +1,4 @@
-// The seven rule kinds of a DateSet (Parts 4.1, 4.2, 4.11): no date, one
+// The seven rule kinds of a DateSet: no date, one
 // date, every n days, monthly rules by day, working day or weekday, and the
 // weekday and month-day sets. Only DateSet and the tests need them by name.
 #ifndef VOST_CALENDAR_DATESET_KINDS_H_
@@ -178,7 +178,7 @@ class MonthDaysRep final : public DateSetRep {
   SmallIntSet months_;
 };
 
-// Part 4.11 step 5, mended: start and finish move onto the run of consecutive
+// Clipping to the run of months, keeping the tighter bound: start and finish move onto the run of consecutive
 // months of `months` that begins with its smallest member, in the year of
 // start, but only ever inwards: the new start is the later of the old one and
 // the run's first day, the new finish the earlier of the old one and the

@@ -1,5 +1,5 @@
-// The monthly kinds (Part 4.2) and the weekday and month-day sets with their
-// simplification (Part 4.11), edge cases as tables.
+// The monthly kinds and the weekday and month-day sets with their
+// simplification, edge cases as tables.
 #include "calendar/dateset_kinds.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +256,7 @@ TEST(SetKindsTest, MonthDaysSearchAndContains) {
   EXPECT_FALSE(MonthDaysRep(Set({30, 31}), Set({2})).SearchFrom(Date::First(), r));
 }
 
-// Normalization of set kinds: Part 4.11's examples, and the mended clip.
+// Normalization of set kinds: the documented examples, and the clip that keeps the tighter bound.
 struct NormCase {
   const char* what;
   bool weekdays;  // WeekDaysRep, else MonthDaysRep

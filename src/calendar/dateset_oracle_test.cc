@@ -99,7 +99,7 @@ class RandomRules {
         s.SetMonthSet(Members(1, 31, 10), Members(1, 12, 10));
         break;
     }
-    // Bounds: often in one year, so that the clipping of Part 4.11 runs.
+    // Bounds: often in one year, so that the clipping to the month run runs.
     const int shape = Uniform(0, 5);
     if (shape == 1 || shape == 3) s.SetStart(AnyDate());
     if (shape == 2 || shape == 3) s.SetFinish(AnyDate());

@@ -1,4 +1,4 @@
-// The DateSet model of Part 4.1: queries, rule setting, restrictions, the
+// The DateSet model: queries, rule setting, restrictions, the
 // deleted list and its index, and normalization, with the edge cases of the
 // Part as tables.
 #include "calendar/dateset.h"

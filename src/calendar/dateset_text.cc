@@ -1,5 +1,5 @@
 // The date-set text form of calendar files, both directions, and the older
-// date properties with their conversion (Part 4.4).
+// date properties with their conversion.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -121,7 +121,7 @@ void DateSet::Write(CharArray& buffer) const {
 
 namespace {
 
-// Part 4.4 step 1: a date text, "%d/%d/%d", within 1900..2400 and with a day
+// A date text, "%d/%d/%d", within 1900..2400 and with a day
 // that exists. Range failures set no lexer message.
 bool read_date(Lexer& lexer, Date& result) {
   if (!lexer.skip_space()) return false;
@@ -138,7 +138,7 @@ bool read_date(Lexer& lexer, Date& result) {
   return true;
 }
 
-// Part 4.4 step 0: a run of members up to the first byte that is no digit,
+// A set: a run of members up to the first byte that is no digit,
 // which stays unread. The end of the data fails.
 bool read_set(Lexer& lexer, SmallIntSet& set) {
   set.clear();
@@ -414,7 +414,7 @@ bool OldDateProperties::ReadDeleted(Lexer& lexer) {
   }
   seen_ = true;
   // (d, January advanced by m - 1 months, y), unchecked: the month wraps
-  // round within the year and the day runs on (Part 2.1), in 64 bits.
+  // round within the year and the day runs on, in 64 bits.
   int month = static_cast<int>((static_cast<int64_t>(m) - 1) % 12);  // (-12, 12)
   if (month < 0) month += 12;
   deleted_.push_back(first_of_month_any_year(y, month + 1) + d - 1);

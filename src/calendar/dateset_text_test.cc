@@ -1,4 +1,4 @@
-// The date-set text form of Part 4.4 in both directions, and the older date
+// The date-set text form in both directions, and the older date
 // properties with their conversion.
 #include <gtest/gtest.h>
 
