@@ -21,7 +21,10 @@
 #   : term                     a term (a command synopsis); the indented
 #                              lines after it, up to the next unindented
 #                              line, are its description, in paragraphs
-#   ```  ...  ```              a preformatted block, kept line by line
+#   ```  ...  ```              a preformatted block, kept line by line; a
+#                              word after the opening fence (```tcl) names
+#                              the block's language for the tests that run
+#                              examples, and is not shown
 #   other lines                a paragraph; its lines are joined by blanks
 # Inline: **bold**, //italic//, `fixed`, [[link text|target]].
 #
@@ -285,7 +288,7 @@ proc gentext::Manual {data} {
             incr i
             continue
         }
-        if {[regexp {^(\s*)```\s*$} $line -> lead]} {
+        if {[regexp {^(\s*)```\w*\s*$} $line -> lead]} {
             set block {}
             incr i
             while {$i < $n && ![regexp {^\s*```\s*$} [lindex $lines $i]]} {
@@ -362,7 +365,7 @@ proc gentext::Manual {data} {
                 if {![regexp {^(\s+)(\S.*)$} $l -> lead body]} {
                     break
                 }
-                if {[regexp {^```\s*$} $body]} {
+                if {[regexp {^```\w*\s*$} $body]} {
                     if {$para ne {}} {
                         Inline [join $para " "] norm indent1 $paraLine
                         Insert "\n\n" norm indent1 $paraLine
