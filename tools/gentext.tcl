@@ -104,11 +104,9 @@ proc gentext::Braced {value lineNo} {
     set word "{$value}"
     set ok [info complete "x $word"]
     if {$ok} {
+        # Read back as a script would read it: one word, the value itself.
         set child [interp create -safe]
-        set ok [expr {![catch {$child eval [list set x $word]}]}]
-        if {$ok} {
-            set ok [expr {[$child eval "list $word"] eq [list $value]}]
-        }
+        set ok [expr {![catch {$child eval "list $word"} read] && $read eq [list $value]}]
         interp delete $child
     }
     if {!$ok} {
