@@ -17,24 +17,9 @@ namespace vost {
 
 namespace {
 
-int ok_empty(Tcl_Interp* interp) {
-  Tcl_ResetResult(interp);
-  return TCL_OK;
-}
-
-int fail(Tcl_Interp* interp, const char* message) {
-  set_result(interp, message);
-  return TCL_ERROR;
-}
-
-int fail_storage(Tcl_Interp* interp) {
+int storage_error(Tcl_Interp* interp) {
   set_result(interp, storage_message());
   return TCL_ERROR;
-}
-
-int ok_bool(Tcl_Interp* interp, bool v) {
-  set_result(interp, v ? "1" : "0");
-  return TCL_OK;
 }
 
 // Calendar options are written as "NAME [VALUE]" lines among the records;
@@ -174,7 +159,7 @@ CalFile* resolve(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char*
  */
 int CalDelete(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
   object->close();
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
@@ -193,15 +178,15 @@ int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
  */
 int CalInclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   CalFile* main = object->main_file();
-  if (main->calendar()->read_only()) return fail(interp, "permission denied");
-  if (main->name() == argv[0]) return fail(interp, "cannot include the main calendar");
+  if (main->calendar()->read_only()) return result_error(interp, "permission denied");
+  if (main->name() == argv[0]) return result_error(interp, "cannot include the main calendar");
   std::unique_ptr<CalFile> file(new CalFile(true, argv[0]));
-  if (!file->load()) return fail_storage(interp);
+  if (!file->load()) return storage_error(interp);
   object->adopt_include(std::move(file));
   main->calendar()->add_include(argv[0]);
   main->mark_dirty();
   fire_trigger(interp, "flush", nullptr);
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -215,15 +200,15 @@ int CalInclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]
  */
 int CalExclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   CalFile* main = object->main_file();
-  if (main->calendar()->read_only()) return fail(interp, "permission denied");
+  if (main->calendar()->read_only()) return result_error(interp, "permission denied");
   const int i = object->find_include(argv[0]);
-  if (i < 0) return fail(interp, "no such calendar");
-  if (object->include_at(i)->is_dirty()) return fail(interp, "cannot exclude dirty calendar");
+  if (i < 0) return result_error(interp, "no such calendar");
+  if (object->include_at(i)->is_dirty()) return result_error(interp, "cannot exclude dirty calendar");
   object->drop_include(i);
   main->calendar()->remove_include(argv[0]);
   main->mark_dirty();
   fire_trigger(interp, "flush", nullptr);
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -241,7 +226,7 @@ int CalForIncludes(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* ar
   for (int i = 0; !object->closed() && i < object->include_count(); i++) {
     const std::string name = object->include_at(i)->name();
     if (Tcl_SetVar(interp, argv[0], name.c_str(), 0) == nullptr) {
-      code = fail(interp, "could not set loop variable");
+      code = result_error(interp, "could not set loop variable");
       break;
     }
     code = Tcl_EvalObjEx(interp, body, 0);
@@ -253,7 +238,7 @@ int CalForIncludes(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* ar
     break;
   }
   Tcl_DecrRefCount(body);
-  if (code == TCL_OK) return ok_empty(interp);
+  if (code == TCL_OK) return result_empty(interp);
   return code;
 }
 
@@ -270,13 +255,13 @@ int CalForIncludes(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* ar
  */
 int CalAdd(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
-  if (item == nullptr) return fail(interp, "no such item");
+  if (item == nullptr) return result_error(interp, "no such item");
   CalFile* target = object->find_file(argc > 1 ? argv[1] : nullptr);
-  if (target == nullptr) return fail(interp, "no such calendar");
+  if (target == nullptr) return result_error(interp, "no such calendar");
   CalFile* source = item->file();
   if (source != nullptr && source->calendar()->read_only())
-    return fail(interp, "permission denied");
-  if (target->calendar()->read_only()) return fail(interp, "permission denied");
+    return result_error(interp, "permission denied");
+  if (target->calendar()->read_only()) return result_error(interp, "permission denied");
   if (source != nullptr) {
     item->take_back(source->calendar()->remove_item(item->value()));
     source->mark_dirty();
@@ -285,7 +270,7 @@ int CalAdd(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
   target->mark_dirty();
   const std::string handle = item->handle();
   fire_trigger(interp, source != nullptr ? "change" : "add", handle.c_str());
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -300,15 +285,15 @@ int CalAdd(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
  */
 int CalRemove(Calendar_Tcl*, Tcl_Interp* interp, int, const char* argv[]) {
   Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
-  if (item == nullptr) return fail(interp, "no such item");
+  if (item == nullptr) return result_error(interp, "no such item");
   CalFile* file = item->file();
-  if (file == nullptr) return fail(interp, "no such calendar");
-  if (file->calendar()->read_only()) return fail(interp, "permission denied");
+  if (file == nullptr) return result_error(interp, "no such calendar");
+  if (file->calendar()->read_only()) return result_error(interp, "permission denied");
   item->take_back(file->calendar()->remove_item(item->value()));
   file->mark_dirty();
   const std::string handle = item->handle();
   fire_trigger(interp, "delete", handle.c_str());
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -324,36 +309,36 @@ int CalRemove(Calendar_Tcl*, Tcl_Interp* interp, int, const char* argv[]) {
  */
 int CalHide(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
-  if (item == nullptr) return fail(interp, "no such item");
+  if (item == nullptr) return result_error(interp, "no such item");
   CalFile* file = item->file();
-  if (file == nullptr) return fail(interp, "no such calendar");
+  if (file == nullptr) return result_error(interp, "no such calendar");
   CalFile* main = object->main_file();
-  if (main->calendar()->read_only()) return fail(interp, "permission denied");
+  if (main->calendar()->read_only()) return result_error(interp, "permission denied");
   main->calendar()->hide(item->value()->uid());
   main->mark_dirty();
   if (!item->value()->uid_persistent() && !file->calendar()->read_only())
     file->mark_dirty();
   const std::string handle = item->handle();
   fire_trigger(interp, "delete", handle.c_str());
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 int CalReadOnly(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
-  return ok_bool(interp, file->calendar()->read_only());
+  return result_bool(interp, file->calendar()->read_only());
 }
 
 int CalDirty(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
-  return ok_bool(interp, file->is_dirty());
+  return result_bool(interp, file->is_dirty());
 }
 
 int CalStale(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
-  return ok_bool(interp, file->stale());
+  return result_bool(interp, file->stale());
 }
 
 /*
@@ -379,8 +364,8 @@ int CalSave(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv
     main->calendar()->restrict_hidden(keep);
     main->mark_dirty();
   }
-  if (!file->save()) return fail_storage(interp);
-  return ok_empty(interp);
+  if (!file->save()) return storage_error(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -398,7 +383,7 @@ int CalReread(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
   std::unique_ptr<Calendar> previous = file->reread();
-  if (!previous) return fail_storage(interp);
+  if (!previous) return storage_error(interp);
   Calendar_Tcl::depopulate(*previous);
   object->populate(file);
   previous.reset();
@@ -407,7 +392,7 @@ int CalReread(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
     object->sync_includes();
   }
   fire_trigger(interp, "flush", nullptr);
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 // Takes an optional leading "-calendar FILE" off the arguments of option
@@ -440,20 +425,20 @@ CalFile* option_file(Calendar_Tcl* object, Tcl_Interp* interp, int& argc,
 int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = option_file(object, interp, argc, argv, 2);
   if (file == nullptr) return TCL_ERROR;
-  if (argc >= 3) return fail(interp, "too many arguments");
-  if (argc == 0) return fail(interp, "not enough arguments");
+  if (argc >= 3) return result_error(interp, "too many arguments");
+  if (argc == 0) return result_error(interp, "not enough arguments");
   Calendar& calendar = *file->calendar();
   if (argc == 1) {
     const std::string* value = calendar.option(argv[0]);
-    if (value == nullptr) return fail(interp, "unknown calendar option");
+    if (value == nullptr) return result_error(interp, "unknown calendar option");
     Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
     return TCL_OK;
   }
-  if (calendar.read_only()) return fail(interp, "permission denied");
-  if (!valid_calendar_option_name(argv[0])) return fail(interp, "invalid option name");
+  if (calendar.read_only()) return result_error(interp, "permission denied");
+  if (!valid_calendar_option_name(argv[0])) return result_error(interp, "invalid option name");
   calendar.set_option(argv[0], argv[1]);
   file->mark_dirty();
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -469,14 +454,14 @@ int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
 int CalDeleteOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = option_file(object, interp, argc, argv, 1);
   if (file == nullptr) return TCL_ERROR;
-  if (argc >= 2) return fail(interp, "too many arguments");
-  if (argc == 0) return fail(interp, "not enough arguments");
+  if (argc >= 2) return result_error(interp, "too many arguments");
+  if (argc == 0) return result_error(interp, "not enough arguments");
   Calendar& calendar = *file->calendar();
-  if (calendar.read_only()) return fail(interp, "permission denied");
-  if (calendar.option(argv[0]) == nullptr) return fail(interp, "unknown calendar option");
+  if (calendar.read_only()) return result_error(interp, "permission denied");
+  if (calendar.option(argv[0]) == nullptr) return result_error(interp, "unknown calendar option");
   calendar.remove_option(argv[0]);
   file->mark_dirty();
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
@@ -541,7 +526,7 @@ void Calendar_Tcl::drop_include(int i) {
  *   object is then deleted again).
  */
 int CalendarCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
-  if (argc != 3) return fail(interp, "invalid arguments to calendar");
+  if (argc != 3) return result_error(interp, "invalid arguments to calendar");
   Calendar_Tcl* object = new Calendar_Tcl(interp, argv[1], argv[2]);
   if (object->has_errors()) {
     const std::string text = object->error_text();
@@ -549,7 +534,7 @@ int CalendarCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
     set_result(interp, text.c_str());
     return TCL_ERROR;
   }
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 }  // namespace vost

@@ -21,6 +21,13 @@ void register_commands(Tcl_Interp* interp);
 // Sets the interpreter's result to a copy of `text`.
 void set_result(Tcl_Interp* interp, const char* text);
 
+// Result helpers shared by the command procedures: each sets the result and
+// answers the code to return.
+int result_empty(Tcl_Interp* interp);                      // "", TCL_OK
+int result_error(Tcl_Interp* interp, const char* message);  // TCL_ERROR
+int result_bool(Tcl_Interp* interp, bool value);           // "1" or "0"
+int result_long(Tcl_Interp* interp, long value);           // "%ld"
+
 }  // namespace vost
 
 #endif  // VOST_SCRIPT_COMMANDS_H_

@@ -16,18 +16,6 @@ namespace {
 const char kInvalidArgs[] = "invalid arguments to date";
 const char kIllegalDate[] = "illegal date specification";
 
-void set_long(Tcl_Interp* interp, long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld", v);
-  set_result(interp, buf);
-}
-
-void set_int(Tcl_Interp* interp, int v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d", v);
-  set_result(interp, buf);
-}
-
 // Converts `word` and checks lo <= value <= hi.
 bool get_bounded(Tcl_Interp* interp, const char* word, int lo, int hi, int& out) {
   if (Tcl_GetInt(interp, word, &out) != TCL_OK) return false;
@@ -96,16 +84,13 @@ int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if (argc == 2) {
     const char* sub = argv[1];
     if (std::strcmp(sub, "today") == 0) {
-      set_long(interp, Date::Today().DayNumber());
-      return TCL_OK;
+      return result_long(interp, Date::Today().DayNumber());
     }
     if (std::strcmp(sub, "first") == 0) {
-      set_long(interp, Date::First().DayNumber());
-      return TCL_OK;
+      return result_long(interp, Date::First().DayNumber());
     }
     if (std::strcmp(sub, "last") == 0) {
-      set_long(interp, Date::Last().DayNumber());
-      return TCL_OK;
+      return result_long(interp, Date::Last().DayNumber());
     }
   } else if (argc == 3) {
     // The day number converts before the subcommand is looked at.
@@ -118,24 +103,19 @@ int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
     Month month;
     if (std::strcmp(sub, "monthsize") == 0) {
       date.BreakDown(mday, wday, month, year);
-      set_int(interp, month.Size(year));
-      return TCL_OK;
+      return result_long(interp, month.Size(year));
     }
     if (std::strcmp(sub, "monthday") == 0) {
-      set_int(interp, date.GetMDay());
-      return TCL_OK;
+      return result_long(interp, date.GetMDay());
     }
     if (std::strcmp(sub, "weekday") == 0) {
-      set_int(interp, date.GetWDay().Index());
-      return TCL_OK;
+      return result_long(interp, date.GetWDay().Index());
     }
     if (std::strcmp(sub, "month") == 0) {
-      set_int(interp, date.GetMonth().Index());
-      return TCL_OK;
+      return result_long(interp, date.GetMonth().Index());
     }
     if (std::strcmp(sub, "year") == 0) {
-      set_int(interp, date.GetYear());
-      return TCL_OK;
+      return result_long(interp, date.GetYear());
     }
     if (std::strcmp(sub, "split") == 0) {
       date.BreakDown(mday, wday, month, year);
@@ -154,8 +134,7 @@ int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
         set_result(interp, kIllegalDate);
         return TCL_ERROR;
       }
-      set_long(interp, Date(day, Month::First() + (month - 1), year).DayNumber());
-      return TCL_OK;
+      return result_long(interp, Date(day, Month::First() + (month - 1), year).DayNumber());
     }
   } else if (argc == 6) {
     if (std::strcmp(argv[1], "extract") == 0) return DateExtract(interp, argv);

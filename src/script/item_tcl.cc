@@ -32,28 +32,6 @@ std::unordered_map<uint64_t, Item_Tcl*>& live_serials() {
 
 uint64_t serial_counter = 0;
 
-int ok_empty(Tcl_Interp* interp) {
-  Tcl_ResetResult(interp);
-  return TCL_OK;
-}
-
-int fail(Tcl_Interp* interp, const char* message) {
-  set_result(interp, message);
-  return TCL_ERROR;
-}
-
-int ok_int(Tcl_Interp* interp, long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld", v);
-  set_result(interp, buf);
-  return TCL_OK;
-}
-
-int ok_bool(Tcl_Interp* interp, bool v) {
-  set_result(interp, v ? "1" : "0");
-  return TCL_OK;
-}
-
 // Names an item record reads as its own properties; an option of that name
 // would be read back as something else.
 const char* const kItemPropertyNames[] = {
@@ -159,7 +137,7 @@ namespace {
 // the empty string. The notification may delete the object.
 int changed(Tcl_Interp* interp, Item_Tcl* object, const char* event) {
   item_changed(interp, object, event);
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -183,10 +161,10 @@ int ItemDelete(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
     const std::string handle = object->handle();
     fire_trigger(interp, "delete", handle.c_str());
     object = Item_Tcl::find_serial(serial);
-    if (object == nullptr) return ok_empty(interp);
+    if (object == nullptr) return result_empty(interp);
   }
   delete object;  // frees the item, which the object holds now
-  return ok_empty(interp);
+  return result_empty(interp);
 }
 
 /*
@@ -213,11 +191,11 @@ int ItemClone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
  */
 int ItemLength(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Appointment* appt = object->value()->as_appointment();
-  if (appt == nullptr) return fail(interp, "unknown command");
-  if (argc == 0) return ok_int(interp, appt->length());
+  if (appt == nullptr) return result_error(interp, "unknown command");
+  if (argc == 0) return result_long(interp, appt->length());
   int length;
   if (Tcl_GetInt(interp, argv[0], &length) != TCL_OK || length < 1 || length > 1440)
-    return fail(interp, "invalid appointment length");
+    return result_error(interp, "invalid appointment length");
   if (!may_modify(interp, object)) return TCL_ERROR;
   appt->set_length(length);
   return changed(interp, object, "change");
@@ -225,11 +203,11 @@ int ItemLength(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
 
 int ItemStartTime(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Appointment* appt = object->value()->as_appointment();
-  if (appt == nullptr) return fail(interp, "unknown command");
-  if (argc == 0) return ok_int(interp, appt->start());
+  if (appt == nullptr) return result_error(interp, "unknown command");
+  if (argc == 0) return result_long(interp, appt->start());
   int start;
   if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK || start < 0 || start > 1439)
-    return fail(interp, "invalid appointment start");
+    return result_error(interp, "invalid appointment start");
   if (!may_modify(interp, object)) return TCL_ERROR;
   appt->set_start(start);
   return changed(interp, object, "change");
@@ -247,10 +225,10 @@ int ItemStartTime(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
  */
 int ItemAlarms(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Appointment* appt = object->value()->as_appointment();
-  if (appt == nullptr) return fail(interp, "unknown command");
+  if (appt == nullptr) return result_error(interp, "unknown command");
   if (argc == 0) {
     const IntArray* alarms = appt->alarms();
-    if (alarms == nullptr) return fail(interp, "no alarms");
+    if (alarms == nullptr) return result_error(interp, "no alarms");
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (int i = 0; i < alarms->size(); i++)
       Tcl_ListObjAppendElement(nullptr, list, Tcl_NewIntObj((*alarms)[i]));
@@ -260,13 +238,13 @@ int ItemAlarms(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
   int count;
   const char** words;
   if (Tcl_SplitList(interp, argv[0], &count, &words) != TCL_OK)
-    return fail(interp, "invalid alarm list");
+    return result_error(interp, "invalid alarm list");
   std::vector<int> values(static_cast<size_t>(count));
   for (int i = 0; i < count; i++) {
     if (Tcl_GetInt(interp, words[i], &values[i]) != TCL_OK || values[i] < 0 ||
         values[i] > 60) {
       Tcl_Free(reinterpret_cast<char*>(words));
-      return fail(interp, "invalid alarm time");
+      return result_error(interp, "invalid alarm time");
     }
   }
   Tcl_Free(reinterpret_cast<char*>(words));
@@ -288,13 +266,13 @@ int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
   Item* item = object->value();
   if (argc == 1) {
     const std::string* value = item->fetch_option(argv[0]);
-    if (value == nullptr) return fail(interp, "unknown item option");
+    if (value == nullptr) return result_error(interp, "unknown item option");
     Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
     return TCL_OK;
   }
   // A name that is no identifier, or that a record reads as a property,
   // would not come back from the file as this option.
-  if (!valid_item_option_name(argv[0])) return fail(interp, "invalid option name");
+  if (!valid_item_option_name(argv[0])) return result_error(interp, "invalid option name");
   if (!may_modify(interp, object)) return TCL_ERROR;
   item->store_option(argv[0], argv[1]);
   return changed(interp, object, "change");
@@ -312,7 +290,7 @@ int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
 int ItemDeleteOption(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   if (!may_modify(interp, object)) return TCL_ERROR;
   Item* item = object->value();
-  if (item->fetch_option(argv[0]) == nullptr) return fail(interp, "unknown item option");
+  if (item->fetch_option(argv[0]) == nullptr) return result_error(interp, "unknown item option");
   item->remove_option(argv[0]);
   return changed(interp, object, "change");
 }
@@ -326,7 +304,7 @@ int ItemIs(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   const Item* item = object->value();
   const bool is = (std::strcmp(argv[0], "note") == 0 && item->as_notice() != nullptr) ||
                   (std::strcmp(argv[0], "appt") == 0 && item->as_appointment() != nullptr);
-  return ok_bool(interp, is);
+  return result_bool(interp, is);
 }
 
 /*
@@ -336,7 +314,7 @@ int ItemIs(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
  *   The name; "item not in calendar".
  */
 int ItemCalendar(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  if (object->file() == nullptr) return fail(interp, "item not in calendar");
+  if (object->file() == nullptr) return result_error(interp, "item not in calendar");
   set_result(interp, object->file()->name().c_str());
   return TCL_OK;
 }
@@ -375,10 +353,10 @@ int ItemUid(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
  */
 int ItemEarlyWarning(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
-  if (argc == 0) return ok_int(interp, item->remind());
+  if (argc == 0) return result_long(interp, item->remind());
   int days;
   if (Tcl_GetInt(interp, argv[0], &days) != TCL_OK)
-    return fail(interp, "invalid early warning option");
+    return result_error(interp, "invalid early warning option");
   if (!may_modify(interp, object)) return TCL_ERROR;
   item->set_remind(days);
   return changed(interp, object, "change");
@@ -397,7 +375,7 @@ int ItemOwner(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
 }
 
 int ItemOwned(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  return ok_bool(interp, object->value()->owned());
+  return result_bool(interp, object->value()->owned());
 }
 
 int ItemOwn(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
@@ -433,17 +411,17 @@ int ItemHilite(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
  */
 int ItemTodo(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
-  if (argc == 0) return ok_bool(interp, item->todo());
+  if (argc == 0) return result_bool(interp, item->todo());
   int flag;
   if (Tcl_GetBoolean(interp, argv[0], &flag) != TCL_OK)
-    return fail(interp, "invalid value for todo flag");
+    return result_error(interp, "invalid value for todo flag");
   if (!may_modify(interp, object)) return TCL_ERROR;
   item->set_todo(flag != 0);
   return changed(interp, object, "change");
 }
 
 int ItemIsDone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  return ok_bool(interp, object->value()->done());
+  return result_bool(interp, object->value()->done());
 }
 
 /*
@@ -459,17 +437,17 @@ int ItemDone(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   if (!may_modify(interp, object)) return TCL_ERROR;
   int flag;
   if (Tcl_GetBoolean(interp, argv[0], &flag) != TCL_OK)
-    return fail(interp, "invalid value for done flag");
+    return result_error(interp, "invalid value for done flag");
   object->value()->set_done(flag != 0);
   return changed(interp, object, "change");
 }
 
 int ItemEmpty(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  return ok_bool(interp, object->value()->dates().IsEmpty());
+  return result_bool(interp, object->value()->dates().IsEmpty());
 }
 
 int ItemRepeats(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  return ok_bool(interp, object->value()->dates().Repeats());
+  return result_bool(interp, object->value()->dates().Repeats());
 }
 
 const MethodRow<Item_Tcl> kItemMethods[] = {
@@ -532,14 +510,14 @@ int Item_Tcl::method(int argc, const char* argv[]) {
  *   Creates the item object, which belongs to no calendar.
  */
 int NoticeCmd(ClientData, Tcl_Interp* interp, int argc, const char*[]) {
-  if (argc != 1) return fail(interp, "invalid arguments to notice");
+  if (argc != 1) return result_error(interp, "invalid arguments to notice");
   Item_Tcl* object = new Item_Tcl(interp, std::unique_ptr<Item>(new Notice));
   set_result(interp, object->handle());
   return TCL_OK;
 }
 
 int AppointmentCmd(ClientData, Tcl_Interp* interp, int argc, const char*[]) {
-  if (argc != 1) return fail(interp, "invalid arguments to appointment");
+  if (argc != 1) return result_error(interp, "invalid arguments to appointment");
   Item_Tcl* object = new Item_Tcl(interp, std::unique_ptr<Item>(new Appointment));
   set_result(interp, object->handle());
   return TCL_OK;

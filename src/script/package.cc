@@ -2,10 +2,34 @@
 // interpreter, for plain tclsh (load) and for the executable alike.
 #include "script/commands.h"
 
+#include <cstdio>
+
 namespace vost {
 
 void set_result(Tcl_Interp* interp, const char* text) {
   Tcl_SetObjResult(interp, Tcl_NewStringObj(text, -1));
+}
+
+int result_empty(Tcl_Interp* interp) {
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+int result_error(Tcl_Interp* interp, const char* message) {
+  set_result(interp, message);
+  return TCL_ERROR;
+}
+
+int result_bool(Tcl_Interp* interp, bool value) {
+  set_result(interp, value ? "1" : "0");
+  return TCL_OK;
+}
+
+int result_long(Tcl_Interp* interp, long value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld", value);
+  set_result(interp, buf);
+  return TCL_OK;
 }
 
 void register_commands(Tcl_Interp* interp) {

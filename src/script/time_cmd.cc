@@ -15,12 +15,6 @@ namespace {
 const char kInvalidArgs[] = "invalid arguments to time";
 const char kOutOfRange[] = "time out of range";
 
-void set_int(Tcl_Interp* interp, int v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d", v);
-  set_result(interp, buf);
-}
-
 // Sets the variable `name` to the number `v`; false when it cannot be set.
 bool set_int_var(Tcl_Interp* interp, const char* name, int v) {
   char buf[32];
@@ -165,13 +159,13 @@ int TimeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
         return TCL_ERROR;
       }
       if (std::strcmp(sub, "hour") == 0) {
-        set_int(interp, hour);
+        result_long(interp, hour);
       } else if (std::strcmp(sub, "minute") == 0) {
-        set_int(interp, minute);
+        result_long(interp, minute);
       } else if (std::strcmp(sub, "second") == 0) {
-        set_int(interp, second);
+        result_long(interp, second);
       } else if (std::strcmp(sub, "millisecond") == 0) {
-        set_int(interp, ms);
+        result_long(interp, ms);
       } else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%d %d %d %d", hour, minute, second, ms);

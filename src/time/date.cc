@@ -115,29 +115,27 @@ void Date::BreakDown(int& mday, WeekDay& wday, Month& month, int& year) const {
   year = static_cast<int>(y);
 }
 
-int Date::GetMDay() const {
+namespace {
+
+struct Parts {
   int mday, year;
   WeekDay wday;
   Month month;
-  BreakDown(mday, wday, month, year);
-  return mday;
+};
+
+Parts split(const Date& d) {
+  Parts p;
+  d.BreakDown(p.mday, p.wday, p.month, p.year);
+  return p;
 }
 
-Month Date::GetMonth() const {
-  int mday, year;
-  WeekDay wday;
-  Month month;
-  BreakDown(mday, wday, month, year);
-  return month;
-}
+}  // namespace
 
-int Date::GetYear() const {
-  int mday, year;
-  WeekDay wday;
-  Month month;
-  BreakDown(mday, wday, month, year);
-  return year;
-}
+int Date::GetMDay() const { return split(*this).mday; }
+
+Month Date::GetMonth() const { return split(*this).month; }
+
+int Date::GetYear() const { return split(*this).year; }
 
 WeekDay Date::GetWDay() const {
   // Day 0 is a Monday: ((n + 1) mod 7) + 1, non-negative. Shifting by a
