@@ -1,22 +1,29 @@
-# The calendar's main window.
+# The entry of the script library: opens the main calendar and its window.
 
 # vost_tk_script --
-#   Entry of the script library, called last at start-up: opens the main
-#   window.
+#   Called last at start-up: builds the main window, opens the main calendar
+#   named by vost(calendar) and shows the start day. A calendar that cannot
+#   be read is reported; the window then shows no items and nothing is ever
+#   written to that file.
 # Arguments:
 #   none
 # Results:
 #   None.
 proc vost_tk_script {} {
     global vost
-    wm title . "Vost $vost(version)"
-    catch {wm iconbitmap . vost_icon}
-    lassign [date split $vost(startdate)] mday wday month year
-    set names {January February March April May June July August
-               September October November December}
-    label .today -text "[lindex $names [expr {$month - 1}]] $mday, $year" \
-        -padx 20 -pady 20
-    label .file -text $vost(calendar) -padx 20
-    pack .today .file -side top
+    mainwin::create
+    set msg [files::openMain $vost(calendar)]
+    mainwin::refresh
+    if {[info exists vost(iconic)] && $vost(iconic)} {
+        wm iconify .
+    }
+    if {$msg ne ""} {
+        set name [files::displayName $vost(calendar)]
+        mainwin::status "Could not read $name: $msg" error
+        after idle [list dialog::message . "Could not read calendar" \
+            "Could not read the calendar $name." \
+            "$msg\n\nNothing is shown and nothing will be written to the file. Fix the file, then choose File \u25b8 Reread." \
+            error]
+    }
     return
 }

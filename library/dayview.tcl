@@ -1,0 +1,1497 @@
+# The day view: the selected day's notices, then its appointments on a
+# timeline from the DayviewTimeStart to the DayviewTimeFinish hour, placed
+# by start and length with overlapping ones side by side. Items are
+# selected with a click, their text is edited in place, appointments are
+# dragged to move them or to change their length, todo boxes toggle with a
+# click, and a line of free text above makes new items.
+
+namespace eval ::dayview {
+    namespace export create show refresh selection select editText editing
+
+    # Priv (per view, keyed by "path,field") --
+    #   date        the day shown
+    #   sel         the selected item's handle, or ""
+    #   notes       the notices shown, in display order
+    #   appts       the appointments shown: list of {handle start length}
+    #   info,H      dict of what the view shows of item H
+    #   blocks      hit areas: list of {handle kind x1 y1 x2 y2 box} where
+    #               kind is note or appt and box the todo box {x1 y1 x2 y2}
+    #   vs, ve      the first and last hour of the timeline
+    #   rowH        pixels per hour
+    #   drag        dict of the drag in progress, or ""
+    #   edit        dict of the text editor in place, or ""
+    #   pending     1 while a redraw is scheduled
+    # Shared:
+    #   gutter      width of the hour labels
+    #   snap        minutes that drags move in
+    #   noteRowH    height of a notice row
+    variable Priv
+    array set Priv {
+        gutter 66
+        snap 15
+        noteRowH 28
+        padTop 10
+        views {}
+    }
+}
+
+# dayview::create --
+#   Builds a day view.
+# Arguments:
+#   path    the widget path to create (a ttk::frame)
+# Results:
+#   The path.
+proc ::dayview::create {path} {
+    variable Priv
+    foreach {k v} {date {} sel {} notes {} appts {} blocks {} vs 8 ve 18
+                   rowH 44 drag {} edit {} pending 0 noteBlocks {}} {
+        set Priv($path,$k) $v
+    }
+    lappend Priv(views) $path
+    set panel [theme::color panel]
+    ttk::frame $path -style Panel.TFrame
+
+    set h $path.head
+    ttk::frame $h -style Panel.TFrame -padding {18 14 18 6}
+    foreach {name bitmap step} {prev left_arrow -1 next right_arrow 1} {
+        button $h.$name -bitmap [theme::bitmap $bitmap] -relief flat \
+            -overrelief flat -borderwidth 0 -highlightthickness 0 \
+            -background $panel -activebackground [theme::color hover] \
+            -foreground [theme::color muted] \
+            -activeforeground [theme::color text] -padx 4 -pady 4 \
+            -cursor hand2 -command [list ::mainwin::moveDays $step]
+    }
+    ttk::label $h.title -style Title.TLabel -text ""
+    ttk::label $h.sub -style Subtitle.TLabel -text ""
+    ttk::button $h.today -text Today -command ::mainwin::today
+    grid $h.title -row 0 -column 0 -sticky w
+    grid $h.sub -row 1 -column 0 -sticky w
+    grid $h.prev -row 0 -column 2 -rowspan 2 -padx {0 2}
+    grid $h.next -row 0 -column 3 -rowspan 2 -padx {0 10}
+    grid $h.today -row 0 -column 4 -rowspan 2
+    grid columnconfigure $h 1 -weight 1
+
+    set q $path.quick
+    ttk::frame $q -style Panel.TFrame -padding {18 4 18 10}
+    ttk::entry $q.e -textvariable ::dayview::Priv($path,quick) -font VostBase
+    set Priv($path,quick) ""
+    ttk::label $q.hint -text "Add: Dentist 10:30-11:15 tomorrow \u00b7 Mum's birthday Mar 5" \
+        -style Panel.TLabel -foreground [theme::color faint] -font VostBase \
+        -cursor xterm
+    pack $q.e -side left -fill x -expand 1
+    place $q.hint -in $q.e -x 8 -rely 0.5 -anchor w
+    bind $q.hint <ButtonPress-1> [list focus $q.e]
+    bind $q.e <FocusIn> [list ::dayview::QuickHint $path]
+    bind $q.e <FocusOut> [list ::dayview::QuickHint $path]
+    bind $q.e <KeyRelease> [list ::dayview::QuickHint $path]
+    bind $q.e <Return> [list ::dayview::QuickAdd $path]
+    bind $q.e <KP_Enter> [list ::dayview::QuickAdd $path]
+    bind $q.e <Escape> "[list set ::dayview::Priv($path,quick) {}]; focus $path.time"
+
+    canvas $path.notes -background $panel -height $Priv(noteRowH) \
+        -yscrollincrement 1
+    ttk::separator $path.sep -orient horizontal
+    canvas $path.time -background $panel -yscrollcommand [list $path.sb set] \
+        -takefocus 1
+    ttk::scrollbar $path.sb -orient vertical -command [list $path.time yview]
+
+    grid $h -row 0 -column 0 -columnspan 2 -sticky ew
+    grid $q -row 1 -column 0 -columnspan 2 -sticky ew
+    grid $path.notes -row 2 -column 0 -columnspan 2 -sticky ew
+    grid $path.sep -row 3 -column 0 -columnspan 2 -sticky ew
+    grid $path.time -row 4 -column 0 -sticky nsew
+    grid $path.sb -row 4 -column 1 -sticky ns
+    grid columnconfigure $path 0 -weight 1
+    grid rowconfigure $path 4 -weight 1
+
+    set t $path.time
+    bind $t <ButtonPress-1> [list ::dayview::Press $path time %x %y]
+    bind $t <B1-Motion> [list ::dayview::Drag $path %x %y]
+    bind $t <ButtonRelease-1> [list ::dayview::Release $path %x %y]
+    bind $t <Double-ButtonPress-1> [list ::dayview::DoubleClick $path time %x %y]
+    bind $t <Motion> [list ::dayview::Hover $path %x %y]
+    bind $t <ButtonPress-3> [list ::dayview::Context $path time %x %y %X %Y]
+    bind $t <Configure> [list ::dayview::Schedule $path]
+    bind $t <MouseWheel> [list ::dayview::Wheel $path.time %D]
+    bind $t <Button-4> [list $t yview scroll -40 units]
+    bind $t <Button-5> [list $t yview scroll 40 units]
+    $t configure -yscrollincrement 1
+    set n $path.notes
+    bind $n <ButtonPress-1> [list ::dayview::Press $path notes %x %y]
+    bind $n <Double-ButtonPress-1> [list ::dayview::DoubleClick $path notes %x %y]
+    bind $n <ButtonPress-3> [list ::dayview::Context $path notes %x %y %X %Y]
+    bind $n <Configure> [list ::dayview::Schedule $path]
+    bind $n <MouseWheel> [list ::dayview::Wheel $path.notes %D]
+    bind $n <Button-4> [list $n yview scroll -20 units]
+    bind $n <Button-5> [list $n yview scroll 20 units]
+
+    foreach event {flush add change text delete} {
+        trigger on $event [list ::dayview::OnChange $path]
+    }
+    bind $path <Destroy> [list ::dayview::Forget $path]
+    return $path
+}
+
+# dayview::Forget --
+#   Drops the state of a destroyed view.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::Forget {path} {
+    variable Priv
+    if {![info exists Priv($path,date)]} {
+        return
+    }
+    foreach event {flush add change text delete} {
+        trigger off $event [list ::dayview::OnChange $path]
+    }
+    array unset Priv $path,*
+    set i [lsearch -exact $Priv(views) $path]
+    if {$i >= 0} {
+        set Priv(views) [lreplace $Priv(views) $i $i]
+    }
+    return
+}
+
+# dayview::show --
+#   Shows a day.
+# Arguments:
+#   path    the view
+#   d       the day number
+# Results:
+#   None.
+proc ::dayview::show {path d} {
+    variable Priv
+    set changed [expr {$Priv($path,date) ne $d}]
+    if {$changed && $Priv($path,edit) ne ""} {
+        EndEdit $path commit
+    }
+    set Priv($path,date) $d
+    refresh $path
+    if {$changed} {
+        $path.time yview moveto 0
+        $path.notes yview moveto 0
+    }
+    return
+}
+
+# dayview::Schedule --
+#   Redraws the view when the event loop is idle.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::Schedule {path} {
+    variable Priv
+    if {[info exists Priv($path,pending)] && !$Priv($path,pending)} {
+        set Priv($path,pending) 1
+        after idle [list ::dayview::refresh $path]
+    }
+    return
+}
+
+# dayview::OnChange --
+#   Change listener: forgets deleted items and redraws.
+# Arguments:
+#   path    the view
+#   event   the change
+#   args    the item's handle, for item changes
+# Results:
+#   None.
+proc ::dayview::OnChange {path event args} {
+    variable Priv
+    if {![info exists Priv($path,date)]} {
+        return
+    }
+    set h [lindex $args 0]
+    if {$event eq "flush" || ($event eq "delete" && $h eq $Priv($path,sel))} {
+        set Priv($path,sel) ""
+    }
+    if {$Priv($path,edit) ne ""} {
+        set edited [dict get $Priv($path,edit) item]
+        if {$event eq "flush" || ($event eq "delete" && $h eq $edited)} {
+            EndEdit $path cancel
+        }
+    }
+    Schedule $path
+    return
+}
+
+# dayview::refresh --
+#   Asks the calendar for the day's items and redraws the view. While a
+#   text is being edited in place the redraw waits for the editor to close.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::refresh {path} {
+    variable Priv
+    if {![info exists Priv($path,date)] || ![winfo exists $path]} {
+        return
+    }
+    set Priv($path,pending) 0
+    if {$Priv($path,edit) ne "" || $Priv($path,drag) ne ""} {
+        set Priv($path,pending) 1
+        return
+    }
+    set d $Priv($path,date)
+    if {$d eq ""} {
+        return
+    }
+    Collect $path
+    DrawHeader $path
+    DrawNotes $path
+    DrawTimeline $path
+    return
+}
+
+# dayview::Collect --
+#   Reads the day's items from the calendar.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::Collect {path} {
+    variable Priv
+    array unset Priv $path,info,*
+    set notes {}
+    set appts {}
+    set cal [files::calendar]
+    set d $Priv($path,date)
+    if {$cal ne ""} {
+        set main [$cal main]
+        set mainRo [files::readonly]
+        set incs [files::includes]
+        set code [catch {$cal query $d $d item day {
+            set file ""
+            catch {set file [$item calendar]}
+            set index 0
+            if {$file ne $main} {
+                set index [expr {[lsearch -exact $incs $file] + 1}]
+            }
+            set ro [expr {$index > 0 || $mainRo}]
+            set info [dict create text [$item text] todo [$item todo] \
+                done [$item is_done] file $file index $index readonly $ro \
+                hilite [$item hilite] repeats [$item repeats]]
+            if {[$item is note]} {
+                dict set info kind note
+                lappend notes $item
+            } else {
+                set start [$item starttime]
+                set len [$item length]
+                dict set info kind appt
+                dict set info start $start
+                dict set info length $len
+                lappend appts [list $item $start $len]
+            }
+            set Priv($path,info,$item) $info
+        }} msg]
+        if {$code == 1} {
+            mainwin::status "Could not read the items of [fmt::date $d medium]: $msg" error
+        }
+    }
+    set Priv($path,notes) $notes
+    set Priv($path,appts) $appts
+    set sel $Priv($path,sel)
+    if {$sel ne "" && ![info exists Priv($path,info,$sel)]} {
+        set Priv($path,sel) ""
+    }
+    return
+}
+
+# dayview::DrawHeader --
+#   The day's name and date above the view.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::DrawHeader {path} {
+    variable Priv
+    set d $Priv($path,date)
+    lassign [::date split $d] mday wday month year
+    $path.head.title configure -text [fmt::weekdayName $wday]
+    set sub "$mday [fmt::monthName $month] $year"
+    set rel [expr {$d - [::date today]}]
+    switch -- $rel {
+        0 {append sub "  \u00b7  Today"}
+        1 {append sub "  \u00b7  Tomorrow"}
+        -1 {append sub "  \u00b7  Yesterday"}
+        default {}
+    }
+    set n [expr {[llength $Priv($path,notes)] + [llength $Priv($path,appts)]}]
+    if {$n == 1} {
+        append sub "  \u00b7  1 item"
+    } elseif {$n > 1} {
+        append sub "  \u00b7  $n items"
+    }
+    $path.head.sub configure -text $sub
+    return
+}
+
+# dayview::Colors --
+#   The fill, stripe and text colours of an item.
+# Arguments:
+#   info    the item's info dict
+# Results:
+#   A list: fill, stripe, text colour.
+proc ::dayview::Colors {info} {
+    lassign [theme::calendarColors [dict get $info index]] fill stripe
+    set fg [theme::color apptText]
+    if {[dict get $info kind] eq "note" && [dict get $info index] == 0} {
+        set fill [theme::color noteFill]
+        set stripe [theme::color dot]
+        if {[dict get $info hilite] eq "holiday"} {
+            set fill [theme::color holidaySoft]
+            set stripe [theme::color holiday]
+        }
+    }
+    if {[dict get $info done]} {
+        set fg [theme::color muted]
+    }
+    return [list $fill $stripe $fg]
+}
+
+# dayview::DrawNotes --
+#   The notices, one row each.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::DrawNotes {path} {
+    variable Priv
+    set c $path.notes
+    $c delete all
+    set rowH $Priv(noteRowH)
+    set gutter $Priv(gutter)
+    set width [winfo width $c]
+    if {$width < 50} {
+        set width [winfo reqwidth $c]
+    }
+    set notes $Priv($path,notes)
+    set blocks {}
+    $c create text [expr {$gutter - 10}] [expr {4 + $rowH / 2}] -text "all day" \
+        -anchor e -font VostSmall -fill [theme::color muted]
+    if {[llength $notes] == 0} {
+        $c create text [expr {$gutter + 6}] [expr {4 + $rowH / 2}] -anchor w \
+            -text "No notices \u2014 double-click here to add one" \
+            -font VostSmall -fill [theme::color faint]
+    }
+    set y 4
+    foreach item $notes {
+        set info $Priv($path,info,$item)
+        set x1 [expr {$gutter + 4}]
+        set x2 [expr {$width - 14}]
+        set y1 $y
+        set y2 [expr {$y + $rowH - 4}]
+        set box [DrawItem $path $c $item $info $x1 $y1 $x2 $y2]
+        lappend blocks [list $item note $x1 $y1 $x2 $y2 $box]
+        incr y $rowH
+    }
+    set Priv($path,noteBlocks) $blocks
+    set max [files::option NoticeHeight 6]
+    if {![string is integer -strict $max] || $max < 1} {
+        set max 6
+    }
+    set rows [expr {max(1, min([llength $notes], min($max, 6)))}]
+    set want [expr {$rows * $rowH + 6}]
+    if {[$c cget -height] != $want} {
+        $c configure -height $want
+    }
+    $c configure -scrollregion [list 0 0 $width [expr {$y + 4}]]
+    return
+}
+
+# dayview::ViewHours --
+#   The hours the timeline spans: DayviewTimeStart to DayviewTimeFinish,
+#   widened to show appointments outside them unless AllowOverflow is 0.
+# Arguments:
+#   path    the view
+# Results:
+#   A list: first hour, last hour, whether items outside are pinned to
+#   the edges.
+proc ::dayview::ViewHours {path} {
+    variable Priv
+    set vs [files::option DayviewTimeStart 8]
+    set ve [files::option DayviewTimeFinish 18]
+    if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
+        set vs 8
+    }
+    if {![string is integer -strict $ve] || $ve < 1 || $ve > 24} {
+        set ve 18
+    }
+    if {$ve <= $vs} {
+        set ve [expr {min(24, $vs + 1)}]
+    }
+    set overflow [files::option AllowOverflow 1]
+    set pin [expr {$overflow eq "0"}]
+    if {!$pin} {
+        foreach a $Priv($path,appts) {
+            lassign $a item start len
+            set end [expr {min(1440, $start + max($len, 1))}]
+            set vs [expr {min($vs, $start / 60)}]
+            set ve [expr {max($ve, ($end + 59) / 60)}]
+        }
+    }
+    return [list $vs $ve $pin]
+}
+
+# dayview::Y --
+#   The canvas y of a time of day on the timeline.
+# Arguments:
+#   path    the view
+#   minute  minutes after midnight
+# Results:
+#   The y coordinate.
+proc ::dayview::Y {path minute} {
+    variable Priv
+    set m [expr {max($Priv($path,vs) * 60, min($Priv($path,ve) * 60, $minute))}]
+    return [expr {$Priv(padTop) + ($m - $Priv($path,vs) * 60) * $Priv($path,rowH) / 60.0}]
+}
+
+# dayview::MinuteAt --
+#   The time of day at a canvas y on the timeline.
+# Arguments:
+#   path    the view
+#   y       the canvas y
+# Results:
+#   Minutes after midnight (not snapped, not clamped).
+proc ::dayview::MinuteAt {path y} {
+    variable Priv
+    return [expr {$Priv($path,vs) * 60 + ($y - $Priv(padTop)) * 60.0 / $Priv($path,rowH)}]
+}
+
+# dayview::Layout --
+#   Places overlapping appointments side by side: each group of appointments
+#   that overlap one another shares the width in columns.
+# Arguments:
+#   appts   list of {handle start length}
+# Results:
+#   A dict: handle -> {column columns}.
+proc ::dayview::Layout {appts} {
+    set sorted [lsort -command ::dayview::CompareAppts $appts]
+    set result [dict create]
+    set group {}
+    set colEnds {}
+    set groupEnd -1
+    foreach a $sorted {
+        lassign $a item start len
+        set end [expr {$start + max($len, 1)}]
+        if {[llength $group] && $start >= $groupEnd} {
+            set n [llength $colEnds]
+            foreach {h col} $group {
+                dict set result $h [list $col $n]
+            }
+            set group {}
+            set colEnds {}
+            set groupEnd -1
+        }
+        set col -1
+        for {set i 0} {$i < [llength $colEnds]} {incr i} {
+            if {[lindex $colEnds $i] <= $start} {
+                set col $i
+                break
+            }
+        }
+        if {$col < 0} {
+            set col [llength $colEnds]
+            lappend colEnds $end
+        } else {
+            lset colEnds $col $end
+        }
+        lappend group $item $col
+        set groupEnd [expr {max($groupEnd, $end)}]
+    }
+    set n [llength $colEnds]
+    foreach {h col} $group {
+        dict set result $h [list $col $n]
+    }
+    return $result
+}
+
+# dayview::CompareAppts --
+#   Orders appointments by start, longer ones first.
+# Arguments:
+#   a, b    {handle start length}
+# Results:
+#   -1, 0 or 1.
+proc ::dayview::CompareAppts {a b} {
+    set d [expr {[lindex $a 1] - [lindex $b 1]}]
+    if {$d == 0} {
+        set d [expr {[lindex $b 2] - [lindex $a 2]}]
+    }
+    return [expr {$d < 0 ? -1 : ($d > 0 ? 1 : 0)}]
+}
+
+# dayview::DrawTimeline --
+#   The hour lines and the appointments.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::DrawTimeline {path} {
+    variable Priv
+    set c $path.time
+    $c delete all
+    lassign [ViewHours $path] vs ve pin
+    set Priv($path,vs) $vs
+    set Priv($path,ve) $ve
+    set height [winfo height $c]
+    if {$height < 50} {
+        set height 440
+    }
+    set width [winfo width $c]
+    if {$width < 100} {
+        set width [winfo reqwidth $c]
+    }
+    set hours [expr {$ve - $vs}]
+    set rowH [expr {max(40, ($height - 2 * $Priv(padTop)) / double($hours))}]
+    set Priv($path,rowH) $rowH
+    set gutter $Priv(gutter)
+    set ampm [fmt::useAmPm]
+    for {set hr $vs} {$hr <= $ve} {incr hr} {
+        set y [Y $path [expr {$hr * 60}]]
+        $c create line [expr {$gutter - 4}] $y $width $y -fill [theme::color line] \
+            -tags grid
+        $c create text [expr {$gutter - 10}] $y -text [fmt::hour $hr $ampm] \
+            -anchor e -font VostSmall -fill [theme::color muted] -tags grid
+        if {$hr < $ve} {
+            set y2 [Y $path [expr {$hr * 60 + 30}]]
+            $c create line $gutter $y2 $width $y2 -fill [theme::color hover] \
+                -tags grid
+        }
+    }
+    set total [expr {$Priv(padTop) * 2 + $hours * $rowH}]
+    $c configure -scrollregion [list 0 0 $width $total]
+
+    set appts $Priv($path,appts)
+    if {[dict exists $Priv($path,drag) moved] && [dict get $Priv($path,drag) moved]} {
+        set item [dict get $Priv($path,drag) item]
+        set i [lsearch -exact -index 0 $appts $item]
+        if {$i >= 0} {
+            lset appts $i [list $item [dict get $Priv($path,drag) start] \
+                [dict get $Priv($path,drag) length]]
+        }
+    }
+    set layout [Layout $appts]
+    set left [expr {$gutter + 2}]
+    set right [expr {$width - 10}]
+    set span [expr {$right - $left}]
+    set blocks {}
+    foreach a $appts {
+        lassign $a item start len
+        lassign [dict get $layout $item] col ncols
+        set info $Priv($path,info,$item)
+        dict set info start $start
+        dict set info length $len
+        set x1 [expr {$left + $col * $span / double($ncols)}]
+        set x2 [expr {$left + ($col + 1) * $span / double($ncols) - 3}]
+        set y1 [expr {[Y $path $start] + 1}]
+        set y2 [expr {[Y $path [expr {$start + max($len, 1)}]] - 1}]
+        if {$y2 - $y1 < 18} {
+            set y2 [expr {$y1 + 18}]
+        }
+        set box [DrawItem $path $c $item $info $x1 $y1 $x2 $y2]
+        lappend blocks [list $item appt $x1 $y1 $x2 $y2 $box]
+    }
+    set Priv($path,blocks) $blocks
+    DrawNow $path
+    return
+}
+
+# dayview::DrawNow --
+#   The red line at the current time on today's timeline.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::DrawNow {path} {
+    variable Priv
+    set c $path.time
+    $c delete now
+    if {$Priv($path,date) != [::date today]} {
+        return
+    }
+    set now [clock seconds]
+    set m [expr {[clock format $now -format %k] * 60 + [scan [clock format $now -format %M] %d]}]
+    if {$m < $Priv($path,vs) * 60 || $m > $Priv($path,ve) * 60} {
+        return
+    }
+    set y [Y $path $m]
+    set colour [theme::color nowLine]
+    set x0 [expr {$Priv(gutter) - 2}]
+    $c create line $x0 $y [winfo width $c] $y -fill $colour -width 2 -tags now
+    $c create oval [expr {$x0 - 4}] [expr {$y - 4}] [expr {$x0 + 4}] [expr {$y + 4}] \
+        -fill $colour -outline $colour -tags now
+    return
+}
+
+# dayview::tick --
+#   Keeps the current-time line where it belongs.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::tick {path} {
+    variable Priv
+    if {[info exists Priv($path,date)] && $Priv($path,drag) eq ""} {
+        DrawNow $path
+    }
+    return
+}
+
+# dayview::DrawItem --
+#   One item: a rounded block with a coloured stripe, its todo box, times,
+#   text and, for items of included calendars, a lock and the calendar name.
+# Arguments:
+#   path            the view
+#   c               the canvas
+#   item            the item's handle
+#   info            the item's info dict
+#   x1 y1 x2 y2     the block
+# Results:
+#   The todo box's area {x1 y1 x2 y2}, or "" when the item is no todo.
+proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
+    variable Priv
+    lassign [Colors $info] fill stripe fg
+    set tags [list item i:$item]
+    set selected [expr {$item eq $Priv($path,sel)}]
+    set outline [expr {$selected ? [theme::color selection] : $fill}]
+    monthgrid::RoundRect $c $x1 $y1 $x2 $y2 6 -fill $fill -outline $outline \
+        -width [expr {$selected ? 2 : 1}] -tags $tags
+    $c create rectangle [expr {$x1 + 1}] [expr {$y1 + 3}] [expr {$x1 + 4}] \
+        [expr {$y2 - 2}] -fill $stripe -outline "" -tags $tags
+    set tx [expr {$x1 + 12}]
+    set ty [expr {$y1 + 4}]
+    set box ""
+    set kind [dict get $info kind]
+    set lineH [font metrics VostBase -linespace]
+    if {[dict get $info todo]} {
+        set bm [expr {[dict get $info done] ? "done_box" : "todo_box"}]
+        set by [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
+        $c create bitmap $tx $by -bitmap [theme::bitmap $bm] -anchor w \
+            -foreground [expr {[dict get $info done] ? [theme::color muted] : $stripe}] \
+            -tags [concat $tags todo]
+        set box [list [expr {$tx - 2}] [expr {$by - 10}] [expr {$tx + 18}] [expr {$by + 10}]]
+        set tx [expr {$tx + 22}]
+    }
+    set right [expr {$x2 - 8}]
+    if {[dict get $info readonly]} {
+        set tag [files::displayName [dict get $info file]]
+        if {[dict get $info index] == 0} {
+            set tag "read-only"
+        }
+        set tagW [expr {[font measure VostSmall $tag] + 16}]
+        if {$right - $tx > $tagW + 60} {
+            set ly [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
+            DrawLock $c [expr {$right - $tagW + 2}] $ly [theme::color muted] $tags
+            $c create text $right $ly -text $tag -anchor e -font VostSmall \
+                -fill [theme::color muted] -tags $tags
+            set right [expr {$right - $tagW - 6}]
+        }
+    }
+    set text [dict get $info text]
+    if {$text eq ""} {
+        set text "(no text)"
+    }
+    set textFont [expr {[dict get $info done] ? "VostDone" : "VostBase"}]
+    DoneFont
+    if {$kind eq "note"} {
+        set line [Elide $textFont [lindex [split $text \n] 0] [expr {$right - $tx}]]
+        $c create text $tx [expr {($y1 + $y2) / 2.0}] -text $line -anchor w \
+            -font $textFont -fill $fg -tags $tags
+        if {[dict get $info repeats]} {
+            DrawRepeatMark $c [expr {$tx + [font measure $textFont $line] + 8}] \
+                [expr {($y1 + $y2) / 2.0}] [theme::color muted] $tags
+        }
+        return $box
+    }
+    set start [dict get $info start]
+    set len [dict get $info length]
+    set times [fmt::timeRange $start $len]
+    set avail [expr {$y2 - $y1 - 6}]
+    set lines [expr {max(1, int($avail / $lineH))}]
+    if {$lines < 2} {
+        set label "[fmt::time $start]  "
+        set w [font measure VostSmallBold $label]
+        $c create text $tx [expr {($y1 + $y2) / 2.0}] -text $label -anchor w \
+            -font VostSmallBold -fill $stripe -tags $tags
+        set line [Elide $textFont [lindex [split $text \n] 0] [expr {$right - $tx - $w}]]
+        $c create text [expr {$tx + $w}] [expr {($y1 + $y2) / 2.0}] -text $line \
+            -anchor w -font $textFont -fill $fg -tags $tags
+        return $box
+    }
+    $c create text $tx [expr {$ty + $lineH / 2.0}] -text $times -anchor w \
+        -font VostSmallBold -fill $stripe -tags $tags
+    if {[dict get $info repeats]} {
+        DrawRepeatMark $c [expr {$tx + [font measure VostSmallBold $times] + 8}] \
+            [expr {$ty + $lineH / 2.0}] $stripe $tags
+    }
+    set wrapped [Wrap $textFont $text [expr {$right - $tx + 4}] [expr {$lines - 1}]]
+    set y [expr {$ty + $lineH}]
+    foreach line $wrapped {
+        $c create text $tx [expr {$y + $lineH / 2.0}] -text $line -anchor w \
+            -font $textFont -fill $fg -tags $tags
+        set y [expr {$y + $lineH}]
+    }
+    return $box
+}
+
+# dayview::DoneFont --
+#   Makes the struck-through font of done items once.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::dayview::DoneFont {} {
+    if {"VostDone" ni [font names]} {
+        font create VostDone {*}[font configure VostBase] -overstrike 1
+    }
+    return
+}
+
+# dayview::DrawLock --
+#   A small padlock, the mark of items that cannot be changed here.
+# Arguments:
+#   c       the canvas
+#   x y     the lock's left edge and vertical centre
+#   colour  its colour
+#   tags    the tags of the item it belongs to
+# Results:
+#   None.
+proc ::dayview::DrawLock {c x y colour tags} {
+    $c create arc [expr {$x + 1.5}] [expr {$y - 6}] [expr {$x + 7.5}] [expr {$y + 1}] \
+        -start 0 -extent 180 -style arc -outline $colour -width 1.5 -tags $tags
+    $c create rectangle $x [expr {$y - 2}] [expr {$x + 9}] [expr {$y + 5}] \
+        -fill $colour -outline $colour -tags $tags
+    return
+}
+
+# dayview::DrawRepeatMark --
+#   A small circular arrow, the mark of repeating items.
+# Arguments:
+#   c       the canvas
+#   x y     the mark's left edge and vertical centre
+#   colour  its colour
+#   tags    the tags of the item it belongs to
+# Results:
+#   None.
+proc ::dayview::DrawRepeatMark {c x y colour tags} {
+    $c create arc $x [expr {$y - 5}] [expr {$x + 10}] [expr {$y + 5}] \
+        -start 40 -extent 290 -style arc -outline $colour -width 1.5 -tags $tags
+    $c create polygon [expr {$x + 7}] [expr {$y - 7}] [expr {$x + 11}] [expr {$y - 3}] \
+        [expr {$x + 6}] [expr {$y - 2}] -fill $colour -outline $colour -tags $tags
+    return
+}
+
+# dayview::Elide --
+#   Cuts a text to a width, ending it with an ellipsis when cut.
+# Arguments:
+#   font    the font it is drawn in
+#   text    the text
+#   width   the width in pixels
+# Results:
+#   The text that fits.
+proc ::dayview::Elide {font text width} {
+    if {[font measure $font $text] <= $width} {
+        return $text
+    }
+    set lo 0
+    set hi [string length $text]
+    while {$lo < $hi} {
+        set mid [expr {($lo + $hi + 1) / 2}]
+        if {[font measure $font "[string range $text 0 [expr {$mid - 1}]]\u2026"] <= $width} {
+            set lo $mid
+        } else {
+            set hi [expr {$mid - 1}]
+        }
+    }
+    return "[string trimright [string range $text 0 [expr {$lo - 1}]]]\u2026"
+}
+
+# dayview::Wrap --
+#   Breaks a text into lines of a width, at most a number of lines; the
+#   last line ends with an ellipsis when text is left over.
+# Arguments:
+#   font        the font
+#   text        the text (line breaks are kept)
+#   width       the width in pixels
+#   maxLines    the most lines to give
+# Results:
+#   The list of lines.
+proc ::dayview::Wrap {font text width maxLines} {
+    set lines {}
+    set cut 0
+    foreach para [split $text \n] {
+        set line ""
+        foreach word [split $para " "] {
+            set try [expr {$line eq "" ? $word : "$line $word"}]
+            if {$line ne "" && [font measure $font $try] > $width} {
+                lappend lines $line
+                set line $word
+            } else {
+                set line $try
+            }
+        }
+        lappend lines $line
+    }
+    if {[llength $lines] > $maxLines} {
+        set lines [lrange $lines 0 [expr {$maxLines - 1}]]
+        set cut 1
+    }
+    set result {}
+    set n [llength $lines]
+    for {set i 0} {$i < $n} {incr i} {
+        set line [lindex $lines $i]
+        if {$i == $n - 1 && $cut} {
+            set line [Elide $font "$line\u2026" $width]
+        } else {
+            set line [Elide $font $line $width]
+        }
+        lappend result $line
+    }
+    return $result
+}
+
+# dayview::HitAt --
+#   The item under a point.
+# Arguments:
+#   path    the view
+#   which   notes or time: the canvas
+#   x y     canvas coordinates
+# Results:
+#   A list: handle, part (body, edge or box), block; or "" when none.
+proc ::dayview::HitAt {path which x y} {
+    variable Priv
+    set blocks [expr {$which eq "notes" ? $Priv($path,noteBlocks) : $Priv($path,blocks)}]
+    set hit ""
+    foreach b $blocks {
+        lassign $b item kind x1 y1 x2 y2 box
+        if {$x >= $x1 && $x <= $x2 && $y >= $y1 && $y <= $y2} {
+            set part body
+            if {$box ne ""} {
+                lassign $box bx1 by1 bx2 by2
+                if {$x >= $bx1 && $x <= $bx2 && $y >= $by1 && $y <= $by2} {
+                    set part box
+                }
+            }
+            if {$part eq "body" && $kind eq "appt" && $y >= $y2 - 6 && $y2 - $y1 > 14} {
+                set part edge
+            }
+            set hit [list $item $part $b]
+        }
+    }
+    return $hit
+}
+
+# dayview::Press --
+#   Button 1: selects the item under the mouse, toggles its todo box, or
+#   starts dragging an appointment (its lower edge changes the length).
+# Arguments:
+#   path    the view
+#   which   notes or time
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::dayview::Press {path which x y} {
+    variable Priv
+    set c $path.$which
+    focus $path.time
+    if {$Priv($path,edit) ne ""} {
+        EndEdit $path commit
+    }
+    set cx [$c canvasx $x]
+    set cy [$c canvasy $y]
+    set hit [HitAt $path $which $cx $cy]
+    set Priv($path,drag) ""
+    if {$hit eq ""} {
+        select $path ""
+        return
+    }
+    lassign $hit item part
+    select $path $item
+    set info $Priv($path,info,$item)
+    if {$part eq "box"} {
+        edit::setDone $item [expr {![dict get $info done]}] quiet
+        return
+    }
+    if {$which ne "time"} {
+        return
+    }
+    if {[dict get $info readonly]} {
+        return
+    }
+    set Priv($path,drag) [dict create item $item mode \
+        [expr {$part eq "edge" ? "resize" : "move"}] y0 $cy \
+        start0 [dict get $info start] length0 [dict get $info length] \
+        start [dict get $info start] length [dict get $info length] moved 0]
+    return
+}
+
+# dayview::Drag --
+#   Moves or stretches the dragged appointment in steps of the snap time.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::dayview::Drag {path x y} {
+    variable Priv
+    set drag $Priv($path,drag)
+    if {$drag eq ""} {
+        return
+    }
+    set c $path.time
+    set cy [$c canvasy $y]
+    set dy [expr {$cy - [dict get $drag y0]}]
+    if {![dict get $drag moved] && abs($dy) < 4} {
+        return
+    }
+    set snap $Priv(snap)
+    set dm [expr {$dy * 60.0 / $Priv($path,rowH)}]
+    set start0 [dict get $drag start0]
+    set len0 [dict get $drag length0]
+    if {[dict get $drag mode] eq "move"} {
+        set start [expr {int(round(($start0 + $dm) / $snap)) * $snap}]
+        set start [expr {max(0, min(1440 - max($len0, 1), $start))}]
+        set len $len0
+    } else {
+        set start $start0
+        set end [expr {int(round(($start0 + $len0 + $dm) / $snap)) * $snap}]
+        set len [expr {max($snap, min(1440 - $start0, $end - $start0))}]
+        set len [expr {min($len, 1440)}]
+    }
+    dict set drag start $start
+    dict set drag length $len
+    dict set drag moved 1
+    set Priv($path,drag) $drag
+    DrawTimeline $path
+    mainwin::status "[fmt::timeRange $start $len]  ([fmt::duration $len])"
+    return
+}
+
+# dayview::Release --
+#   Ends a drag: the appointment takes its new start or length.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::dayview::Release {path x y} {
+    variable Priv
+    set drag $Priv($path,drag)
+    set Priv($path,drag) ""
+    if {$drag eq "" || ![dict get $drag moved]} {
+        return
+    }
+    set item [dict get $drag item]
+    set start [dict get $drag start]
+    set len [dict get $drag length]
+    if {$start != [dict get $drag start0] || $len != [dict get $drag length0]} {
+        edit::setTimes $item $start $len
+    }
+    refresh $path
+    return
+}
+
+# dayview::DoubleClick --
+#   A double click edits the text of the item under the mouse in place, or
+#   on an empty slot makes a new item there.
+# Arguments:
+#   path    the view
+#   which   notes or time
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::dayview::DoubleClick {path which x y} {
+    variable Priv
+    set c $path.$which
+    set cx [$c canvasx $x]
+    set cy [$c canvasy $y]
+    set Priv($path,drag) ""
+    set hit [HitAt $path $which $cx $cy]
+    if {$hit ne ""} {
+        lassign $hit item part
+        if {$part ne "box"} {
+            editText $path $item
+        }
+        return
+    }
+    if {$which eq "notes"} {
+        edit::newNotice $Priv($path,date)
+        return
+    }
+    if {$cx < $Priv(gutter)} {
+        return
+    }
+    set m [expr {int([MinuteAt $path $cy]) / 30 * 30}]
+    set m [expr {max(0, min(1410, $m))}]
+    edit::newAppointment $Priv($path,date) $m 60
+    return
+}
+
+# dayview::Hover --
+#   The mouse pointer shows what a press would do.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::dayview::Hover {path x y} {
+    variable Priv
+    if {$Priv($path,drag) ne ""} {
+        return
+    }
+    set c $path.time
+    set hit [HitAt $path time [$c canvasx $x] [$c canvasy $y]]
+    set cursor ""
+    if {$hit ne ""} {
+        lassign $hit item part
+        set ro [dict get $Priv($path,info,$item) readonly]
+        switch -- $part {
+            edge {set cursor [expr {$ro ? "" : "sb_v_double_arrow"}]}
+            box {set cursor hand2}
+            default {set cursor [expr {$ro ? "" : "fleur"}]}
+        }
+    }
+    if {[$c cget -cursor] ne $cursor} {
+        $c configure -cursor $cursor
+    }
+    return
+}
+
+# dayview::Wheel --
+#   Scrolls a canvas with the mouse wheel.
+# Arguments:
+#   c       the canvas
+#   delta   the wheel's delta
+# Results:
+#   None.
+proc ::dayview::Wheel {c delta} {
+    $c yview scroll [expr {$delta > 0 ? -40 : 40}] units
+    return
+}
+
+# dayview::selection --
+#   The selected item.
+# Arguments:
+#   path    the view
+# Results:
+#   The item's handle, or "".
+proc ::dayview::selection {path} {
+    variable Priv
+    if {![info exists Priv($path,sel)]} {
+        return ""
+    }
+    return $Priv($path,sel)
+}
+
+# dayview::select --
+#   Selects an item of the day shown (or nothing).
+# Arguments:
+#   path    the view
+#   item    the item's handle, or ""
+# Results:
+#   None.
+proc ::dayview::select {path item} {
+    variable Priv
+    if {$item ne "" && ![info exists Priv($path,info,$item)]} {
+        set item ""
+    }
+    if {$Priv($path,sel) eq $item} {
+        return
+    }
+    set Priv($path,sel) $item
+    if {$Priv($path,drag) eq "" && $Priv($path,edit) eq ""} {
+        DrawNotes $path
+        DrawTimeline $path
+    }
+    if {$item ne ""} {
+        Describe $path $item
+    }
+    return
+}
+
+# dayview::Describe --
+#   Puts a short account of the selected item on the status line.
+# Arguments:
+#   path    the view
+#   item    the item's handle
+# Results:
+#   None.
+proc ::dayview::Describe {path item} {
+    variable Priv
+    set info $Priv($path,info,$item)
+    set parts {}
+    if {[dict get $info kind] eq "appt"} {
+        lappend parts [fmt::timeRange [dict get $info start] [dict get $info length]]
+    } else {
+        lappend parts "All day"
+    }
+    if {[dict get $info repeats]} {
+        catch {lappend parts [$item describe_repeat]}
+    }
+    if {[dict get $info todo]} {
+        lappend parts [expr {[dict get $info done] ? "done" : "to do"}]
+    }
+    if {[dict get $info index] > 0} {
+        lappend parts "from [files::displayName [dict get $info file]] (read-only)"
+    } elseif {[dict get $info readonly]} {
+        lappend parts "read-only"
+    }
+    mainwin::status [join $parts "  \u00b7  "]
+    return
+}
+
+# dayview::itemsShown --
+#   What the view shows, for tests and for other windows.
+# Arguments:
+#   path    the view
+# Results:
+#   A dict with the keys notes (handles) and appts (list of {handle start
+#   length column columns}).
+proc ::dayview::itemsShown {path} {
+    variable Priv
+    set layout [Layout $Priv($path,appts)]
+    set appts {}
+    foreach a $Priv($path,appts) {
+        lappend appts [concat $a [dict get $layout [lindex $a 0]]]
+    }
+    return [dict create notes $Priv($path,notes) appts $appts]
+}
+
+# dayview::blockOf --
+#   Where an item is drawn.
+# Arguments:
+#   path    the view
+#   item    the item's handle
+# Results:
+#   A list: canvas (notes or time), x1, y1, x2, y2 in canvas coordinates,
+#   and the todo box's area; or "" when the item is not shown.
+proc ::dayview::blockOf {path item} {
+    variable Priv
+    foreach which {notes time} list [list $Priv($path,noteBlocks) $Priv($path,blocks)] {
+        foreach b $list {
+            if {[lindex $b 0] eq $item} {
+                return [concat [list $which] [lrange $b 2 6]]
+            }
+        }
+    }
+    return ""
+}
+
+# dayview::See --
+#   Scrolls the timeline so that a stretch of it is in view.
+# Arguments:
+#   path    the view
+#   y1 y2   the stretch, in canvas coordinates
+# Results:
+#   None.
+proc ::dayview::See {path y1 y2} {
+    set c $path.time
+    set top [$c canvasy 0]
+    set height [winfo height $c]
+    set region [lindex [$c cget -scrollregion] 3]
+    if {$region eq "" || $region <= 0} {
+        return
+    }
+    if {$y1 < $top} {
+        $c yview moveto [expr {max(0, $y1 - 10) / double($region)}]
+    } elseif {$y2 > $top + $height} {
+        $c yview moveto [expr {max(0, $y2 + 10 - $height) / double($region)}]
+    }
+    return
+}
+
+# dayview::yOfTime --
+#   The window y at which the timeline shows a time of day.
+# Arguments:
+#   path    the view
+#   minute  minutes after midnight
+# Results:
+#   The y in the timeline canvas's window coordinates.
+proc ::dayview::yOfTime {path minute} {
+    set c $path.time
+    return [expr {[Y $path $minute] - [$c canvasy 0]}]
+}
+
+# dayview::editSelected --
+#   Edits the text of the selected item in place.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::editSelected {path} {
+    set item [selection $path]
+    if {$item eq ""} {
+        mainwin::status "Select an item first."
+        return
+    }
+    editText $path $item
+    return
+}
+
+# dayview::editing --
+#   Whether a text is being edited in place in any view.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::dayview::editing {} {
+    variable Priv
+    foreach path $Priv(views) {
+        if {$Priv($path,edit) ne ""} {
+            return 1
+        }
+    }
+    return 0
+}
+
+# dayview::editText --
+#   Opens the text editor in place over an item. Return keeps the text
+#   (Shift-Return starts a new line), Escape drops the change; clicking
+#   elsewhere keeps it.
+# Arguments:
+#   path    the view
+#   item    the item's handle
+#   isNew   1 for an item just made: left empty, it is removed again
+# Results:
+#   1 when the editor opened, 0 when not.
+proc ::dayview::editText {path item {isNew 0}} {
+    variable Priv
+    if {$Priv($path,edit) ne ""} {
+        EndEdit $path commit
+    }
+    if {$Priv($path,pending)} {
+        refresh $path
+    }
+    if {![info exists Priv($path,info,$item)]} {
+        return 0
+    }
+    set info $Priv($path,info,$item)
+    if {[dict get $info readonly]} {
+        edit::refuseReadonly $item
+        return 0
+    }
+    select $path $item
+    set b [blockOf $path $item]
+    if {$b eq ""} {
+        return 0
+    }
+    lassign $b which x1 y1 x2 y2
+    set c $path.$which
+    if {$which eq "time"} {
+        set h [expr {max($y2 - $y1 - 4, 2 * [font metrics VostBase -linespace] + 8)}]
+        See $path $y1 [expr {$y1 + $h}]
+    } else {
+        set h [expr {$y2 - $y1}]
+    }
+    set t $c.editor
+    destroy $t
+    text $t -wrap word -font VostBase -relief flat -borderwidth 0 \
+        -highlightthickness 2 -highlightcolor [theme::color accent] \
+        -highlightbackground [theme::color accent] -padx 6 -pady 3 \
+        -undo 1 -background [theme::color panel]
+    $t insert end [dict get $info text]
+    $t tag add sel 1.0 end-1c
+    $t mark set insert end-1c
+    $c create window [expr {$x1 + 6}] [expr {$y1 + 1}] -window $t -anchor nw \
+        -width [expr {$x2 - $x1 - 8}] -height $h -tags editor
+    set Priv($path,edit) [dict create item $item widget $t isNew $isNew \
+        old [dict get $info text]]
+    bind $t <Return> "[list ::dayview::EndEdit $path commit]; break"
+    bind $t <KP_Enter> "[list ::dayview::EndEdit $path commit]; break"
+    bind $t <Shift-Return> "[list $t insert insert \n]; break"
+    bind $t <Escape> "[list ::dayview::EndEdit $path cancel]; break"
+    bind $t <FocusOut> [list ::dayview::EditFocusOut $path $t]
+    focus $t
+    mainwin::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
+    return 1
+}
+
+# dayview::EditFocusOut --
+#   Leaving the editor keeps the text.
+# Arguments:
+#   path    the view
+#   t       the editor widget
+# Results:
+#   None.
+proc ::dayview::EditFocusOut {path t} {
+    variable Priv
+    if {$Priv($path,edit) ne "" && [dict get $Priv($path,edit) widget] eq $t} {
+        after idle [list ::dayview::EndEditIf $path $t]
+    }
+    return
+}
+
+# dayview::EndEditIf --
+#   Closes the editor unless the focus came back to it.
+# Arguments:
+#   path    the view
+#   t       the editor widget
+# Results:
+#   None.
+proc ::dayview::EndEditIf {path t} {
+    variable Priv
+    if {![info exists Priv($path,edit)] || $Priv($path,edit) eq ""} {
+        return
+    }
+    if {[dict get $Priv($path,edit) widget] ne $t || [focus] eq $t} {
+        return
+    }
+    EndEdit $path commit
+    return
+}
+
+# dayview::EndEdit --
+#   Closes the text editor.
+# Arguments:
+#   path    the view
+#   how     commit to keep the new text, cancel to drop it
+# Results:
+#   None.
+proc ::dayview::EndEdit {path how} {
+    variable Priv
+    set ed $Priv($path,edit)
+    if {$ed eq ""} {
+        return
+    }
+    set Priv($path,edit) ""
+    set t [dict get $ed widget]
+    set item [dict get $ed item]
+    set text ""
+    if {[winfo exists $t]} {
+        set text [$t get 1.0 end-1c]
+        set hadFocus [expr {[focus] eq $t}]
+        destroy $t
+        if {$hadFocus} {
+            focus $path.time
+        }
+    }
+    $path.time delete editor
+    $path.notes delete editor
+    set isNew [dict get $ed isNew]
+    if {$how eq "commit" && [string trim $text] eq "" && $isNew} {
+        edit::abandon $item
+    } elseif {$how eq "cancel" && $isNew && [string trim [dict get $ed old]] eq ""} {
+        edit::abandon $item
+    } elseif {$how eq "commit" && $text ne [dict get $ed old]} {
+        edit::setText $item $text
+    } else {
+        mainwin::status ""
+    }
+    refresh $path
+    return
+}
+
+# dayview::focusQuickEntry --
+#   Puts the keyboard focus into the quick entry line.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::focusQuickEntry {path} {
+    focus $path.quick.e
+    QuickHint $path
+    return
+}
+
+# dayview::QuickHint --
+#   Shows the example text of the quick entry line while it is empty.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::QuickHint {path} {
+    variable Priv
+    set hint $path.quick.hint
+    if {$Priv($path,quick) eq "" && [focus] ne "$path.quick.e"} {
+        place $hint -in $path.quick.e -x 8 -rely 0.5 -anchor w
+    } else {
+        place forget $hint
+    }
+    return
+}
+
+# dayview::QuickAdd --
+#   Return in the quick entry line: makes the item the line describes.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::dayview::QuickAdd {path} {
+    variable Priv
+    set text [string trim $Priv($path,quick)]
+    if {$text eq ""} {
+        return
+    }
+    if {[quickentry::add $text $Priv($path,date)] ne ""} {
+        set Priv($path,quick) ""
+    }
+    return
+}
+
+# dayview::Context --
+#   Button 3: a menu of what can be done with the item under the mouse, or
+#   on an empty slot.
+# Arguments:
+#   path    the view
+#   which   notes or time
+#   x y     window coordinates
+#   X Y     screen coordinates
+# Results:
+#   None.
+proc ::dayview::Context {path which x y X Y} {
+    variable Priv
+    set c $path.$which
+    set cx [$c canvasx $x]
+    set cy [$c canvasy $y]
+    set hit [HitAt $path $which $cx $cy]
+    set m $path.context
+    destroy $m
+    menu $m -tearoff 0
+    if {$hit eq ""} {
+        select $path ""
+        set d $Priv($path,date)
+        $m add command -label "New Notice" -command [list ::edit::newNotice $d]
+        if {$which eq "time"} {
+            set minute [expr {max(0, min(1410, int([MinuteAt $path $cy]) / 30 * 30))}]
+            $m add command -label "New Appointment at [fmt::time $minute]" \
+                -command [list ::edit::newAppointment $d $minute 60]
+        } else {
+            $m add command -label "New Appointment" \
+                -command [list ::edit::newAppointment $d]
+        }
+        $m add separator
+        $m add command -label Paste -command ::edit::paste \
+            -state [expr {[edit::canPaste] ? "normal" : "disabled"}]
+    } else {
+        set item [lindex $hit 0]
+        select $path $item
+        set info $Priv($path,info,$item)
+        set ro [expr {[dict get $info readonly] ? "disabled" : "normal"}]
+        $m add command -label "Edit Text" -state $ro \
+            -command [list ::dayview::editText $path $item]
+        $m add command -label "Properties..." \
+            -command [list ::itemedit::properties $item]
+        menu $m.repeat -tearoff 0
+        repeat::fillMenu $m.repeat
+        $m add cascade -label Repeat -menu $m.repeat -state $ro
+        if {[dict get $info todo]} {
+            $m add checkbutton -label Done -state $ro \
+                -variable ::dayview::Priv($path,ctxDone) \
+                -command [list ::edit::setDone $item [expr {![dict get $info done]}]]
+            set Priv($path,ctxDone) [dict get $info done]
+        }
+        $m add separator
+        $m add command -label Cut -state $ro -command ::edit::cut
+        $m add command -label Copy -command ::edit::copy
+        $m add command -label Delete -state $ro -command ::edit::delete
+        if {[dict get $info index] > 0} {
+            $m add separator
+            $m add command -label "Hide" -command [list ::files::hide $item]
+        }
+    }
+    tk_popup $m $X $Y
+    return
+}

@@ -1,0 +1,215 @@
+# Small modal question and message boxes in the calendar's own look. Every
+# box is a toplevel whose buttons are named after their answers, so that a
+# script (or a test) can answer the open box with dialog::answer.
+
+namespace eval ::dialog {
+    # Priv --
+    #   count       serial number of the last box made
+    #   stack       the open boxes, innermost last
+    #   result,W    the answer chosen in box W
+    variable Priv
+    array set Priv {
+        count 0
+        stack {}
+    }
+}
+
+# dialog::ask --
+#   Shows a modal box with a message and a row of buttons and waits for an
+#   answer. Escape or closing the box chooses the cancel answer.
+# Arguments:
+#   parent      the window the box belongs to
+#   title       the box's title
+#   message     the main question, in bold
+#   detail      an explanation under it (may be empty)
+#   buttons     a list of {answer label} pairs, from left to right
+#   default     the answer of Return (shown as the accent button)
+#   cancel      the answer of Escape and of closing the box
+#   icon        question, warning, error or info
+# Results:
+#   The chosen answer.
+proc ::dialog::ask {parent title message detail buttons default cancel {icon question}} {
+    variable Priv
+    set w [Make $parent $title $message $detail $icon]
+    set bf $w.b
+    foreach pair $buttons {
+        lassign $pair answer label
+        set style TButton
+        if {$answer eq $default} {
+            set style Accent.TButton
+        }
+        ttk::button $bf.$answer -text $label -style $style \
+            -command [list set ::dialog::Priv(result,$w) $answer]
+        pack $bf.$answer -side left -padx {8 0}
+    }
+    bind $w <Return> [list ::dialog::PressDefault $w $default]
+    bind $w <Escape> [list set ::dialog::Priv(result,$w) $cancel]
+    wm protocol $w WM_DELETE_WINDOW [list set ::dialog::Priv(result,$w) $cancel]
+    return [Run $w $bf.$default]
+}
+
+# dialog::message --
+#   Shows a modal box with a message and an OK button.
+# Arguments:
+#   parent      the window the box belongs to
+#   title       the box's title
+#   message     the main text, in bold
+#   detail      an explanation under it (may be empty)
+#   icon        error, warning or info
+# Results:
+#   None.
+proc ::dialog::message {parent title message {detail {}} {icon info}} {
+    ask $parent $title $message $detail {{ok OK}} ok ok $icon
+    return
+}
+
+# dialog::answer --
+#   Answers the innermost open box as if its button had been pressed.
+# Arguments:
+#   answer      the answer (the button's name)
+# Results:
+#   1 if a box was open and had that button, else 0.
+proc ::dialog::answer {answer} {
+    variable Priv
+    set w [lindex $Priv(stack) end]
+    if {$w eq "" || ![winfo exists $w.b.$answer]} {
+        return 0
+    }
+    $w.b.$answer invoke
+    return 1
+}
+
+# dialog::current --
+#   The innermost open box.
+# Arguments:
+#   none
+# Results:
+#   The box's path name, or "" when none is open.
+proc ::dialog::current {} {
+    variable Priv
+    return [lindex $Priv(stack) end]
+}
+
+# dialog::text --
+#   The message and detail shown by a box.
+# Arguments:
+#   w       a box's path name
+# Results:
+#   A list: message, detail.
+proc ::dialog::text {w} {
+    return [list [$w.m.msg cget -text] [$w.m.detail cget -text]]
+}
+
+# dialog::Make --
+#   Builds the common part of a box: icon, message, detail and an empty
+#   button row.
+# Arguments:
+#   parent, title, message, detail, icon   as for ask
+# Results:
+#   The box's path name.
+proc ::dialog::Make {parent title message detail icon} {
+    variable Priv
+    set w .dialog[incr Priv(count)]
+    toplevel $w -class VostDialog
+    wm withdraw $w
+    wm title $w $title
+    if {[winfo exists $parent] && [winfo toplevel $parent] ne $w} {
+        wm transient $w [winfo toplevel $parent]
+    }
+    wm resizable $w 0 0
+    ttk::frame $w.m -padding {18 16 18 8} -style Panel.TFrame
+    set glyph [dict get {question ? warning ! error ! info i} $icon]
+    set colour [dict get [list question [theme::color accent] \
+        warning [theme::color dirty] error [theme::color error] \
+        info [theme::color accent]] $icon]
+    canvas $w.m.icon -width 34 -height 34 -background [theme::color panel]
+    $w.m.icon create oval 2 2 32 32 -fill $colour -outline $colour
+    $w.m.icon create text 17 17 -text $glyph -fill white -font VostTitle
+    ttk::label $w.m.msg -text $message -style Panel.TLabel -font VostBold \
+        -wraplength 380 -justify left
+    ttk::label $w.m.detail -text $detail -style Panel.TLabel \
+        -wraplength 380 -justify left
+    grid $w.m.icon -row 0 -column 0 -rowspan 2 -sticky n -padx {0 14}
+    grid $w.m.msg -row 0 -column 1 -sticky w
+    grid $w.m.detail -row 1 -column 1 -sticky w -pady {6 0}
+    if {$detail eq ""} {
+        grid remove $w.m.detail
+    }
+    ttk::frame $w.b -padding {18 10 18 14}
+    pack $w.m -side top -fill both -expand 1
+    pack $w.b -side top -fill x
+    # Buttons are packed from the left inside a right-aligned frame.
+    return $w
+}
+
+# dialog::Run --
+#   Shows a box, waits for its answer and removes it.
+# Arguments:
+#   w       the box
+#   focus   the widget that gets the keyboard focus
+# Results:
+#   The answer.
+proc ::dialog::Run {w focus} {
+    variable Priv
+    set bf $w.b
+    set children [pack slaves $bf]
+    pack forget {*}$children
+    ttk::frame $bf.spacer
+    pack $bf.spacer -side left -fill x -expand 1
+    foreach b $children {
+        pack $b -side left -padx {8 0}
+    }
+    lappend Priv(stack) $w
+    Place $w
+    wm deiconify $w
+    catch {focus -force $focus}
+    catch {grab set $w}
+    set Priv(result,$w) ""
+    vwait ::dialog::Priv(result,$w)
+    set answer $Priv(result,$w)
+    unset Priv(result,$w)
+    set i [lsearch -exact $Priv(stack) $w]
+    set Priv(stack) [lreplace $Priv(stack) $i $i]
+    catch {grab release $w}
+    destroy $w
+    return $answer
+}
+
+# dialog::PressDefault --
+#   Return in a box: the default answer, unless a button has the focus.
+# Arguments:
+#   w           the box
+#   default     the default answer
+# Results:
+#   None.
+proc ::dialog::PressDefault {w default} {
+    set f [focus]
+    if {$f ne "" && [winfo class $f] eq "TButton" && [winfo toplevel $f] eq $w} {
+        $f invoke
+        return
+    }
+    set ::dialog::Priv(result,$w) $default
+    return
+}
+
+# dialog::Place --
+#   Centres a box over its parent (or the screen).
+# Arguments:
+#   w       the box
+# Results:
+#   None.
+proc ::dialog::Place {w} {
+    update idletasks
+    set parent [winfo toplevel [winfo parent $w]]
+    set rw [winfo reqwidth $w]
+    set rh [winfo reqheight $w]
+    if {[winfo ismapped $parent]} {
+        set x [expr {[winfo rootx $parent] + ([winfo width $parent] - $rw) / 2}]
+        set y [expr {[winfo rooty $parent] + ([winfo height $parent] - $rh) / 3}]
+    } else {
+        set x [expr {([winfo screenwidth $w] - $rw) / 2}]
+        set y [expr {([winfo screenheight $w] - $rh) / 3}]
+    }
+    wm geometry $w +[expr {max($x, 0)}]+[expr {max($y, 0)}]
+    return
+}

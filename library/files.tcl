@@ -1,0 +1,868 @@
+# The calendar files behind the windows: opening the main calendar, saving,
+# rereading, including and excluding calendars, hiding shared items, the
+# watch for files changed by other programs, saving automatically, and
+# quitting without losing changes.
+
+namespace eval ::files {
+    # Priv --
+    #   cal             the calendar object's command, "" when none is open
+    #   file            the main calendar file
+    #   error           why the main calendar could not be opened, or ""
+    #   keepMine        1 after the user chose to keep the version shown
+    #                   over a file that another program changed: the next
+    #                   save then asks before overwriting it
+    #   asking          1 while the changed-file question is open
+    #   autosaveDelay   milliseconds of quiet after a change before saving
+    #                   by itself
+    #   autosaveId      the pending automatic save, or ""
+    #   watchInterval   milliseconds between checks for changed files
+    #   watchId         the pending check, or ""
+    #   exitCmd         command prefix that ends the program
+    variable Priv
+    array set Priv {
+        cal {}
+        file {}
+        error {}
+        keepMine 0
+        asking 0
+        autosaveDelay 30000
+        autosaveId {}
+        watchInterval 15000
+        watchId {}
+        exitCmd exit
+        listening 0
+    }
+}
+
+# files::openMain --
+#   Opens a main calendar file with the files it includes, closing the
+#   calendar open before (its unsaved changes are the caller's concern).
+# Arguments:
+#   path    the main calendar file; a missing file is a new, empty calendar
+# Results:
+#   "" on success, else the reason the calendar could not be opened (then
+#   no calendar is open, and nothing is ever written to the file).
+proc ::files::openMain {path} {
+    variable Priv
+    Listen
+    Close
+    set Priv(file) $path
+    set Priv(keepMine) 0
+    if {[info commands ::calendar] eq ""} {
+        set Priv(error) "this program was built without its calendar commands"
+        trigger fire flush
+        return $Priv(error)
+    }
+    if {[catch {::calendar ::vost_calendar $path} msg]} {
+        set Priv(error) [string trimright $msg \n]
+        trigger fire flush
+        return $Priv(error)
+    }
+    set Priv(cal) ::vost_calendar
+    set Priv(error) ""
+    Watch
+    trigger fire flush
+    return ""
+}
+
+# files::Close --
+#   Deletes the open calendar object, if any. Nothing is saved.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Close {} {
+    variable Priv
+    if {$Priv(cal) ne ""} {
+        catch {$Priv(cal) delete}
+        set Priv(cal) ""
+    }
+    foreach id {autosaveId watchId} {
+        if {$Priv($id) ne ""} {
+            after cancel $Priv($id)
+            set Priv($id) ""
+        }
+    }
+    return
+}
+
+# files::calendar --
+#   The open calendar object.
+# Arguments:
+#   none
+# Results:
+#   The calendar's command name, or "" when no calendar is open.
+proc ::files::calendar {} {
+    variable Priv
+    return $Priv(cal)
+}
+
+# files::mainFile --
+#   The main calendar file's name, as it was opened.
+# Arguments:
+#   none
+# Results:
+#   The file name.
+proc ::files::mainFile {} {
+    variable Priv
+    return $Priv(file)
+}
+
+# files::openError --
+#   Why the main calendar is not open.
+# Arguments:
+#   none
+# Results:
+#   The reason, or "" when it is open.
+proc ::files::openError {} {
+    variable Priv
+    return $Priv(error)
+}
+
+# files::displayName --
+#   The short name under which the windows show a calendar file.
+# Arguments:
+#   file    a calendar file name
+# Results:
+#   Its last path component.
+proc ::files::displayName {file} {
+    return [file tail $file]
+}
+
+# files::includes --
+#   The included calendar files, in include order.
+# Arguments:
+#   none
+# Results:
+#   A list of file names.
+proc ::files::includes {} {
+    variable Priv
+    set result {}
+    if {$Priv(cal) ne ""} {
+        $Priv(cal) forincludes f {
+            lappend result $f
+        }
+    }
+    return $result
+}
+
+# files::fileIndex --
+#   The position of a calendar file among the open files, which picks its
+#   colours.
+# Arguments:
+#   file    a file name as the calendar reports it
+# Results:
+#   0 for the main file, 1.. for included files, -1 for an unknown file.
+proc ::files::fileIndex {file} {
+    variable Priv
+    if {$Priv(cal) eq ""} {
+        return -1
+    }
+    if {$file eq [$Priv(cal) main]} {
+        return 0
+    }
+    set i [lsearch -exact [includes] $file]
+    if {$i < 0} {
+        return -1
+    }
+    return [expr {$i + 1}]
+}
+
+# files::readonly --
+#   Whether a calendar file cannot be changed.
+# Arguments:
+#   file    a file name; "" for the main file
+# Results:
+#   1 or 0; 1 when no calendar is open.
+proc ::files::readonly {{file {}}} {
+    variable Priv
+    if {$Priv(cal) eq ""} {
+        return 1
+    }
+    if {$file eq ""} {
+        set file [$Priv(cal) main]
+    }
+    if {[catch {$Priv(cal) readonly $file} ro]} {
+        return 1
+    }
+    return $ro
+}
+
+# files::dirty --
+#   Whether any open file has unsaved changes.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::files::dirty {} {
+    variable Priv
+    if {$Priv(cal) eq ""} {
+        return 0
+    }
+    if {[$Priv(cal) dirty]} {
+        return 1
+    }
+    foreach f [includes] {
+        if {[$Priv(cal) dirty $f]} {
+            return 1
+        }
+    }
+    return 0
+}
+
+# files::option --
+#   A calendar option of the main calendar, with a fallback.
+# Arguments:
+#   name        the option's name
+#   default     the value when no calendar is open or the option is unknown
+# Results:
+#   The option's value.
+proc ::files::option {name default} {
+    variable Priv
+    if {$Priv(cal) eq "" || [catch {$Priv(cal) option $name} value]} {
+        return $default
+    }
+    return $value
+}
+
+# files::setOption --
+#   Changes a calendar option of the main calendar (saved with it).
+# Arguments:
+#   name    the option's name
+#   value   its new value
+# Results:
+#   "" on success, else the reason it could not be set.
+# Side effects:
+#   Marks the main calendar dirty and redraws the windows.
+proc ::files::setOption {name value} {
+    variable Priv
+    if {$Priv(cal) eq ""} {
+        return "no calendar is open"
+    }
+    if {[catch {$Priv(cal) option $name $value} msg]} {
+        return $msg
+    }
+    Changed
+    mainwin::refresh
+    return ""
+}
+
+# files::save --
+#   Saves the main calendar (and any other file with unsaved changes).
+#   A file changed by another program since it was read is overwritten
+#   only after the user confirms it.
+# Arguments:
+#   how     interactive, or auto for the automatic save, which asks nothing
+#           and leaves a changed file alone
+# Results:
+#   1 when everything was saved, 0 when not (the reason is shown).
+proc ::files::save {{how interactive}} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        Tell error "Nothing to save: no calendar is open."
+        return 0
+    }
+    set main [$cal main]
+    set name [displayName $main]
+    if {[catch {$cal stale} stale]} {
+        set stale 0
+    }
+    if {$stale} {
+        if {$how eq "auto"} {
+            Tell error "Not saved automatically: $name was changed by another program."
+            after idle ::files::checkChanged
+            return 0
+        }
+        if {!$Priv(keepMine)} {
+            if {![AskChanged $main]} {
+                # The user reread the file: nothing of theirs is left to save.
+                return 0
+            }
+        }
+        set answer [dialog::ask . "Overwrite file?" \
+            "Overwrite $name with your version?" \
+            "The file was changed by another program since it was read. Saving replaces those changes with the calendar shown here (the previous file is kept as $name~)." \
+            {{cancel Cancel} {overwrite Overwrite}} cancel cancel warning]
+        if {$answer ne "overwrite"} {
+            Tell info "Not saved."
+            return 0
+        }
+    }
+    if {[readonly]} {
+        if {[$cal dirty]} {
+            Tell error "Could not save $name: the file is read-only."
+            if {$how ne "auto"} {
+                dialog::message . "Could not save" "Could not save $name." \
+                    "The file is read-only." error
+            }
+            return 0
+        }
+        Tell info "$name is read-only; nothing to save."
+        return 1
+    }
+    if {[catch {$cal save} msg]} {
+        Tell error "Could not save $name: $msg"
+        if {$how ne "auto"} {
+            dialog::message . "Could not save" "Could not save $name." \
+                "$msg\n\nYour changes are still here; nothing was lost." error
+        }
+        mainwin::updateTitle
+        return 0
+    }
+    set ok 1
+    foreach f [includes] {
+        if {[$cal dirty $f] && ![$cal readonly $f]} {
+            if {[catch {$cal save $f} msg]} {
+                Tell error "Could not save [displayName $f]: $msg"
+                set ok 0
+            }
+        }
+    }
+    set Priv(keepMine) 0
+    CancelAutosave
+    if {$ok} {
+        set when [clock format [clock seconds] -format %H:%M]
+        if {$how eq "auto"} {
+            Tell info "Saved $name automatically at $when."
+        } else {
+            Tell info "Saved $name at $when."
+        }
+    }
+    mainwin::updateTitle
+    return $ok
+}
+
+# files::reread --
+#   Reads the main calendar and its included files anew, after asking
+#   whether unsaved changes may be discarded.
+# Arguments:
+#   ask     1 to ask about unsaved changes, 0 when the user already chose
+# Results:
+#   1 when the files were reread, 0 when not.
+proc ::files::reread {{ask 1}} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        if {$Priv(file) eq ""} {
+            return 0
+        }
+        # Opening failed before: try again.
+        set msg [openMain $Priv(file)]
+        if {$msg ne ""} {
+            Tell error "Could not read [displayName $Priv(file)]: $msg"
+            return 0
+        }
+        Tell info "Read [displayName $Priv(file)]."
+        return 1
+    }
+    set name [displayName [$cal main]]
+    if {$ask && [dirty]} {
+        set answer [dialog::ask . "Reread calendar" \
+            "Discard your unsaved changes and reread $name?" \
+            "The calendar is read again from the file; changes made since the last save are lost." \
+            {{cancel Cancel} {reread Reread}} cancel cancel warning]
+        if {$answer ne "reread"} {
+            return 0
+        }
+    }
+    if {[catch {$cal reread} msg]} {
+        Tell error "Could not reread $name: $msg"
+        dialog::message . "Could not reread" "Could not reread $name." \
+            "$msg\n\nThe calendar shown is unchanged." error
+        return 0
+    }
+    foreach f [includes] {
+        if {[catch {$cal reread $f} msg]} {
+            Tell error "Could not reread [displayName $f]: $msg"
+        }
+    }
+    set Priv(keepMine) 0
+    CancelAutosave
+    Tell info "Reread $name."
+    mainwin::updateTitle
+    return 1
+}
+
+# files::checkChanged --
+#   Looks whether another program changed the open files. A changed
+#   included calendar is simply reread (it cannot hold changes of ours); for
+#   the main calendar the user chooses between rereading it and keeping the
+#   version shown.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::checkChanged {} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq "" || $Priv(asking) || [dialog::current] ne ""} {
+        return
+    }
+    set wasRo [readonly]
+    foreach f [includes] {
+        if {![catch {$cal stale $f} stale] && $stale && ![$cal dirty $f]} {
+            if {[catch {$cal reread $f} msg]} {
+                Tell error "[displayName $f] changed on disk but could not be read: $msg"
+            } else {
+                Tell info "[displayName $f] was changed by another program and has been reread."
+            }
+        }
+    }
+    if {![catch {$cal stale} stale] && $stale && !$Priv(keepMine)} {
+        AskChanged [$cal main]
+    }
+    if {[readonly] != $wasRo} {
+        mainwin::updateTitle
+    }
+    return
+}
+
+# files::AskChanged --
+#   Asks what to do about a main calendar file that another program changed.
+# Arguments:
+#   main    the main file's name
+# Results:
+#   1 when the user keeps their version, 0 when the file was reread.
+proc ::files::AskChanged {main} {
+    variable Priv
+    set name [displayName $main]
+    if {[dirty]} {
+        set detail "You have unsaved changes. Reread the file to see the other version (your changes are lost), or keep your version; saving it will then ask before overwriting the file."
+    } else {
+        set detail "Reread the file to see the changes, or keep the version shown; saving it will then ask before overwriting the file."
+    }
+    set Priv(asking) 1
+    set answer [dialog::ask . "Calendar changed" \
+        "$name was changed by another program." $detail \
+        {{keep "Keep My Version"} {reread "Reread File"}} reread keep warning]
+    set Priv(asking) 0
+    if {$answer eq "reread"} {
+        reread 0
+        return 0
+    }
+    set Priv(keepMine) 1
+    Tell info "Keeping your version of $name; saving will ask before overwriting the file."
+    return 1
+}
+
+# files::include --
+#   Adds an included calendar, whose items are shown read-only.
+# Arguments:
+#   path    the file; "" to ask the user for it
+# Results:
+#   1 when the calendar was included, 0 when not.
+proc ::files::include {{path {}}} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        Tell error "No calendar is open."
+        return 0
+    }
+    if {[readonly]} {
+        Refuse "Cannot include a calendar: [displayName [$cal main]] is read-only."
+        return 0
+    }
+    if {$path eq ""} {
+        set path [tk_getOpenFile -parent . -title "Include Calendar"]
+        if {$path eq ""} {
+            return 0
+        }
+    }
+    set norm [file normalize $path]
+    if {$norm eq [file normalize [$cal main]]} {
+        Refuse "[displayName $path] is the main calendar itself."
+        return 0
+    }
+    foreach f [includes] {
+        if {[file normalize $f] eq $norm} {
+            Refuse "[displayName $path] is already included."
+            return 0
+        }
+    }
+    if {[catch {$cal include $path} msg]} {
+        Tell error "Could not include [displayName $path]: $msg"
+        dialog::message . "Could not include" \
+            "Could not include [displayName $path]." $msg error
+        return 0
+    }
+    Changed
+    Tell info "Included [displayName $path]; its items are shown read-only."
+    return 1
+}
+
+# files::exclude --
+#   Drops an included calendar.
+# Arguments:
+#   path    the included file; "" to let the user choose
+# Results:
+#   1 when the calendar was excluded, 0 when not.
+proc ::files::exclude {{path {}}} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        Tell error "No calendar is open."
+        return 0
+    }
+    set incs [includes]
+    if {[llength $incs] == 0} {
+        Tell info "No calendar is included."
+        return 0
+    }
+    if {[readonly]} {
+        Refuse "Cannot exclude a calendar: [displayName [$cal main]] is read-only."
+        return 0
+    }
+    if {$path eq ""} {
+        set path [ChooseInclude $incs]
+        if {$path eq ""} {
+            return 0
+        }
+    }
+    if {[catch {$cal exclude $path} msg]} {
+        Tell error "Could not exclude [displayName $path]: $msg"
+        dialog::message . "Could not exclude" \
+            "Could not exclude [displayName $path]." $msg error
+        return 0
+    }
+    Changed
+    Tell info "Excluded [displayName $path]."
+    return 1
+}
+
+# files::ChooseInclude --
+#   Lets the user pick one of the included calendars.
+# Arguments:
+#   incs    the included files
+# Results:
+#   The chosen file, or "" when the user cancelled.
+proc ::files::ChooseInclude {incs} {
+    set w .excludeChoice
+    destroy $w
+    toplevel $w
+    wm title $w "Exclude Calendar"
+    wm transient $w .
+    ttk::frame $w.f -padding 14 -style Panel.TFrame
+    ttk::label $w.f.l -text "Stop including this calendar:" -style Panel.TLabel \
+        -font VostBold
+    listbox $w.f.list -height [expr {min([llength $incs], 8)}] -width 48 \
+        -activestyle none -exportselection 0
+    foreach f $incs {
+        $w.f.list insert end $f
+    }
+    $w.f.list selection set 0
+    pack $w.f.l -anchor w -pady {0 8}
+    pack $w.f.list -fill both -expand 1
+    ttk::frame $w.b -padding {14 8}
+    ttk::button $w.b.cancel -text Cancel \
+        -command [list set ::files::Priv(choice) ""]
+    ttk::button $w.b.ok -text Exclude -style Accent.TButton \
+        -command [list ::files::ChooseDone $w]
+    pack $w.b.ok $w.b.cancel -side right -padx {8 0}
+    pack $w.f -fill both -expand 1
+    pack $w.b -fill x
+    bind $w <Return> [list $w.b.ok invoke]
+    bind $w <Escape> [list $w.b.cancel invoke]
+    bind $w.f.list <Double-1> [list $w.b.ok invoke]
+    wm protocol $w WM_DELETE_WINDOW [list $w.b.cancel invoke]
+    set ::files::Priv(choice) ""
+    dialog::Place $w
+    catch {grab set $w}
+    focus $w.f.list
+    vwait ::files::Priv(choice)
+    set choice $::files::Priv(choice)
+    destroy $w
+    if {$choice eq "\0"} {
+        return ""
+    }
+    return $choice
+}
+
+# files::ChooseDone --
+#   The Exclude button of the include chooser.
+# Arguments:
+#   w   the chooser
+# Results:
+#   None.
+proc ::files::ChooseDone {w} {
+    set sel [$w.f.list curselection]
+    if {$sel eq ""} {
+        set ::files::Priv(choice) "\0"
+        return
+    }
+    set ::files::Priv(choice) [$w.f.list get [lindex $sel 0]]
+    return
+}
+
+# files::hide --
+#   Hides an item of an included calendar from this calendar's view.
+# Arguments:
+#   item    the item's handle
+#   ask     1 to ask first
+# Results:
+#   1 when the item was hidden, 0 when not.
+proc ::files::hide {item {ask 1}} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        return 0
+    }
+    if {[catch {$item calendar} file] || $file eq [$cal main]} {
+        Refuse "Only items of included calendars can be hidden; delete your own items instead."
+        return 0
+    }
+    if {[readonly]} {
+        Refuse "Cannot hide items: [displayName [$cal main]] is read-only."
+        return 0
+    }
+    if {$ask} {
+        set text [ShortText [$item text]]
+        set answer [dialog::ask . "Hide item" "Hide \u201c$text\u201d?" \
+            "The item stays in [displayName $file] but is no longer shown in your calendar. This is saved with your calendar and cannot be undone from the Edit menu." \
+            {{cancel Cancel} {hide Hide}} hide cancel question]
+        if {$answer ne "hide"} {
+            return 0
+        }
+    }
+    if {[catch {$cal hide $item} msg]} {
+        Tell error "Could not hide the item: $msg"
+        return 0
+    }
+    Changed
+    Tell info "Hidden: [ShortText [$item text]]"
+    return 1
+}
+
+# files::quit --
+#   Ends the program, after offering to save unsaved changes.
+# Arguments:
+#   none
+# Results:
+#   0 when the user cancelled or saving failed; otherwise does not return
+#   (unless the exit command is replaced).
+proc ::files::quit {} {
+    variable Priv
+    if {[dirty]} {
+        set name [displayName [$Priv(cal) main]]
+        set answer [dialog::ask . "Quit" \
+            "Save the changes to $name before quitting?" \
+            "Your changes are lost if you don't save them." \
+            {{discard "Don't Save"} {cancel Cancel} {save Save}} save cancel warning]
+        switch -- $answer {
+            save {
+                if {![save]} {
+                    return 0
+                }
+            }
+            discard {}
+            default {
+                return 0
+            }
+        }
+    }
+    Close
+    {*}$Priv(exitCmd)
+    return 1
+}
+
+# files::autosave --
+#   Whether the calendar saves itself after a short quiet time following a
+#   change (the calendar option AutoSave).
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::files::autosave {} {
+    set v [option AutoSave 0]
+    return [expr {[string is boolean -strict $v] && [string is true $v]}]
+}
+
+# files::setAutosave --
+#   Turns the automatic save on or off.
+# Arguments:
+#   on      1 or 0
+# Results:
+#   None.
+proc ::files::setAutosave {on} {
+    set on [expr {$on ? 1 : 0}]
+    set msg [setOption AutoSave $on]
+    if {$msg ne ""} {
+        Refuse "Cannot change the automatic save: $msg"
+        return
+    }
+    if {$on} {
+        Tell info "Changes are now saved automatically."
+        ScheduleAutosave
+    } else {
+        CancelAutosave
+        Tell info "Changes are no longer saved automatically."
+    }
+    return
+}
+
+# files::Listen --
+#   Registers the module's change listeners once.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Listen {} {
+    variable Priv
+    if {$Priv(listening)} {
+        return
+    }
+    set Priv(listening) 1
+    foreach event {add change text delete} {
+        trigger on $event ::files::OnChange
+    }
+    return
+}
+
+# files::OnChange --
+#   Change listener: restarts the automatic save's quiet time.
+# Arguments:
+#   args    the event and handle
+# Results:
+#   None.
+proc ::files::OnChange {args} {
+    Changed
+    return
+}
+
+# files::Changed --
+#   Something in the calendar changed: the title shows it and the automatic
+#   save starts counting.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Changed {} {
+    ScheduleAutosave
+    mainwin::updateTitle
+    return
+}
+
+# files::ScheduleAutosave --
+#   Starts (or restarts) the quiet time before an automatic save.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::ScheduleAutosave {} {
+    variable Priv
+    CancelAutosave
+    if {$Priv(cal) ne "" && [autosave]} {
+        set Priv(autosaveId) [after $Priv(autosaveDelay) ::files::Autosave]
+    }
+    return
+}
+
+# files::CancelAutosave --
+#   Cancels a pending automatic save.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::CancelAutosave {} {
+    variable Priv
+    if {$Priv(autosaveId) ne ""} {
+        after cancel $Priv(autosaveId)
+        set Priv(autosaveId) ""
+    }
+    return
+}
+
+# files::Autosave --
+#   The automatic save, once the quiet time has passed. It waits while a
+#   dialog is open or the text of an item is being edited.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Autosave {} {
+    variable Priv
+    set Priv(autosaveId) ""
+    if {$Priv(cal) eq "" || ![dirty]} {
+        return
+    }
+    if {[dialog::current] ne "" || [dayview::editing]} {
+        ScheduleAutosave
+        return
+    }
+    save auto
+    return
+}
+
+# files::Watch --
+#   Checks for changed files every little while.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Watch {} {
+    variable Priv
+    if {$Priv(watchId) ne ""} {
+        after cancel $Priv(watchId)
+    }
+    set Priv(watchId) [after $Priv(watchInterval) ::files::WatchTick]
+    return
+}
+
+# files::WatchTick --
+#   One periodic check for changed files.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::WatchTick {} {
+    variable Priv
+    set Priv(watchId) ""
+    if {$Priv(cal) eq ""} {
+        return
+    }
+    checkChanged
+    Watch
+    return
+}
+
+# files::Tell --
+#   Puts a message on the main window's status line.
+# Arguments:
+#   kind    info or error
+#   text    the message
+# Results:
+#   None.
+proc ::files::Tell {kind text} {
+    mainwin::status $text $kind
+    return
+}
+
+# files::Refuse --
+#   Tells the user why an action cannot be done, on the status line and in
+#   a box.
+# Arguments:
+#   text    the reason
+# Results:
+#   None.
+proc ::files::Refuse {text} {
+    Tell error $text
+    dialog::message . "Not possible" $text "" warning
+    return
+}
+
+# files::ShortText --
+#   An item text cut to one line for messages.
+# Arguments:
+#   text    the item's text
+# Results:
+#   The first line, at most 60 characters.
+proc ::files::ShortText {text} {
+    set line [lindex [split [string trim $text] \n] 0]
+    if {[string length $line] > 60} {
+        set line "[string range $line 0 56]..."
+    }
+    if {$line eq ""} {
+        set line "(no text)"
+    }
+    return $line
+}

@@ -1,0 +1,528 @@
+# The item properties dialog: text, day, start and length, alarms, early
+# warning, highlight mode and the todo flags of one item, applied together
+# as one change that undo takes back. Items of read-only calendars are
+# shown with every field locked.
+
+namespace eval ::itemedit {
+    namespace export properties propertiesOfSelection
+
+    # Priv --
+    #   w           the open dialog, or ""
+    #   item        the item it shows
+    #   readonly    1 when the item cannot be changed
+    #   date, start, length, ownAlarms, alarms, warn, hilite, todo, done
+    #               the dialog's fields
+    #   error       the message of the last refused OK
+    variable Priv
+    array set Priv {
+        w {}
+        item {}
+        error {}
+    }
+    variable Modes {
+        always  "Always"
+        never   "Never"
+        expire  "Until the day is past"
+        holiday "As a holiday"
+    }
+}
+
+# itemedit::propertiesOfSelection --
+#   Opens the properties of the selected item.
+# Arguments:
+#   none
+# Results:
+#   The dialog's path, or "".
+proc ::itemedit::propertiesOfSelection {} {
+    set item [dayview::selection .body.day]
+    if {$item eq ""} {
+        mainwin::status "Select an item first."
+        return ""
+    }
+    return [properties $item]
+}
+
+# itemedit::properties --
+#   Opens the properties dialog of an item (closing one already open).
+# Arguments:
+#   item    the item's handle
+# Results:
+#   The dialog's path.
+proc ::itemedit::properties {item} {
+    variable Priv
+    variable Modes
+    Close
+    set w .props
+    toplevel $w
+    wm withdraw $w
+    wm transient $w .
+    set Priv(w) $w
+    set Priv(item) $item
+    set Priv(error) ""
+    set appt [$item is appt]
+    set file ""
+    catch {set file [$item calendar]}
+    set ro [expr {$file ne "" && [files::readonly $file]}]
+    set Priv(readonly) $ro
+    wm title $w [expr {$appt ? "Appointment" : "Notice"}]
+
+    set Priv(date) ""
+    set repeats [$item repeats]
+    if {!$repeats && [OwnDate $item] ne ""} {
+        set Priv(date) [fmt::date [OwnDate $item] short]
+    }
+    if {$appt} {
+        set Priv(start) [fmt::time [$item starttime]]
+        set Priv(length) [fmt::duration [$item length]]
+        set Priv(ownAlarms) [expr {![catch {$item alarms} alarms]}]
+        if {!$Priv(ownAlarms)} {
+            set alarms [files::option DefaultAlarms "0 5 10 15"]
+        }
+        set Priv(alarms) $alarms
+    }
+    set Priv(warn) [$item earlywarning]
+    set mode [$item hilite]
+    set Priv(hilite) [expr {[dict exists $Modes $mode] ? [dict get $Modes $mode] : $mode}]
+    set Priv(todo) [$item todo]
+    set Priv(done) [$item is_done]
+
+    set f $w.f
+    ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
+    set row 0
+    ttk::label $f.kind -text [expr {$appt ? "Appointment" : "Notice (all day)"}] \
+        -style Panel.TLabel -font VostBold
+    grid $f.kind -row $row -column 0 -columnspan 3 -sticky w -pady {0 8}
+    incr row
+
+    Label $f.tl "Text" $row
+    text $f.text -width 44 -height 3 -wrap word -relief solid -borderwidth 1 \
+        -highlightthickness 1 -highlightcolor [theme::color accent] \
+        -highlightbackground [theme::color lineStrong] -padx 6 -pady 4 \
+        -font VostBase -undo 1
+    $f.text insert end [$item text]
+    grid $f.text -row $row -column 1 -columnspan 2 -sticky ew -pady 3
+    incr row
+
+    Label $f.dl "Day" $row
+    if {$repeats} {
+        ttk::frame $f.df -style Panel.TFrame
+        ttk::label $f.df.l -text [repeat::describe $item] -style Panel.TLabel \
+            -wraplength 300 -justify left
+        ttk::button $f.df.b -text "Change..." \
+            -command [list ::itemedit::OpenRepeat $item]
+        pack $f.df.l -side left
+        pack $f.df.b -side left -padx {10 0}
+        grid $f.df -row $row -column 1 -columnspan 2 -sticky w -pady 3
+    } else {
+        ttk::entry $f.date -width 18 -textvariable ::itemedit::Priv(date)
+        ttk::button $f.rep -text "Repeat..." \
+            -command [list ::itemedit::OpenRepeat $item]
+        grid $f.date -row $row -column 1 -sticky w -pady 3
+        grid $f.rep -row $row -column 2 -sticky w -padx {10 0}
+    }
+    incr row
+
+    if {$appt} {
+        Label $f.sl "Starts" $row
+        set times {}
+        for {set m 0} {$m < 1440} {incr m 30} {
+            lappend times [fmt::time $m]
+        }
+        ttk::combobox $f.start -width 10 -textvariable ::itemedit::Priv(start) \
+            -values $times -height 12
+        grid $f.start -row $row -column 1 -sticky w -pady 3
+        incr row
+        Label $f.ll "Length" $row
+        ttk::combobox $f.length -width 10 -textvariable ::itemedit::Priv(length) \
+            -values {"15 min" "30 min" "45 min" "1 h" "1 h 30 min" "2 h" "3 h" "4 h" "8 h"}
+        ttk::label $f.end -text "" -style Panel.TLabel -foreground [theme::color muted]
+        grid $f.length -row $row -column 1 -sticky w -pady 3
+        grid $f.end -row $row -column 2 -sticky w -padx {10 0}
+        incr row
+        Label $f.al "Alarms" $row
+        ttk::frame $f.af -style Panel.TFrame
+        ttk::checkbutton $f.af.own -text "Own:" -style Panel.TCheckbutton \
+            -variable ::itemedit::Priv(ownAlarms) -command ::itemedit::Update
+        ttk::entry $f.af.e -width 14 -textvariable ::itemedit::Priv(alarms)
+        ttk::label $f.af.hint -text "minutes before" -style Panel.TLabel \
+            -foreground [theme::color muted]
+        pack $f.af.own $f.af.e $f.af.hint -side left -padx {0 6}
+        grid $f.af -row $row -column 1 -columnspan 2 -sticky w -pady 3
+        incr row
+    }
+
+    Label $f.wl "Early warning" $row
+    ttk::frame $f.wf -style Panel.TFrame
+    ttk::spinbox $f.wf.s -from 0 -to 365 -width 5 -textvariable ::itemedit::Priv(warn)
+    ttk::label $f.wf.l -text "days before, in listings" -style Panel.TLabel \
+        -foreground [theme::color muted]
+    pack $f.wf.s $f.wf.l -side left -padx {0 6}
+    grid $f.wf -row $row -column 1 -columnspan 2 -sticky w -pady 3
+    incr row
+
+    Label $f.hl "Highlight" $row
+    set values [dict values $Modes]
+    if {$Priv(hilite) ni $values} {
+        lappend values $Priv(hilite)
+    }
+    ttk::combobox $f.hilite -state readonly -width 22 -values $values \
+        -textvariable ::itemedit::Priv(hilite)
+    grid $f.hilite -row $row -column 1 -columnspan 2 -sticky w -pady 3
+    incr row
+
+    ttk::frame $f.tf -style Panel.TFrame
+    ttk::checkbutton $f.tf.todo -text "Todo item" -style Panel.TCheckbutton \
+        -variable ::itemedit::Priv(todo) -command ::itemedit::Update
+    ttk::checkbutton $f.tf.done -text "Done" -style Panel.TCheckbutton \
+        -variable ::itemedit::Priv(done)
+    pack $f.tf.todo $f.tf.done -side left -padx {0 16}
+    grid $f.tf -row $row -column 1 -columnspan 2 -sticky w -pady {6 3}
+    incr row
+
+    set where [expr {$file eq "" ? "not in a calendar" : [files::displayName $file]}]
+    set owner [$item owner]
+    set info "Calendar: $where"
+    if {$owner ne ""} {
+        append info "   \u00b7   Owner: $owner"
+    }
+    ttk::label $f.info -text $info -style Panel.TLabel -foreground [theme::color muted]
+    grid $f.info -row $row -column 0 -columnspan 3 -sticky w -pady {10 0}
+    incr row
+    if {$ro} {
+        ttk::label $f.ro -style Panel.TLabel -foreground [theme::color readonly] \
+            -wraplength 420 -justify left -text [expr {[files::fileIndex $file] > 0
+                ? "This item belongs to the included calendar [files::displayName $file] and is shown read-only."
+                : "The calendar is read-only: this item cannot be changed."}]
+        grid $f.ro -row $row -column 0 -columnspan 3 -sticky w -pady {4 0}
+        incr row
+    }
+    ttk::label $f.err -text "" -style Panel.TLabel -foreground [theme::color error] \
+        -wraplength 420 -justify left
+    grid $f.err -row $row -column 0 -columnspan 3 -sticky w -pady {6 0}
+    grid columnconfigure $f 2 -weight 1
+
+    ttk::frame $w.b -padding {18 8 18 14}
+    if {$ro} {
+        ttk::button $w.b.ok -text Close -style Accent.TButton -command ::itemedit::Close
+        pack $w.b.ok -side right
+    } else {
+        ttk::button $w.b.cancel -text Cancel -command ::itemedit::Close
+        ttk::button $w.b.ok -text OK -style Accent.TButton -command ::itemedit::Apply
+        pack $w.b.ok $w.b.cancel -side right -padx {8 0}
+    }
+    pack $f -side top -fill both -expand 1
+    pack $w.b -side top -fill x
+    if {$ro} {
+        $f.text configure -state disabled -foreground [theme::color muted]
+        foreach child [FieldWidgets $f] {
+            catch {$child state disabled}
+        }
+    }
+    bind $w <Escape> ::itemedit::Close
+    bind $w <Return> {
+        if {[focus] ne ".props.f.text"} {
+            .props.b.ok invoke
+        }
+    }
+    wm protocol $w WM_DELETE_WINDOW ::itemedit::Close
+    if {$appt} {
+        trace add variable ::itemedit::Priv(start) write ::itemedit::Traced
+        trace add variable ::itemedit::Priv(length) write ::itemedit::Traced
+    }
+    trigger on delete ::itemedit::OnDelete
+    trigger on flush ::itemedit::OnDelete
+    Update
+    dialog::Place $w
+    wm deiconify $w
+    if {!$ro} {
+        focus $f.text
+    }
+    return $w
+}
+
+# itemedit::Label --
+#   A field label in the first column.
+# Arguments:
+#   w       the label's path
+#   text    its text
+#   row     the grid row
+# Results:
+#   None.
+proc ::itemedit::Label {w text row} {
+    ttk::label $w -text $text -style Panel.TLabel
+    grid $w -row $row -column 0 -sticky nw -padx {0 14} -pady {6 3}
+    return
+}
+
+# itemedit::FieldWidgets --
+#   The input widgets of the dialog.
+# Arguments:
+#   f   the dialog's field frame
+# Results:
+#   A list of widget paths.
+proc ::itemedit::FieldWidgets {f} {
+    set result {}
+    foreach w [winfo children $f] {
+        lappend result $w
+        foreach c [winfo children $w] {
+            lappend result $c
+        }
+    }
+    return $result
+}
+
+# itemedit::Traced --
+#   Variable trace of start and length: keeps the end time shown.
+# Arguments:
+#   args    as for traces
+# Results:
+#   None.
+proc ::itemedit::Traced {args} {
+    after idle ::itemedit::Update
+    return
+}
+
+# itemedit::Update --
+#   Keeps the dependent fields in line: the end time, the alarm entry and
+#   the Done box.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::itemedit::Update {} {
+    variable Priv
+    set w $Priv(w)
+    if {$w eq "" || ![winfo exists $w]} {
+        return
+    }
+    set f $w.f
+    if {[winfo exists $f.end]} {
+        set s [fmt::parseTime $Priv(start)]
+        set l [fmt::parseDuration $Priv(length)]
+        if {$s ne "" && $l ne "" && $l > 0} {
+            $f.end configure -text "ends [fmt::time [expr {$s + $l}]]"
+        } else {
+            $f.end configure -text ""
+        }
+        if {!$Priv(readonly)} {
+            $f.af.e state [expr {$Priv(ownAlarms) ? "!disabled" : "disabled"}]
+        }
+    }
+    if {!$Priv(readonly)} {
+        $f.tf.done state [expr {$Priv(todo) ? "!disabled" : "disabled"}]
+    }
+    if {!$Priv(todo)} {
+        set Priv(done) 0
+    }
+    return
+}
+
+# itemedit::OpenRepeat --
+#   The dialog's Repeat button: the repetition dialog of the item.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   None.
+proc ::itemedit::OpenRepeat {item} {
+    variable Priv
+    if {$Priv(readonly)} {
+        edit::refuseReadonly $item
+        return
+    }
+    set kind [expr {[$item repeats] ? "keep" : "weeks"}]
+    Close
+    repeat::dialog $item $kind
+    return
+}
+
+# itemedit::Check --
+#   Reads and checks the dialog's fields.
+# Arguments:
+#   none
+# Results:
+#   A dict of the new values; or an error naming the wrong field.
+proc ::itemedit::Check {} {
+    variable Priv
+    variable Modes
+    set item $Priv(item)
+    set f $Priv(w).f
+    set v [dict create text [$f.text get 1.0 end-1c]]
+    if {[winfo exists $f.date]} {
+        set d [fmt::parseDate $Priv(date)]
+        if {$d eq ""} {
+            return -code error [list $f.date "The day \u201c$Priv(date)\u201d is not a date."]
+        }
+        dict set v date $d
+    }
+    if {[$item is appt]} {
+        set s [fmt::parseTime $Priv(start)]
+        if {$s eq ""} {
+            return -code error [list $f.start "The start \u201c$Priv(start)\u201d is not a time of day."]
+        }
+        set l [fmt::parseDuration $Priv(length)]
+        if {$l eq "" || $l < 1 || $l > 1440} {
+            return -code error [list $f.length "The length must be from 1 minute to 24 hours (for example 45, 1:30 or 2 h)."]
+        }
+        dict set v start $s
+        dict set v length $l
+        if {$Priv(ownAlarms)} {
+            set alarms {}
+            if {[catch {llength $Priv(alarms)}]} {
+                return -code error [list $f.af.e "The alarms must be minute counts separated by blanks."]
+            }
+            foreach a $Priv(alarms) {
+                if {![string is integer -strict $a] || $a < 0 || $a > 60} {
+                    return -code error [list $f.af.e "Each alarm must be a number of minutes from 0 to 60."]
+                }
+                lappend alarms [expr {$a}]
+            }
+            dict set v alarms $alarms
+        }
+    }
+    set warn [string trim $Priv(warn)]
+    if {![string is integer -strict $warn]} {
+        return -code error [list $f.wf.s "The early warning must be a whole number of days."]
+    }
+    dict set v warn $warn
+    set mode $Priv(hilite)
+    dict for {k label} $Modes {
+        if {$label eq $mode} {
+            set mode $k
+        }
+    }
+    dict set v hilite $mode
+    dict set v todo $Priv(todo)
+    dict set v done [expr {$Priv(todo) && $Priv(done)}]
+    return $v
+}
+
+# itemedit::Apply --
+#   The OK button: makes every changed field part of one change.
+# Arguments:
+#   none
+# Results:
+#   1 when the item was changed (or nothing needed to change), 0 when a
+#   field is wrong or the change was refused.
+proc ::itemedit::Apply {} {
+    variable Priv
+    set item $Priv(item)
+    set f $Priv(w).f
+    if {[catch {Check} v]} {
+        lassign $v widget msg
+        set Priv(error) $msg
+        $f.err configure -text $msg
+        catch {focus $widget}
+        return 0
+    }
+    set script {}
+    set dates 0
+    if {[dict get $v text] ne [$item text]} {
+        append script [list $item text [dict get $v text]] \n
+    }
+    if {[dict exists $v date]} {
+        if {[OwnDate $item] != [dict get $v date]} {
+            append script [list $item date [dict get $v date]] \n
+            set dates 1
+        }
+    }
+    if {[$item is appt]} {
+        if {[dict get $v start] != [$item starttime]} {
+            append script [list $item starttime [dict get $v start]] \n
+        }
+        if {[dict get $v length] != [$item length]} {
+            append script [list $item length [dict get $v length]] \n
+        }
+        if {[dict exists $v alarms]} {
+            if {[catch {$item alarms} old] || $old ne [dict get $v alarms]} {
+                append script [list $item alarms [dict get $v alarms]] \n
+                if {[catch {$item alarms}]} {
+                    set dates 1
+                }
+            }
+        }
+    }
+    if {[dict get $v warn] != [$item earlywarning]} {
+        append script [list $item earlywarning [dict get $v warn]] \n
+    }
+    if {[dict get $v hilite] ne [$item hilite]} {
+        append script [list $item hilite [dict get $v hilite]] \n
+    }
+    if {[dict get $v todo] != [$item todo]} {
+        append script [list $item todo [dict get $v todo]] \n
+    }
+    if {[dict get $v done] != [$item is_done]} {
+        append script [list $item done [dict get $v done]] \n
+    }
+    if {$script ne ""} {
+        if {![edit::change $item "Edit Properties" $script $dates]} {
+            return 0
+        }
+        mainwin::status "Changed: [files::ShortText [dict get $v text]]"
+        if {[dict exists $v date] && [dict get $v date] != [mainwin::date]} {
+            mainwin::setDate [dict get $v date]
+        }
+    }
+    Close
+    return 1
+}
+
+# itemedit::OwnDate --
+#   The day of an item that occurs once: its own date, not the day an open
+#   todo has moved to.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   A day number, or "" when the item occurs on no day.
+proc ::itemedit::OwnDate {item} {
+    if {![$item range s f]} {
+        return ""
+    }
+    return $f
+}
+
+# itemedit::lastError --
+#   The message of the last refused OK (for tests).
+# Arguments:
+#   none
+# Results:
+#   The message, or "".
+proc ::itemedit::lastError {} {
+    variable Priv
+    return $Priv(error)
+}
+
+# itemedit::OnDelete --
+#   Change listener: the dialog closes when its item goes away.
+# Arguments:
+#   event   the change
+#   args    the item's handle
+# Results:
+#   None.
+proc ::itemedit::OnDelete {event args} {
+    variable Priv
+    if {$Priv(w) ne "" && ($event eq "flush" || [lindex $args 0] eq $Priv(item))} {
+        after idle ::itemedit::Close
+    }
+    return
+}
+
+# itemedit::Close --
+#   Closes the dialog without changing anything.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::itemedit::Close {} {
+    variable Priv
+    if {$Priv(w) eq ""} {
+        return
+    }
+    trace remove variable ::itemedit::Priv(start) write ::itemedit::Traced
+    trace remove variable ::itemedit::Priv(length) write ::itemedit::Traced
+    trigger off delete ::itemedit::OnDelete
+    trigger off flush ::itemedit::OnDelete
+    destroy $Priv(w)
+    set Priv(w) ""
+    set Priv(item) ""
+    return
+}

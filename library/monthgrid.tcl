@@ -1,0 +1,567 @@
+# The month grid: six weeks of day numbers on a canvas with buttons that
+# move by month and year. The day-number texts carry the tags "Day" and "=N"
+# (N the slot, 1 to 42, row by row), which de_monthdays fills; the days of
+# the neighbouring months are shown greyed in the empty slots. Days with
+# items are marked by their highlight mode, today and the selected day too.
+
+namespace eval ::monthgrid {
+    namespace export create show refresh
+
+    # Priv (per grid, keyed by "path,field") --
+    #   cmd         command prefix called with a day number when a day is
+    #               chosen
+    #   date        the selected day
+    #   first       the day number of slot 1
+    #   offset      the slot of the month's first day
+    #   last        the slot of the month's last day
+    #   marks       dict of day number -> list of highlight modes
+    #   pending     1 while a redraw is scheduled
+    # Shared:
+    #   cellW, cellH, headH     the grid's geometry in pixels
+    #   modes       the highlight modes passed to hilite_loop, "" until
+    #               they are collected from the calendar
+    variable Priv
+    array set Priv {
+        cellW 36
+        cellH 31
+        headH 24
+        modes {}
+        grids {}
+    }
+}
+
+# monthgrid::create --
+#   Builds a month grid.
+# Arguments:
+#   path    the widget path to create (a ttk::frame)
+#   args    -command cmd: called with a day number when a day is chosen
+# Results:
+#   The path.
+proc ::monthgrid::create {path args} {
+    variable Priv
+    set Priv($path,cmd) {}
+    foreach {opt value} $args {
+        switch -- $opt {
+            -command {
+                set Priv($path,cmd) $value
+            }
+            default {
+                return -code error "unknown option \"$opt\""
+            }
+        }
+    }
+    set Priv($path,date) ""
+    set Priv($path,pending) 0
+    set Priv($path,marks) {}
+    lappend Priv(grids) $path
+
+    ttk::frame $path
+    set h $path.head
+    ttk::frame $h
+    set bg [theme::color window]
+    foreach {name bitmap step tip} {
+        prevYear double_left -12 "Previous year"
+        prevMonth single_left -1 "Previous month"
+        nextMonth single_right 1 "Next month"
+        nextYear double_right 12 "Next year"
+    } {
+        button $h.$name -bitmap [theme::bitmap $bitmap] -relief flat \
+            -overrelief flat -borderwidth 0 -highlightthickness 0 \
+            -background $bg -activebackground [theme::color hover] \
+            -foreground [theme::color muted] \
+            -activeforeground [theme::color text] -padx 4 -pady 4 \
+            -cursor hand2 \
+            -command [list ::monthgrid::Step $path $step]
+        set Priv($path,tip,$name) $tip
+    }
+    ttk::label $h.title -style Month.TLabel -anchor center -width 15
+    pack $h.prevYear $h.prevMonth -side left
+    pack $h.nextYear $h.nextMonth -side right
+    pack $h.title -side left -fill x -expand 1
+    pack $h -side top -fill x -pady {0 6}
+
+    set W $Priv(cellW)
+    set H $Priv(cellH)
+    set top $Priv(headH)
+    set c $path.c
+    canvas $c -width [expr {7 * $W}] -height [expr {$top + 6 * $H + 2}] \
+        -background [theme::color window]
+    pack $c -side top
+    $c create rectangle -10 -10 -5 -5 -fill [theme::color hover] \
+        -outline "" -tags hover -state hidden
+    for {set col 0} {$col < 7} {incr col} {
+        $c create text [expr {$col * $W + $W / 2}] [expr {$top / 2}] \
+            -text "" -font VostSmallBold -fill [theme::color muted] \
+            -tags [list Head head$col]
+    }
+    $c create line 4 [expr {$top - 1}] [expr {7 * $W - 4}] [expr {$top - 1}] \
+        -fill [theme::color line]
+    for {set s 1} {$s <= 42} {incr s} {
+        lassign [SlotCentre $s] x y
+        set x1 [expr {$x - $W / 2 + 2}]
+        set y1 [expr {$y - $H / 2 + 2}]
+        set x2 [expr {$x + $W / 2 - 2}]
+        set y2 [expr {$y + $H / 2 - 2}]
+        RoundRect $c $x1 $y1 $x2 $y2 7 -fill "" -outline "" -tags [list Cell bg$s]
+        set r 12
+        $c create oval [expr {$x - $r}] [expr {$y - 3 - $r}] \
+            [expr {$x + $r}] [expr {$y - 3 + $r}] -fill "" -outline "" \
+            -tags [list Ring ring$s]
+        $c create text $x [expr {$y - 3}] -text "" -font VostDay \
+            -fill [theme::color faint] -tags [list Other o$s]
+        # The day number: the tags de_monthdays relies on.
+        $c create text $x [expr {$y - 3}] -text "" -font VostDay \
+            -fill [theme::color text] -tags [list Day =$s]
+        $c create oval [expr {$x - 2}] [expr {$y + 9}] [expr {$x + 2}] \
+            [expr {$y + 13}] -fill "" -outline "" -tags [list Mark mark$s]
+    }
+    bind $c <ButtonPress-1> [list ::monthgrid::Click $path %x %y]
+    bind $c <Motion> [list ::monthgrid::Hover $path %x %y]
+    bind $c <Leave> [list $c itemconfigure hover -state hidden]
+    bind $c <MouseWheel> [list ::monthgrid::Wheel $path %D]
+    bind $c <Button-4> [list ::monthgrid::Step $path -1]
+    bind $c <Button-5> [list ::monthgrid::Step $path 1]
+    foreach event {flush add change text delete} {
+        trigger on $event [list ::monthgrid::OnChange $path]
+    }
+    bind $path <Destroy> [list ::monthgrid::Forget $path]
+    return $path
+}
+
+# monthgrid::Forget --
+#   Drops the state of a destroyed grid.
+# Arguments:
+#   path    the grid
+# Results:
+#   None.
+proc ::monthgrid::Forget {path} {
+    variable Priv
+    foreach event {flush add change text delete} {
+        trigger off $event [list ::monthgrid::OnChange $path]
+    }
+    array unset Priv $path,*
+    set i [lsearch -exact $Priv(grids) $path]
+    if {$i >= 0} {
+        set Priv(grids) [lreplace $Priv(grids) $i $i]
+    }
+    return
+}
+
+# monthgrid::SlotCentre --
+#   The centre of a slot's cell.
+# Arguments:
+#   s   the slot, 1 to 42
+# Results:
+#   A list: x, y.
+proc ::monthgrid::SlotCentre {s} {
+    variable Priv
+    set row [expr {($s - 1) / 7}]
+    set col [expr {($s - 1) % 7}]
+    return [list [expr {$col * $Priv(cellW) + $Priv(cellW) / 2}] \
+                 [expr {$Priv(headH) + $row * $Priv(cellH) + $Priv(cellH) / 2 + 1}]]
+}
+
+# monthgrid::SlotAt --
+#   The slot under a point of the canvas.
+# Arguments:
+#   x, y    canvas coordinates
+# Results:
+#   The slot 1 to 42, or 0 outside the cells.
+proc ::monthgrid::SlotAt {x y} {
+    variable Priv
+    set col [expr {int($x) / $Priv(cellW)}]
+    set row [expr {(int($y) - $Priv(headH)) / $Priv(cellH)}]
+    if {$y < $Priv(headH) || $col < 0 || $col > 6 || $row < 0 || $row > 5} {
+        return 0
+    }
+    return [expr {$row * 7 + $col + 1}]
+}
+
+# monthgrid::RoundRect --
+#   A rectangle with rounded corners, as a smoothed polygon.
+# Arguments:
+#   c                   the canvas
+#   x1 y1 x2 y2         the corners
+#   r                   the corner radius
+#   args                further polygon options
+# Results:
+#   The polygon's item id.
+proc ::monthgrid::RoundRect {c x1 y1 x2 y2 r args} {
+    set r [expr {min($r, ($x2 - $x1) / 2.0, ($y2 - $y1) / 2.0)}]
+    set pts [list \
+        [expr {$x1 + $r}] $y1 [expr {$x2 - $r}] $y1 $x2 $y1 \
+        $x2 [expr {$y1 + $r}] $x2 [expr {$y2 - $r}] $x2 $y2 \
+        [expr {$x2 - $r}] $y2 [expr {$x1 + $r}] $y2 $x1 $y2 \
+        $x1 [expr {$y2 - $r}] $x1 [expr {$y1 + $r}] $x1 $y1]
+    return [$c create polygon $pts -smooth 1 -splinesteps 8 {*}$args]
+}
+
+# monthgrid::show --
+#   Shows the month of a day, with that day selected.
+# Arguments:
+#   path    the grid
+#   d       the day number
+# Results:
+#   None.
+proc ::monthgrid::show {path d} {
+    variable Priv
+    set Priv($path,date) $d
+    Draw $path
+    return
+}
+
+# monthgrid::refresh --
+#   Redraws a grid (after changes of items or options).
+# Arguments:
+#   path    the grid
+# Results:
+#   None.
+proc ::monthgrid::refresh {path} {
+    variable Priv
+    set Priv($path,pending) 0
+    if {[winfo exists $path] && $Priv($path,date) ne ""} {
+        Draw $path
+    }
+    return
+}
+
+# monthgrid::OnChange --
+#   Change listener: redraws the grid when the event loop is idle.
+# Arguments:
+#   path    the grid
+#   event   the change
+#   args    the item's handle, for item changes
+# Results:
+#   None.
+proc ::monthgrid::OnChange {path event args} {
+    variable Priv
+    if {$event in {flush add change}} {
+        set Priv(modes) ""
+    }
+    if {!$Priv($path,pending)} {
+        set Priv($path,pending) 1
+        after idle [list ::monthgrid::refresh $path]
+    }
+    return
+}
+
+# monthgrid::mondayFirst --
+#   Whether weeks start on Monday: the calendar option MondayFirst is
+#   exactly "1", the rule de_monthdays follows.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::monthgrid::mondayFirst {} {
+    return [expr {[files::option MondayFirst 0] eq "1"}]
+}
+
+# monthgrid::slotOf --
+#   The slot in which the shown month puts a day.
+# Arguments:
+#   path    the grid
+#   d       a day number
+# Results:
+#   The slot 1 to 42, or 0 when the day is not on the grid.
+proc ::monthgrid::slotOf {path d} {
+    variable Priv
+    set s [expr {$d - $Priv($path,first) + 1}]
+    if {$s < 1 || $s > 42} {
+        return 0
+    }
+    return $s
+}
+
+# monthgrid::dateOf --
+#   The day shown in a slot.
+# Arguments:
+#   path    the grid
+#   s       a slot 1 to 42
+# Results:
+#   A day number.
+proc ::monthgrid::dateOf {path s} {
+    variable Priv
+    return [expr {$Priv($path,first) + $s - 1}]
+}
+
+# monthgrid::Draw --
+#   Fills the grid for the month of the selected day and marks it.
+# Arguments:
+#   path    the grid
+# Results:
+#   None.
+proc ::monthgrid::Draw {path} {
+    variable Priv
+    set c $path.c
+    set d $Priv($path,date)
+    lassign [::date split $d] mday wday month year
+    set first [::date make 1 $month $year]
+    set w [::date weekday $first]
+    set mon [mondayFirst]
+    if {$mon} {
+        set w [expr {($w + 5) % 7 + 1}]
+    }
+    set size [::date monthsize $first]
+    set Priv($path,offset) $w
+    set Priv($path,last) [expr {$w + $size - 1}]
+    set Priv($path,first) [expr {$first - $w + 1}]
+    $path.head.title configure -text [fmt::date $d month]
+
+    for {set col 0} {$col < 7} {incr col} {
+        set wd [expr {$mon ? ($col + 1) % 7 + 1 : $col + 1}]
+        $c itemconfigure head$col \
+            -text [string range [fmt::weekdayName $wd] 0 1]
+    }
+
+    set cal [files::calendar]
+    if {$cal eq "" || [catch {de_monthdays $cal $c $first}]} {
+        FillDays $c $w $size
+    }
+    # The grid centres its numbers: drop the padding of the filled texts.
+    foreach id [$c find withtag Day] {
+        set t [$c itemcget $id -text]
+        set trimmed [string trim $t]
+        if {$trimmed ne $t} {
+            $c itemconfigure $id -text $trimmed
+        }
+    }
+    for {set s 1} {$s <= 42} {incr s} {
+        if {$s < $w || $s > $Priv($path,last)} {
+            set other [lindex [::date split [dateOf $path $s]] 0]
+            $c itemconfigure o$s -text $other
+        } else {
+            $c itemconfigure o$s -text ""
+        }
+    }
+    Mark $path
+    return
+}
+
+# monthgrid::FillDays --
+#   Writes the day numbers when no calendar is open (de_monthdays needs
+#   one), in the same form de_monthdays gives them.
+# Arguments:
+#   c       the canvas
+#   w       the slot of the month's first day
+#   size    the length of the month
+# Results:
+#   None.
+proc ::monthgrid::FillDays {c w size} {
+    $c itemconfigure Day -text {}
+    for {set s $w} {$s < $w + $size} {incr s} {
+        $c itemconfigure =$s -text [format %4d [expr {$s - $w + 1}]]
+    }
+    return
+}
+
+# monthgrid::Modes --
+#   The highlight modes to ask hilite_loop for: always and holiday, and
+#   whatever other modes the calendar's items use, so that each gets a look
+#   of its own.
+# Arguments:
+#   cal     the calendar
+# Results:
+#   A list of modes.
+proc ::monthgrid::Modes {cal} {
+    variable Priv
+    if {$Priv(modes) ne ""} {
+        return $Priv(modes)
+    }
+    set modes {always holiday}
+    catch {
+        $cal loop item {
+            set m [$item hilite]
+            if {$m ni $modes && $m ni {never expire}} {
+                lappend modes $m
+            }
+        }
+    }
+    set Priv(modes) $modes
+    return $modes
+}
+
+# monthgrid::Mark --
+#   Marks today, the selected day and the days with items.
+# Arguments:
+#   path    the grid
+# Results:
+#   None.
+proc ::monthgrid::Mark {path} {
+    variable Priv
+    set c $path.c
+    set today [::date today]
+    set sel $Priv($path,date)
+    set marks [dict create]
+    set cal [files::calendar]
+    if {$cal ne ""} {
+        set start $Priv($path,first)
+        set finish [expr {$start + 41}]
+        catch {
+            hilite_loop $cal [Modes $cal] $start $finish day mode {
+                dict lappend marks $day $mode
+            }
+        }
+    }
+    set Priv($path,marks) $marks
+    for {set s 1} {$s <= 42} {incr s} {
+        set d [dateOf $path $s]
+        set inMonth [expr {$s >= $Priv($path,offset) && $s <= $Priv($path,last)}]
+        set modes {}
+        if {[dict exists $marks $d]} {
+            set modes [dict get $marks $d]
+        }
+        set holiday [expr {"holiday" in $modes}]
+        set other 0
+        foreach m $modes {
+            if {$m ni {always holiday}} {
+                set other 1
+            }
+        }
+        set always [expr {"always" in $modes}]
+
+        set bg ""
+        if {$d == $sel} {
+            set bg [theme::color accentSoft]
+        } elseif {$holiday} {
+            set bg [theme::color holidaySoft]
+        }
+        $c itemconfigure bg$s -fill $bg
+
+        set fg [theme::color text]
+        set font VostDay
+        if {$holiday} {
+            set fg [theme::color holiday]
+            set font VostDayBold
+        }
+        if {$d == $sel} {
+            set font VostDayBold
+        }
+        if {$d == $today} {
+            $c itemconfigure ring$s -fill [theme::color today] \
+                -outline [theme::color today]
+            set fg [theme::color accentText]
+            set font VostDayBold
+        } else {
+            $c itemconfigure ring$s -fill "" -outline ""
+        }
+        $c itemconfigure =$s -fill $fg -font $font
+        $c itemconfigure o$s -fill [expr {$holiday ? "#e3a59d" : [theme::color faint]}]
+
+        set dot ""
+        if {$other} {
+            set dot [theme::color mode]
+        } elseif {$always || ($holiday && !$inMonth)} {
+            set dot [theme::color dot]
+        }
+        if {!$inMonth && $dot ne ""} {
+            set dot [theme::color lineStrong]
+        }
+        $c itemconfigure mark$s -fill $dot -outline $dot
+    }
+    return
+}
+
+# monthgrid::marks --
+#   The highlight modes the grid shows for a day (for tests and for other
+#   windows that want the same marks).
+# Arguments:
+#   path    the grid
+#   d       a day number on the grid
+# Results:
+#   The list of modes reported for that day, possibly empty.
+proc ::monthgrid::marks {path d} {
+    variable Priv
+    if {[dict exists $Priv($path,marks) $d]} {
+        return [lsort -unique [dict get $Priv($path,marks) $d]]
+    }
+    return {}
+}
+
+# monthgrid::Click --
+#   A click on a day chooses it.
+# Arguments:
+#   path    the grid
+#   x, y    where the click was, in window coordinates
+# Results:
+#   None.
+proc ::monthgrid::Click {path x y} {
+    variable Priv
+    set c $path.c
+    set s [SlotAt [$c canvasx $x] [$c canvasy $y]]
+    if {$s == 0} {
+        return
+    }
+    Choose $path [dateOf $path $s]
+    return
+}
+
+# monthgrid::Choose --
+#   Selects a day and tells the grid's owner.
+# Arguments:
+#   path    the grid
+#   d       the day number
+# Results:
+#   None.
+proc ::monthgrid::Choose {path d} {
+    variable Priv
+    set d [expr {max([::date first], min([::date last], $d))}]
+    if {$Priv($path,cmd) ne ""} {
+        uplevel #0 [linsert $Priv($path,cmd) end $d]
+    } else {
+        show $path $d
+    }
+    return
+}
+
+# monthgrid::Step --
+#   The month and year buttons (and the mouse wheel).
+# Arguments:
+#   path    the grid
+#   n       months to move
+# Results:
+#   None.
+proc ::monthgrid::Step {path n} {
+    variable Priv
+    set d [fmt::addMonths $Priv($path,date) $n]
+    if {$d ne ""} {
+        Choose $path $d
+    }
+    return
+}
+
+# monthgrid::Wheel --
+#   The mouse wheel moves by months.
+# Arguments:
+#   path    the grid
+#   delta   the wheel's delta
+# Results:
+#   None.
+proc ::monthgrid::Wheel {path delta} {
+    Step $path [expr {$delta > 0 ? -1 : 1}]
+    return
+}
+
+# monthgrid::Hover --
+#   Shades the cell under the mouse.
+# Arguments:
+#   path    the grid
+#   x, y    the mouse position
+# Results:
+#   None.
+proc ::monthgrid::Hover {path x y} {
+    variable Priv
+    set c $path.c
+    set s [SlotAt [$c canvasx $x] [$c canvasy $y]]
+    if {$s == 0} {
+        $c itemconfigure hover -state hidden
+        return
+    }
+    lassign [SlotCentre $s] cx cy
+    set W $Priv(cellW)
+    set H $Priv(cellH)
+    $c coords hover [expr {$cx - $W / 2 + 2}] [expr {$cy - $H / 2 + 2}] \
+        [expr {$cx + $W / 2 - 2}] [expr {$cy + $H / 2 - 2}]
+    $c itemconfigure hover -state normal
+    $c lower hover
+    return
+}

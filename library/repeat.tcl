@@ -1,0 +1,816 @@
+# How items repeat: the Repeat menu's quick rules, the repetition dialog for
+# every rule the calendar knows (each shows the rule's description and its
+# next dates before it is applied, so that a rule read from a file can be
+# seen and changed), start and end dates, and deleting a single day.
+
+namespace eval ::repeat {
+    namespace export fillMenu quick dialog deleteOccurrence describe nextDates
+
+    # Priv --
+    #   w           the open repetition dialog, or ""
+    #   item        the item it changes
+    #   scratch     a copy of the item, in no calendar, that the preview
+    #               applies the rule to
+    #   day         the day the dialog was opened for (the anchor of new
+    #               rules)
+    #   kind, n, unit, from, weekday, wd1..wd7, start, end, hasEnd
+    #               the dialog's fields
+    #   pending     1 while a preview update is scheduled
+    #   ok          1 when the rule in the dialog can be applied
+    variable Priv
+    array set Priv {
+        w {}
+        item {}
+        scratch {}
+        pending 0
+        ok 0
+    }
+    variable Kinds {
+        keep     "Keep the current rule"
+        once     "Does not repeat"
+        days     "Every n days"
+        weeks    "Every n weeks"
+        months   "Every n months, on the same day"
+        years    "Every n years, on the same date"
+        weekdays "On chosen weekdays"
+        monthpos "On a chosen day of the month"
+    }
+}
+
+# repeat::fillMenu --
+#   The Repeat menu.
+# Arguments:
+#   m   the menu
+# Results:
+#   None.
+proc ::repeat::fillMenu {m} {
+    foreach {kind label} {
+        once "Does Not Repeat"
+        daily "Daily"
+        weekly "Weekly"
+        biweekly "Every Two Weeks"
+        monthly "Monthly on This Day"
+        annually "Annually"
+    } {
+        $m add command -label $label -command [list ::repeat::quick $kind]
+    }
+    $m add separator
+    $m add command -label "Every n Days..." -command {::repeat::dialogOfSelection days}
+    $m add command -label "Every n Months..." -command {::repeat::dialogOfSelection months}
+    $m add command -label "On Chosen Weekdays..." \
+        -command {::repeat::dialogOfSelection weekdays}
+    $m add command -label "On a Day of the Month..." \
+        -command {::repeat::dialogOfSelection monthpos}
+    $m add command -label "Start and End Dates..." \
+        -command {::repeat::dialogOfSelection keep}
+    $m add separator
+    $m add command -label "Delete This Day Only" \
+        -command {::repeat::deleteOccurrence {} {}}
+    $m add separator
+    $m add command -label "" -state disabled
+    $m configure -postcommand [list ::repeat::PostMenu $m]
+    return
+}
+
+# repeat::PostMenu --
+#   Before the Repeat menu opens: which entries apply, and the selected
+#   item's rule in words as its last entry.
+# Arguments:
+#   m   the menu
+# Results:
+#   None.
+proc ::repeat::PostMenu {m} {
+    set item [dayview::selection .body.day]
+    set state normal
+    set info "No item selected"
+    if {$item eq ""} {
+        set state disabled
+    } else {
+        set info [describe $item]
+        if {![catch {$item calendar} file] && [files::readonly $file]} {
+            set state disabled
+            append info "  (read-only)"
+        }
+    }
+    set last [$m index end]
+    for {set i 0} {$i < $last} {incr i} {
+        if {[$m type $i] eq "command"} {
+            $m entryconfigure $i -state $state
+        }
+    }
+    if {$item ne "" && ![$item repeats]} {
+        $m entryconfigure "Delete This Day Only" -state disabled
+    }
+    $m entryconfigure $last -label $info
+    return
+}
+
+# repeat::describe --
+#   An item's repetition in words.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   A text such as "Repeats every Monday, from 4 Mar 2024 until 30 Jun 2024"
+#   or "Once, on Tue 12 Mar 2024".
+proc ::repeat::describe {item} {
+    if {[catch {$item describe_repeat} text]} {
+        return ""
+    }
+    if {![$item repeats]} {
+        if {[$item empty]} {
+            return "Never occurs"
+        }
+        if {[catch {$item first} d]} {
+            return "Never occurs"
+        }
+        return "Once, on [fmt::date $d medium]"
+    }
+    set result "Repeats: $text"
+    if {[$item range s f]} {
+        if {$s > [::date first]} {
+            append result ", from [fmt::date $s short]"
+        }
+        if {$f < [::date last]} {
+            append result " until [fmt::date $f short]"
+        }
+    }
+    return $result
+}
+
+# repeat::nextDates --
+#   The next days on which an item occurs.
+# Arguments:
+#   item    the item's handle
+#   from    the first day to consider
+#   count   how many days at most
+# Results:
+#   A list of day numbers.
+proc ::repeat::nextDates {item from count} {
+    set result {}
+    set d [expr {$from - 1}]
+    while {[llength $result] < $count} {
+        if {[catch {$item next $d} d]} {
+            break
+        }
+        lappend result $d
+    }
+    return $result
+}
+
+# repeat::quick --
+#   A quick rule of the Repeat menu for the selected item, counted from the
+#   day shown. An item that repeated before keeps its start and end dates;
+#   one that did not starts repeating on its own date.
+# Arguments:
+#   kind    once, daily, weekly, biweekly, monthly or annually
+#   item    the item; "" for the selected one
+#   d       the day the rule counts from; "" for the selected day
+# Results:
+#   1 when the rule was set, 0 when not.
+proc ::repeat::quick {kind {item {}} {d {}}} {
+    if {$item eq ""} {
+        set item [dayview::selection .body.day]
+    }
+    if {$d eq ""} {
+        set d [mainwin::date]
+    }
+    if {![edit::writable $item]} {
+        return 0
+    }
+    set bounds [Bounds $item]
+    switch -- $kind {
+        once {set script {$item date $d}}
+        daily {set script {$item dayrepeat 1 $d}}
+        weekly {set script {$item dayrepeat 7 $d}}
+        biweekly {set script {$item dayrepeat 14 $d}}
+        monthly {set script {$item monthrepeat 1 $d}}
+        annually {set script {$item monthrepeat 12 $d}}
+        default {
+            return -code error "unknown repetition \"$kind\""
+        }
+    }
+    if {$kind ne "once"} {
+        append script "\n[list ::repeat::SetBounds $item {*}$bounds]"
+    }
+    set label [dict get {once "Make One-Off" daily "Repeat Daily"
+        weekly "Repeat Weekly" biweekly "Repeat Every Two Weeks"
+        monthly "Repeat Monthly" annually "Repeat Annually"} $kind]
+    if {![edit::change $item $label $script 1]} {
+        return 0
+    }
+    mainwin::status [describe [edit::Resolve $item]]
+    return 1
+}
+
+# repeat::Bounds --
+#   The start and end that a new rule for an item keeps: those of a
+#   repeating item, or the day of an item that occurred once.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   A list: start, end; "" for no bound.
+proc ::repeat::Bounds {item} {
+    if {![$item range s f]} {
+        return {{} {}}
+    }
+    if {![$item repeats]} {
+        return [list $s {}]
+    }
+    set start [expr {$s > [::date first] ? $s : ""}]
+    set end [expr {$f < [::date last] ? $f : ""}]
+    return [list $start $end]
+}
+
+# repeat::SetBounds --
+#   Sets the start and end of an item's rule.
+# Arguments:
+#   item    the item's handle
+#   start   the first day, or "" for none
+#   end     the last day, or "" for none
+# Results:
+#   None.
+proc ::repeat::SetBounds {item start end} {
+    if {$start ne ""} {
+        $item start $start
+    }
+    if {$end ne ""} {
+        $item finish $end
+    }
+    return
+}
+
+# repeat::deleteOccurrence --
+#   Deletes one day of a repeating item; the other days stay.
+# Arguments:
+#   item    the item; "" for the selected one
+#   d       the day; "" for the selected day
+# Results:
+#   1 when the day was deleted, 0 when not.
+proc ::repeat::deleteOccurrence {item d} {
+    if {$item eq ""} {
+        set item [dayview::selection .body.day]
+    }
+    if {$d eq ""} {
+        set d [mainwin::date]
+    }
+    if {![edit::writable $item]} {
+        return 0
+    }
+    if {![$item contains $d]} {
+        mainwin::status "The item does not occur on [fmt::date $d medium]." error
+        return 0
+    }
+    set text [files::ShortText [$item text]]
+    if {![edit::change $item "Delete One Day" {$item deleteon $d} 1]} {
+        return 0
+    }
+    mainwin::status "Deleted \u201c$text\u201d on [fmt::date $d medium] only."
+    return 1
+}
+
+# repeat::dialogOfSelection --
+#   Opens the repetition dialog for the selected item.
+# Arguments:
+#   kind    the rule to start with
+# Results:
+#   The dialog's path, or "".
+proc ::repeat::dialogOfSelection {kind} {
+    set item [dayview::selection .body.day]
+    if {![edit::writable $item]} {
+        return ""
+    }
+    return [dialog $item $kind]
+}
+
+# repeat::dialog --
+#   Opens the repetition dialog of an item. It shows the current rule, lets
+#   the user pick and shape a new one, and shows that rule's description
+#   and next dates before it is applied.
+# Arguments:
+#   item    the item's handle
+#   kind    the rule to start with (keep, once, days, weeks, months,
+#           years, weekdays or monthpos)
+#   d       the day new rules count from; "" for the selected day
+# Results:
+#   The dialog's path.
+proc ::repeat::dialog {item {kind keep} {d {}}} {
+    variable Priv
+    variable Kinds
+    if {$d eq ""} {
+        set d [mainwin::date]
+    }
+    Close
+    set w .repeat
+    toplevel $w
+    wm withdraw $w
+    wm title $w "Repeat"
+    wm transient $w .
+    set Priv(w) $w
+    set Priv(item) $item
+    set Priv(day) $d
+    set Priv(scratch) [$item clone]
+
+    lassign [::date split $d] mday wday month year
+    lassign [Bounds $item] start end
+    set Priv(kind) [dict get $Kinds $kind]
+    set Priv(n) 1
+    set Priv(unit) [fmt::weekdayName $wday]
+    set Priv(count) [expr {($mday - 1) / 7 + 1}]
+    set Priv(from) "start of the month"
+    for {set i 1} {$i <= 7} {incr i} {
+        set Priv(wd$i) [expr {$i == $wday}]
+    }
+    set Priv(start) [expr {$start eq "" ? "" : [fmt::date $start short]}]
+    if {$start eq "" && ![$item repeats]} {
+        set Priv(start) [fmt::date $d short]
+    }
+    set Priv(hasEnd) [expr {$end ne ""}]
+    set Priv(end) [expr {$end eq "" ? "" : [fmt::date $end short]}]
+
+    set f $w.f
+    ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
+    ttk::label $f.title -text "Repeat \u201c[files::ShortText [$item text]]\u201d" \
+        -style Panel.TLabel -font VostBold
+    ttk::label $f.current -text "Now: [describe $item]" -style Panel.TLabel \
+        -foreground [theme::color muted] -wraplength 440 -justify left
+    grid $f.title -row 0 -column 0 -columnspan 2 -sticky w
+    grid $f.current -row 1 -column 0 -columnspan 2 -sticky w -pady {2 12}
+
+    ttk::label $f.kl -text "Rule" -style Panel.TLabel
+    ttk::combobox $f.kind -state readonly -width 34 \
+        -textvariable ::repeat::Priv(kind) -values [dict values $Kinds]
+    grid $f.kl -row 2 -column 0 -sticky w -padx {0 12}
+    grid $f.kind -row 2 -column 1 -sticky w
+    ttk::frame $f.p -style Panel.TFrame
+    grid $f.p -row 3 -column 1 -sticky w -pady 8
+
+    ttk::label $f.sl -text "Starts" -style Panel.TLabel
+    ttk::frame $f.sf -style Panel.TFrame
+    ttk::entry $f.sf.e -width 16 -textvariable ::repeat::Priv(start)
+    ttk::label $f.sf.v -text "" -style Panel.TLabel -foreground [theme::color muted]
+    pack $f.sf.e -side left
+    pack $f.sf.v -side left -padx 8
+    grid $f.sl -row 4 -column 0 -sticky w
+    grid $f.sf -row 4 -column 1 -sticky w -pady 3
+    ttk::checkbutton $f.el -text "Ends" -variable ::repeat::Priv(hasEnd) \
+        -style Panel.TCheckbutton
+    ttk::frame $f.ef -style Panel.TFrame
+    ttk::entry $f.ef.e -width 16 -textvariable ::repeat::Priv(end)
+    ttk::label $f.ef.v -text "" -style Panel.TLabel -foreground [theme::color muted]
+    pack $f.ef.e -side left
+    pack $f.ef.v -side left -padx 8
+    grid $f.el -row 5 -column 0 -sticky w
+    grid $f.ef -row 5 -column 1 -sticky w -pady 3
+
+    ttk::frame $f.preview -style Panel.TFrame -padding {12 10}
+    ttk::label $f.preview.desc -text "" -style Panel.TLabel -font VostBold \
+        -wraplength 420 -justify left
+    ttk::label $f.preview.dates -text "" -style Panel.TLabel -wraplength 420 \
+        -justify left
+    pack $f.preview.desc $f.preview.dates -side top -anchor w
+    grid $f.preview -row 6 -column 0 -columnspan 2 -sticky ew -pady {12 4}
+    $f.preview configure -style Preview.TFrame
+    ttk::style configure Preview.TFrame -background [theme::color accentSoft]
+    foreach child [winfo children $f.preview] {
+        $child configure -background [theme::color accentSoft]
+    }
+
+    ttk::frame $w.b -padding {18 8 18 14}
+    ttk::button $w.b.cancel -text Cancel -command ::repeat::Close
+    ttk::button $w.b.ok -text "Apply" -style Accent.TButton -command ::repeat::Apply
+    pack $w.b.ok $w.b.cancel -side right -padx {8 0}
+    pack $f -side top -fill both -expand 1
+    pack $w.b -side top -fill x
+
+    bind $w <Escape> ::repeat::Close
+    bind $w <Return> {
+        if {[.repeat.b.ok instate !disabled]} {
+            ::repeat::Apply
+        }
+    }
+    wm protocol $w WM_DELETE_WINDOW ::repeat::Close
+    foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
+        trace add variable ::repeat::Priv($v) write ::repeat::Changed
+    }
+    trigger on delete ::repeat::OnDelete
+    trigger on flush ::repeat::OnDelete
+    Params
+    Update
+    dialog::Place $w
+    wm deiconify $w
+    return $w
+}
+
+# repeat::KindKey --
+#   The rule key of the dialog's rule label.
+# Arguments:
+#   none
+# Results:
+#   keep, once, days, weeks, months, years, weekdays or monthpos.
+proc ::repeat::KindKey {} {
+    variable Priv
+    variable Kinds
+    dict for {k label} $Kinds {
+        if {$label eq $Priv(kind)} {
+            return $k
+        }
+    }
+    return keep
+}
+
+# repeat::setKind --
+#   Chooses the dialog's rule.
+# Arguments:
+#   kind    a rule key
+# Results:
+#   None.
+proc ::repeat::setKind {kind} {
+    variable Priv
+    variable Kinds
+    set Priv(kind) [dict get $Kinds $kind]
+    return
+}
+
+# repeat::Changed --
+#   Variable trace of the dialog's fields: rebuilds the rule's fields when
+#   the rule changes and schedules the preview.
+# Arguments:
+#   name1 name2 op  as for traces
+# Results:
+#   None.
+proc ::repeat::Changed {name1 name2 op} {
+    variable Priv
+    if {$name2 eq "kind"} {
+        Params
+    }
+    if {!$Priv(pending)} {
+        set Priv(pending) 1
+        after idle ::repeat::Update
+    }
+    return
+}
+
+# repeat::Params --
+#   The fields of the chosen rule.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::repeat::Params {} {
+    variable Priv
+    set w $Priv(w)
+    if {$w eq "" || ![winfo exists $w]} {
+        return
+    }
+    set p $w.f.p
+    foreach child [winfo children $p] {
+        destroy $child
+    }
+    lassign [::date split $Priv(day)] mday wday month year
+    set kind [KindKey]
+    switch -- $kind {
+        keep {
+            ttk::label $p.l -text "The days stay as they are; only the start and end below change." \
+                -style Panel.TLabel -foreground [theme::color muted] -wraplength 320
+            pack $p.l -side left
+        }
+        once {
+            ttk::label $p.l -text "Only on [fmt::date $Priv(day) medium]." -style Panel.TLabel
+            pack $p.l -side left
+        }
+        days - weeks - months - years {
+            set unit [dict get {days days weeks weeks months months years years} $kind]
+            ttk::label $p.l1 -text "Every" -style Panel.TLabel
+            ttk::spinbox $p.n -from 1 -to 999 -width 5 -textvariable ::repeat::Priv(n)
+            set tail $unit
+            switch -- $kind {
+                weeks {append tail " on [fmt::weekdayName $wday]"}
+                months {append tail " on day $mday"}
+                years {append tail " on $mday [fmt::monthName $month]"}
+                days {append tail ", counted from [fmt::date $Priv(day) short]"}
+            }
+            ttk::label $p.l2 -text $tail -style Panel.TLabel
+            pack $p.l1 $p.n $p.l2 -side left -padx {0 6}
+        }
+        weekdays {
+            set order {1 2 3 4 5 6 7}
+            if {[monthgrid::mondayFirst]} {
+                set order {2 3 4 5 6 7 1}
+            }
+            foreach i $order {
+                ttk::checkbutton $p.wd$i -text [fmt::weekdayName $i 1] \
+                    -variable ::repeat::Priv(wd$i) -style Panel.TCheckbutton
+                pack $p.wd$i -side left -padx {0 6}
+            }
+        }
+        monthpos {
+            set units [list day "working day"]
+            for {set i 1} {$i <= 7} {incr i} {
+                lappend units [fmt::weekdayName $i]
+            }
+            ttk::label $p.l1 -text "The" -style Panel.TLabel
+            ttk::spinbox $p.count -from 1 -to 31 -width 4 \
+                -textvariable ::repeat::Priv(count)
+            ttk::label $p.l2 -text "." -style Panel.TLabel
+            ttk::combobox $p.unit -state readonly -width 12 -values $units \
+                -textvariable ::repeat::Priv(unit)
+            ttk::label $p.l3 -text "from the" -style Panel.TLabel
+            ttk::combobox $p.from -state readonly -width 17 \
+                -values {"start of the month" "end of the month"} \
+                -textvariable ::repeat::Priv(from)
+            ttk::label $p.l4 -text "every" -style Panel.TLabel
+            ttk::spinbox $p.n -from 1 -to 120 -width 4 -textvariable ::repeat::Priv(n)
+            ttk::label $p.l5 -text "months" -style Panel.TLabel
+            grid $p.l1 $p.count $p.l2 $p.unit -sticky w -padx {0 4}
+            grid $p.l3 $p.from - - -sticky w -padx {0 4} -pady 3
+            grid $p.l4 $p.n $p.l5 -sticky w -padx {0 4}
+            grid configure $p.l2 -padx {0 6}
+            grid configure $p.from -columnspan 3
+        }
+    }
+    return
+}
+
+# repeat::Gather --
+#   Reads the dialog's fields into a rule.
+# Arguments:
+#   none
+# Results:
+#   A dict with kind, method (the item method and its arguments, or "" to
+#   keep the rule), start and end (day numbers or ""); or an error whose
+#   message says which field is wrong.
+proc ::repeat::Gather {} {
+    variable Priv
+    set kind [KindKey]
+    set anchor $Priv(day)
+    set start ""
+    if {[string trim $Priv(start)] ne ""} {
+        set start [fmt::parseDate $Priv(start)]
+        if {$start eq ""} {
+            return -code error "The start date \u201c$Priv(start)\u201d is not a date."
+        }
+        if {$kind ne "keep"} {
+            set anchor $start
+        }
+    }
+    set end ""
+    if {$Priv(hasEnd)} {
+        set end [fmt::parseDate $Priv(end)]
+        if {$end eq ""} {
+            return -code error "The end date \u201c$Priv(end)\u201d is not a date."
+        }
+        if {$start ne "" && $end < $start} {
+            return -code error "The end date is before the start date."
+        }
+    }
+    set n [string trim $Priv(n)]
+    if {$kind in {days weeks months years monthpos}} {
+        if {![string is integer -strict $n] || $n < 1} {
+            return -code error "The interval must be a whole number of at least 1."
+        }
+    }
+    switch -- $kind {
+        keep {set method {}}
+        once {set method [list date $Priv(day)]}
+        days {set method [list dayrepeat $n $anchor]}
+        weeks {set method [list dayrepeat [expr {7 * $n}] $anchor]}
+        months {set method [list monthrepeat $n $anchor]}
+        years {set method [list monthrepeat [expr {12 * $n}] $anchor]}
+        weekdays {
+            set days {}
+            for {set i 1} {$i <= 7} {incr i} {
+                if {$Priv(wd$i)} {
+                    lappend days $i
+                }
+            }
+            if {[llength $days] == 0} {
+                return -code error "Choose at least one weekday."
+            }
+            set method [concat weekdays $days]
+        }
+        monthpos {
+            set count [string trim $Priv(count)]
+            if {![string is integer -strict $count] || $count < 1} {
+                return -code error "The day's number must be a whole number of at least 1."
+            }
+            set back [expr {$Priv(from) eq "end of the month"}]
+            switch -- $Priv(unit) {
+                day {
+                    set m [expr {$back ? "month_last_day" : "month_day"}]
+                    set method [list $m $count $anchor $n]
+                }
+                "working day" {
+                    set m [expr {$back ? "month_last_work_day" : "month_work_day"}]
+                    set method [list $m $count $anchor $n]
+                }
+                default {
+                    set wd -1
+                    for {set i 1} {$i <= 7} {incr i} {
+                        if {[fmt::weekdayName $i] eq $Priv(unit)} {
+                            set wd [expr {$i - 1}]
+                        }
+                    }
+                    if {$wd < 0} {
+                        return -code error "Choose a kind of day."
+                    }
+                    set m [expr {$back ? "month_last_week_day" : "month_week_day"}]
+                    set method [list $m [expr {$wd + 1}] $count $anchor $n]
+                }
+            }
+        }
+    }
+    if {$kind eq "once"} {
+        set start ""
+        set end ""
+    }
+    return [dict create kind $kind method $method start $start end $end]
+}
+
+# repeat::ApplyRule --
+#   Gives an item a rule gathered from the dialog.
+# Arguments:
+#   item    the item's handle
+#   rule    the dict of Gather
+# Results:
+#   None.
+proc ::repeat::ApplyRule {item rule} {
+    set method [dict get $rule method]
+    if {$method ne ""} {
+        $item {*}$method
+    }
+    SetBounds $item [dict get $rule start] [dict get $rule end]
+    return
+}
+
+# repeat::Update --
+#   The preview: the rule's description and its next dates, computed on a
+#   copy of the item.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::repeat::Update {} {
+    variable Priv
+    set Priv(pending) 0
+    set w $Priv(w)
+    if {$w eq "" || ![winfo exists $w]} {
+        return
+    }
+    set f $w.f
+    foreach {field entry} {start sf end ef} {
+        set text [string trim $Priv($field)]
+        set d [fmt::parseDate $text]
+        if {$text eq ""} {
+            set label [expr {$field eq "start" ? "no start" : ""}]
+        } elseif {$d eq ""} {
+            set label "not a date"
+        } else {
+            set label [fmt::date $d medium]
+        }
+        $f.$entry.v configure -text $label
+    }
+    $f.ef.e state [expr {$Priv(hasEnd) ? "!disabled" : "disabled"}]
+    set kind [KindKey]
+    $f.sf.e state [expr {$kind eq "once" ? "disabled" : "!disabled"}]
+    $f.el state [expr {$kind eq "once" ? "disabled" : "!disabled"}]
+
+    set ok 0
+    if {[catch {Gather} rule]} {
+        set desc $rule
+        set dates ""
+        set colour [theme::color error]
+    } else {
+        catch {$Priv(scratch) delete}
+        set Priv(scratch) [$Priv(item) clone]
+        if {[catch {ApplyRule $Priv(scratch) $rule} msg]} {
+            set desc "This rule cannot be used: $msg"
+            set dates ""
+            set colour [theme::color error]
+        } else {
+            set desc [describe $Priv(scratch)]
+            set colour [theme::color text]
+            set today [::date today]
+            set from [expr {min($today, $Priv(day))}]
+            set next [nextDates $Priv(scratch) $from 6]
+            if {[llength $next] == 0} {
+                if {[$Priv(scratch) empty]} {
+                    set desc "This rule gives no dates at all."
+                    set colour [theme::color error]
+                    set dates "Applying it would leave the item on no day."
+                } else {
+                    set dates "No dates from [fmt::date $from short] on."
+                    set ok 1
+                }
+            } else {
+                set texts {}
+                foreach d $next {
+                    lappend texts [fmt::date $d medium]
+                }
+                set dates "Next: [join $texts {,  }]"
+                set ok 1
+            }
+        }
+    }
+    $f.preview.desc configure -text $desc -foreground $colour
+    $f.preview.dates configure -text $dates
+    set Priv(ok) $ok
+    $w.b.ok state [expr {$ok ? "!disabled" : "disabled"}]
+    return
+}
+
+# repeat::preview --
+#   What the open dialog shows about its rule (for tests).
+# Arguments:
+#   none
+# Results:
+#   A list: description, dates line, whether the rule can be applied.
+proc ::repeat::preview {} {
+    variable Priv
+    if {$Priv(pending)} {
+        Update
+    }
+    set f $Priv(w).f.preview
+    return [list [$f.desc cget -text] [$f.dates cget -text] $Priv(ok)]
+}
+
+# repeat::field --
+#   Sets a field of the open dialog (for tests and scripts).
+# Arguments:
+#   name    kind (a rule key), n, unit, count, from, start, end, hasEnd or
+#           wd1..wd7
+#   value   the value
+# Results:
+#   None.
+proc ::repeat::field {name value} {
+    variable Priv
+    if {$name eq "kind"} {
+        setKind $value
+    } else {
+        set Priv($name) $value
+    }
+    return
+}
+
+# repeat::Apply --
+#   The dialog's Apply button: gives the item the rule shown.
+# Arguments:
+#   none
+# Results:
+#   1 when applied, 0 when not.
+proc ::repeat::Apply {} {
+    variable Priv
+    Update
+    if {!$Priv(ok)} {
+        return 0
+    }
+    if {[catch {Gather} rule]} {
+        return 0
+    }
+    set item $Priv(item)
+    set label [expr {[dict get $rule kind] eq "keep" ? "Change Start and End" : "Change Repetition"}]
+    if {![edit::change $item $label {ApplyRule $item $rule} 1]} {
+        return 0
+    }
+    Close
+    mainwin::status [describe [edit::Resolve $item]]
+    return 1
+}
+
+# repeat::OnDelete --
+#   Change listener: the dialog closes when its item goes away.
+# Arguments:
+#   event   the change
+#   args    the item's handle
+# Results:
+#   None.
+proc ::repeat::OnDelete {event args} {
+    variable Priv
+    if {$Priv(w) ne "" && ($event eq "flush" || [lindex $args 0] eq $Priv(item))} {
+        after idle ::repeat::Close
+    }
+    return
+}
+
+# repeat::Close --
+#   Closes the repetition dialog.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::repeat::Close {} {
+    variable Priv
+    if {$Priv(w) eq ""} {
+        return
+    }
+    foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
+        trace remove variable ::repeat::Priv($v) write ::repeat::Changed
+    }
+    trigger off delete ::repeat::OnDelete
+    trigger off flush ::repeat::OnDelete
+    catch {$Priv(scratch) delete}
+    set Priv(scratch) ""
+    destroy $Priv(w)
+    set Priv(w) ""
+    set Priv(item) ""
+    return
+}

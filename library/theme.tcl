@@ -1,0 +1,249 @@
+# The look of the calendar's windows: fonts, colours, the ttk theme and the
+# names of the built-in bitmaps.
+
+namespace eval ::theme {
+    namespace export init color font bitmap
+
+    # Priv --
+    #   colors      dict of colour role -> colour
+    #   bitmaps     dict of built-in bitmap name -> what Tk is given for it
+    #   calColors   list of {fill stripe} pairs, one per included calendar
+    #   done        1 once init has run
+    variable Priv
+    array set Priv {
+        done 0
+    }
+    set Priv(colors) {
+        window      #f4f5f7
+        panel       #ffffff
+        line        #e4e6eb
+        lineStrong  #cfd3da
+        text        #1f2430
+        muted       #6b7280
+        faint       #a3a9b3
+        accent      #2563eb
+        accentText  #ffffff
+        accentSoft  #dbe6fd
+        hover       #eef1f6
+        today       #2563eb
+        holiday     #c0392b
+        holidaySoft #fbe4e1
+        mode        #d97706
+        dot         #64748b
+        apptFill    #e3ecfd
+        apptStripe  #2563eb
+        apptText    #1e2a44
+        noteFill    #f1f5f9
+        selection   #1d4ed8
+        nowLine     #e11d48
+        status      #eceef2
+        dirty       #b45309
+        error       #b91c1c
+        readonly    #7c3aed
+    }
+    set Priv(calColors) {
+        {#e2f4e8 #1f9d55}
+        {#f3e8fd #8b3fd1}
+        {#fdeedd #d9730d}
+        {#e0f4f7 #0f8a9d}
+        {#fce7ef #c2185b}
+    }
+    set Priv(bitmaps) {}
+    foreach name {single_left double_left single_right double_right
+                  todo_box done_box vost_icon left_arrow right_arrow} {
+        dict set Priv(bitmaps) $name $name
+    }
+}
+
+# theme::init --
+#   Sets up fonts, the ttk theme and the option database once per process.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::theme::init {} {
+    variable Priv
+    if {$Priv(done)} {
+        return
+    }
+    set Priv(done) 1
+    set family [FontFamily]
+    font configure TkDefaultFont -family $family -size -13
+    font configure TkTextFont -family $family -size -13
+    font configure TkMenuFont -family $family -size -13
+    font configure TkHeadingFont -family $family -size -13 -weight bold
+    font configure TkSmallCaptionFont -family $family -size -11
+    font configure TkTooltipFont -family $family -size -12
+    catch {font create VostBase}
+    font configure VostBase -family $family -size -13
+    catch {font create VostBold}
+    font configure VostBold -family $family -size -13 -weight bold
+    catch {font create VostSmall}
+    font configure VostSmall -family $family -size -11
+    catch {font create VostSmallBold}
+    font configure VostSmallBold -family $family -size -11 -weight bold
+    catch {font create VostTitle}
+    font configure VostTitle -family $family -size -20 -weight bold
+    catch {font create VostSubtitle}
+    font configure VostSubtitle -family $family -size -14
+    catch {font create VostMonth}
+    font configure VostMonth -family $family -size -15 -weight bold
+    catch {font create VostDay}
+    font configure VostDay -family $family -size -13
+    catch {font create VostDayBold}
+    font configure VostDayBold -family $family -size -13 -weight bold
+
+    if {"clam" in [ttk::style theme names]} {
+        ttk::style theme use clam
+    }
+    set bg [color window]
+    set panel [color panel]
+    ttk::style configure . -background $bg -foreground [color text] \
+        -font TkDefaultFont -bordercolor [color lineStrong] \
+        -lightcolor $panel -darkcolor [color line] \
+        -troughcolor [color line] -focuscolor [color accent] \
+        -selectbackground [color accent] -selectforeground [color accentText] \
+        -fieldbackground $panel
+    ttk::style configure TButton -padding {10 4} -relief flat \
+        -background $panel
+    ttk::style map TButton -background [list active [color hover] \
+        pressed [color accentSoft]]
+    ttk::style configure Accent.TButton -background [color accent] \
+        -foreground [color accentText] -bordercolor [color accent]
+    ttk::style map Accent.TButton \
+        -background [list active #1d4ed8 pressed #1e40af disabled [color line]] \
+        -foreground [list disabled [color muted]]
+    ttk::style configure Flat.TButton -padding {6 2} -background $bg \
+        -bordercolor $bg -lightcolor $bg -darkcolor $bg
+    ttk::style map Flat.TButton -background [list active [color hover]] \
+        -bordercolor [list active [color lineStrong]]
+    ttk::style configure TEntry -padding {6 4} -fieldbackground $panel
+    ttk::style configure TSpinbox -padding {4 3} -arrowsize 12
+    ttk::style configure TCombobox -padding {4 3} -arrowsize 12
+    ttk::style configure Panel.TFrame -background $panel
+    ttk::style configure Panel.TLabel -background $panel
+    ttk::style configure Title.TLabel -background $panel -font VostTitle
+    ttk::style configure Subtitle.TLabel -background $panel \
+        -foreground [color muted] -font VostSubtitle
+    ttk::style configure Section.TLabel -background $panel \
+        -foreground [color muted] -font VostSmallBold
+    ttk::style configure Month.TLabel -font VostMonth
+    ttk::style configure Muted.TLabel -foreground [color muted]
+    ttk::style configure Small.TLabel -foreground [color muted] -font VostSmall
+    ttk::style configure Preview.TLabel -background $panel -padding {8 6}
+    ttk::style configure Status.TFrame -background [color status]
+    ttk::style configure Status.TLabel -background [color status] \
+        -foreground [color text] -padding {8 3}
+    ttk::style configure StatusError.TLabel -background [color status] \
+        -foreground [color error] -padding {8 3}
+    ttk::style configure StatusDirty.TLabel -background [color status] \
+        -foreground [color dirty] -padding {8 3} -font VostSmallBold
+    ttk::style configure TLabelframe -background $bg
+    ttk::style configure TLabelframe.Label -background $bg \
+        -foreground [color muted] -font VostSmallBold
+    ttk::style configure TCheckbutton -background $bg
+    ttk::style configure TRadiobutton -background $bg
+    ttk::style configure Panel.TCheckbutton -background $panel
+    ttk::style configure Panel.TRadiobutton -background $panel
+    ttk::style configure TSeparator -background [color line]
+
+    option add *Menu.font TkMenuFont widgetDefault
+    option add *Menu.background $panel widgetDefault
+    option add *Menu.foreground [color text] widgetDefault
+    option add *Menu.activeBackground [color accentSoft] widgetDefault
+    option add *Menu.activeForeground [color text] widgetDefault
+    option add *Menu.activeBorderWidth 0 widgetDefault
+    option add *Menu.borderWidth 1 widgetDefault
+    option add *Menu.relief solid widgetDefault
+    option add *Menu.tearOff 0 widgetDefault
+    option add *Menu.selectColor [color accent] widgetDefault
+    option add *Canvas.highlightThickness 0 widgetDefault
+    option add *Canvas.borderWidth 0 widgetDefault
+    option add *Text.font TkTextFont widgetDefault
+    option add *Text.background $panel widgetDefault
+    option add *Text.foreground [color text] widgetDefault
+    option add *Text.selectBackground [color accentSoft] widgetDefault
+    option add *Text.selectForeground [color text] widgetDefault
+    option add *Text.insertBackground [color text] widgetDefault
+    option add *Listbox.font TkDefaultFont widgetDefault
+    option add *Listbox.background $panel widgetDefault
+    option add *Listbox.selectBackground [color accentSoft] widgetDefault
+    option add *Listbox.selectForeground [color text] widgetDefault
+    option add *Listbox.highlightThickness 0 widgetDefault
+    option add *Listbox.borderWidth 0 widgetDefault
+    option add *Toplevel.background $bg widgetDefault
+    . configure -background $bg
+    return
+}
+
+# theme::FontFamily --
+#   Picks a readable sans-serif family that is installed.
+# Arguments:
+#   none
+# Results:
+#   A font family name.
+proc ::theme::FontFamily {} {
+    set families [font families]
+    foreach f {{DejaVu Sans} {Noto Sans} Cantarell {Liberation Sans}
+               {Nimbus Sans} Helvetica} {
+        if {$f in $families} {
+            return $f
+        }
+    }
+    return [font actual TkDefaultFont -family]
+}
+
+# theme::color --
+#   The colour of a role in the calendar's palette.
+# Arguments:
+#   role    a colour role such as accent or holiday
+# Results:
+#   A Tk colour.
+proc ::theme::color {role} {
+    variable Priv
+    return [dict get $Priv(colors) $role]
+}
+
+# theme::calendarColors --
+#   The fill and stripe colours of the items of a calendar file.
+# Arguments:
+#   index   0 for the main calendar, 1.. for included calendars in order
+# Results:
+#   A list of two colours: fill and stripe.
+proc ::theme::calendarColors {index} {
+    variable Priv
+    if {$index <= 0} {
+        return [list [color apptFill] [color apptStripe]]
+    }
+    set n [llength $Priv(calColors)]
+    return [lindex $Priv(calColors) [expr {($index - 1) % $n}]]
+}
+
+# theme::bitmap --
+#   What Tk is given for one of the executable's built-in bitmaps. The
+#   executable registers them under their own names; a test that runs
+#   without the executable may point them at bitmap files instead.
+# Arguments:
+#   name    a built-in bitmap name such as todo_box
+# Results:
+#   A bitmap specification for -bitmap options.
+proc ::theme::bitmap {name} {
+    variable Priv
+    if {[dict exists $Priv(bitmaps) $name]} {
+        return [dict get $Priv(bitmaps) $name]
+    }
+    return $name
+}
+
+# theme::setBitmap --
+#   Replaces the specification that stands for a built-in bitmap.
+# Arguments:
+#   name    a built-in bitmap name
+#   spec    what Tk is to be given instead, such as @/path/file.xbm
+# Results:
+#   None.
+proc ::theme::setBitmap {name spec} {
+    variable Priv
+    dict set Priv(bitmaps) $name $spec
+    return
+}
