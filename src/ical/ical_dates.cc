@@ -1,0 +1,496 @@
+// The days of an item in iCalendar terms: DateSet to DTSTART, RRULE and
+// EXDATE, and recurrence rules back to DateSets.
+#include "ical/ical_dates.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <set>
+
+#include "calendar/dateset_kinds.h"
+
+namespace vost {
+
+namespace {
+
+const char* const kDayCodes[] = {"", "SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+// Months counted from January of year 0: year * 12 + month - 1.
+int month_number(Date d) { return d.GetYear() * 12 + d.GetMonth().Index() - 1; }
+int month_of(int number) { return number % 12 + 1; }
+int year_of(int number) { return number / 12; }
+Date first_of_month(int number) { return Date(1, Month(month_of(number)), year_of(number)); }
+
+std::string interval_part(int n) {
+  if (n == 1) return "";
+  return ";INTERVAL=" + std::to_string(n);
+}
+
+// The values of one BY... list of a rule, up to its end mark.
+std::vector<int> by_list(const short* values, int size) {
+  std::vector<int> out;
+  for (int i = 0; i < size && values[i] != ICAL_RECURRENCE_ARRAY_MAX; i++)
+    out.push_back(values[i]);
+  return out;
+}
+
+// A run of months that a rule visits: every `interval` months from month
+// number `anchor`, in both directions.
+struct MonthStream {
+  int interval;
+  int anchor;
+};
+
+// What a rule picks inside each month it visits.
+struct Selector {
+  enum What { kMonthDay, kWeekDay, kWorkDay } what;
+  int count;     // 1 = first (or last)
+  bool backward;
+  int weekday;   // kWeekDay only
+};
+
+// Streams of one interval whose anchors are spread evenly over it are one
+// stream with a shorter interval: every March, June, September and December
+// is every third month.
+std::vector<MonthStream> merge_streams(std::vector<MonthStream> streams) {
+  std::vector<MonthStream> out;
+  std::sort(streams.begin(), streams.end(), [](const MonthStream& a, const MonthStream& b) {
+    return a.interval != b.interval ? a.interval < b.interval : a.anchor < b.anchor;
+  });
+  size_t i = 0;
+  while (i < streams.size()) {
+    size_t j = i;
+    while (j < streams.size() && streams[j].interval == streams[i].interval) j++;
+    const int interval = streams[i].interval;
+    const int k = static_cast<int>(j - i);
+    bool even = k > 1 && interval % k == 0;
+    if (even) {
+      const int step = interval / k;
+      std::vector<int> residues;
+      for (size_t m = i; m < j; m++)
+        residues.push_back((streams[m].anchor - streams[i].anchor) % interval);
+      std::sort(residues.begin(), residues.end());
+      for (int m = 0; m < k && even; m++) even = residues[m] == m * step;
+      if (even) out.push_back({step, streams[i].anchor});
+    }
+    if (!even) out.insert(out.end(), streams.begin() + i, streams.begin() + j);
+    i = j;
+  }
+  return out;
+}
+
+// A month of the stream whose length holds day `count` (any month of the
+// stream serves as its anchor; one where the day exists gives the simpler
+// kind), or the stream's own anchor when none within a cycle does.
+int fitting_month(const MonthStream& s, int count) {
+  for (int j = 0; j < 12; j++) {
+    const int m = s.anchor + j * s.interval;
+    if (Month(month_of(m)).Size(year_of(m)) >= count) return m;
+  }
+  return s.anchor;
+}
+
+ImportedRule refuse(const std::string& why) {
+  ImportedRule out;
+  out.reason = why;
+  return out;
+}
+
+}  // namespace
+
+icaltimetype ical_date(Date d) {
+  int mday, year;
+  WeekDay wday;
+  Month month;
+  d.BreakDown(mday, wday, month, year);
+  icaltimetype t = icaltime_null_date();
+  t.year = year;
+  t.month = month.Index();
+  t.day = mday;
+  return t;
+}
+
+Date date_of(const icaltimetype& t) { return Date(t.day, Month(t.month), t.year); }
+
+bool in_date_range(const icaltimetype& t) {
+  if (t.year < kFirstYear || t.year > kLastYear) return false;
+  if (t.month < 1 || t.month > 12) return false;
+  return t.day >= 1 && t.day <= Month(t.month).Size(t.year);
+}
+
+// ------------------------------------------------------------------ Export
+
+IcalDates export_dates(const DateSet& set) {
+  IcalDates out;
+  set.GetType();  // normalizes
+  Date first;
+  if (!set.FirstOccurrence(first)) return out;
+  out.any = true;
+  out.first = first;
+
+  const DateSetRep& rep = set.rep();
+  std::string rule;
+  switch (rep.kind()) {
+    case DateSetRep::Kind::kEmpty:
+    case DateSetRep::Kind::kSingle:
+      return out;  // normalization left no bounds and no deletions
+    case DateSetRep::Kind::kDays: {
+      const int n = static_cast<const DaysRep&>(rep).interval();
+      rule = n % 7 == 0 ? "FREQ=WEEKLY" + interval_part(n / 7) : "FREQ=DAILY" + interval_part(n);
+      break;
+    }
+    case DateSetRep::Kind::kMonths:
+    case DateSetRep::Kind::kComplexMonths: {
+      const auto& r = static_cast<const ComplexMonthsRep&>(rep);
+      const int n = r.interval();
+      if (n % 12 == 0) {
+        rule = "FREQ=YEARLY" + interval_part(n / 12) +
+               ";BYMONTH=" + std::to_string(first.GetMonth().Index());
+      } else {
+        rule = "FREQ=MONTHLY" + interval_part(n);
+      }
+      const std::string count = (r.backward() ? "-" : "") + std::to_string(r.count());
+      switch (r.mtype()) {
+        case ComplexMonthsRep::ByDay:
+          rule += ";BYMONTHDAY=" + count;
+          break;
+        case ComplexMonthsRep::ByWorkDay:
+          rule += ";BYDAY=MO,TU,WE,TH,FR;BYSETPOS=" + count;
+          break;
+        case ComplexMonthsRep::ByWeek:
+          rule += ";BYDAY=" + count + kDayCodes[r.weekday().Index()];
+          break;
+      }
+      break;
+    }
+    case DateSetRep::Kind::kWeekDays: {
+      const auto& r = static_cast<const WeekDaysRep&>(rep);
+      std::string days, months;
+      // Monday first, as the week is usually written.
+      for (int i = 0; i < 7; i++) {
+        const int w = i == 6 ? 1 : i + 2;
+        if (r.weekdays().contains(w)) days += std::string(days.empty() ? "" : ",") + kDayCodes[w];
+      }
+      int month_count = 0;
+      for (int m = 1; m <= 12; m++) {
+        if (!r.months().contains(m)) continue;
+        months += (months.empty() ? "" : ",") + std::to_string(m);
+        month_count++;
+      }
+      rule = "FREQ=WEEKLY;BYDAY=" + days;
+      if (month_count < 12) rule += ";BYMONTH=" + months;
+      break;
+    }
+    case DateSetRep::Kind::kMonthDays: {
+      const auto& r = static_cast<const MonthDaysRep&>(rep);
+      std::string days, months;
+      for (int d = 1; d <= 31; d++)
+        if (r.days().contains(d)) days += (days.empty() ? "" : ",") + std::to_string(d);
+      int month_count = 0;
+      for (int m = 1; m <= 12; m++) {
+        if (!r.months().contains(m)) continue;
+        months += (months.empty() ? "" : ",") + std::to_string(m);
+        month_count++;
+      }
+      rule = month_count < 12 ? "FREQ=YEARLY;BYMONTH=" + months + ";BYMONTHDAY=" + days
+                              : "FREQ=MONTHLY;BYMONTHDAY=" + days;
+      break;
+    }
+  }
+  out.repeats = true;
+  out.rule = rule;
+  if (set.finish() != Date::Last()) {
+    out.bounded = true;
+    out.until = set.finish();
+  }
+  const Date last = set.finish();
+  for (int i = 0; i < set.deleted().size(); i++) {
+    const Date d = set.deleted()[i];
+    if (d >= first && d >= set.start() && d <= last && rep.Contains(d)) out.excluded.push_back(d);
+  }
+  std::sort(out.excluded.begin(), out.excluded.end());
+  out.excluded.erase(std::unique(out.excluded.begin(), out.excluded.end()), out.excluded.end());
+  return out;
+}
+
+// ------------------------------------------------------------------ Import
+
+ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
+  if (rule.rscale != nullptr) return refuse("a calendar scale other than the Gregorian");
+  if (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+      rule.freq == ICAL_HOURLY_RECURRENCE)
+    return refuse("repeats several times a day");
+  if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE &&
+      rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+    return refuse("has no repetition frequency");
+  const std::vector<int> seconds = by_list(rule.by_second, ICAL_BY_SECOND_SIZE);
+  const std::vector<int> minutes = by_list(rule.by_minute, ICAL_BY_MINUTE_SIZE);
+  const std::vector<int> hours = by_list(rule.by_hour, ICAL_BY_HOUR_SIZE);
+  if (!seconds.empty() || !minutes.empty() || !hours.empty())
+    return refuse("repeats several times a day");
+  if (!by_list(rule.by_year_day, ICAL_BY_YEARDAY_SIZE).empty())
+    return refuse("repeats by day of the year (BYYEARDAY)");
+  if (!by_list(rule.by_week_no, ICAL_BY_WEEKNO_SIZE).empty())
+    return refuse("repeats by week number (BYWEEKNO)");
+  const int interval = rule.interval;
+  if (interval < 1) return refuse("has an interval below 1");
+
+  // The BY... lists, decoded.
+  struct DayEntry {
+    int position;
+    int weekday;
+  };
+  std::vector<DayEntry> days;
+  for (int code : by_list(rule.by_day, ICAL_BY_DAY_SIZE)) {
+    const int weekday = icalrecurrencetype_day_day_of_week(static_cast<short>(code));
+    if (weekday < 1 || weekday > 7) return refuse("names an unknown weekday");
+    days.push_back({icalrecurrencetype_day_position(static_cast<short>(code)), weekday});
+  }
+  const std::vector<int> monthdays = by_list(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+  for (int d : monthdays)
+    if (d == 0 || d < -31 || d > 31) return refuse("names a day of the month outside 1 to 31");
+  std::set<int> months;
+  for (int code : by_list(rule.by_month, ICAL_BY_MONTH_SIZE)) {
+    const int m = icalrecurrencetype_month_month(static_cast<short>(code));
+    if (icalrecurrencetype_month_is_leap(static_cast<short>(code)) || m < 1 || m > 12)
+      return refuse("names a month outside 1 to 12");
+    months.insert(m);
+  }
+  const std::vector<int> setpos = by_list(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+  for (int p : setpos)
+    if (p == 0) return refuse("names a position 0 (BYSETPOS)");
+  const bool all_months = months.empty() || months.size() == 12;
+  bool any_positioned = false, any_plain = false;
+  SmallIntSet weekday_set;
+  for (const DayEntry& e : days) {
+    (e.position != 0 ? any_positioned : any_plain) = true;
+    weekday_set.insert(e.weekday);
+  }
+  SmallIntSet month_set;
+  for (int m = 1; m <= 12; m++)
+    if (all_months || months.count(m) != 0) month_set.insert(m);
+
+  ImportedRule out;
+  const auto add = [&](DateSet set) {
+    set.SetStart(first);
+    out.sets.push_back(set);
+  };
+
+  icalrecurrencetype_frequency freq = rule.freq;
+  if (freq == ICAL_DAILY_RECURRENCE) {
+    if (!setpos.empty()) return refuse("picks positions (BYSETPOS) within a day");
+    if (days.empty() && monthdays.empty() && months.empty()) {
+      DateSet set;
+      set.SetDayBasedRepeat(interval, first);
+      add(set);
+      return out;
+    }
+    if (interval != 1) return refuse("repeats every few days on chosen days only");
+    if (any_positioned) return refuse("numbers weekdays within a day");
+    // Every day of the chosen weekdays, month days and months: a monthly
+    // rule that picks them in every month (all weekdays when only months
+    // are chosen).
+    if (days.empty() && monthdays.empty()) {
+      for (int w = 1; w <= 7; w++) {
+        days.push_back({0, w});
+        weekday_set.insert(w);
+      }
+      any_plain = true;
+    }
+    freq = ICAL_MONTHLY_RECURRENCE;
+  }
+
+  if (freq == ICAL_WEEKLY_RECURRENCE) {
+    if (!setpos.empty()) return refuse("picks positions (BYSETPOS) within a week");
+    if (!monthdays.empty()) return refuse("picks days of the month in a weekly rule");
+    if (any_positioned) return refuse("numbers weekdays within a week");
+    if (days.empty()) weekday_set.insert(first.GetWDay().Index());
+    if (interval == 1) {
+      DateSet set;
+      set.SetWeekSet(weekday_set, month_set);
+      add(set);
+      return out;
+    }
+    if (!all_months) return refuse("repeats every few weeks in chosen months only");
+    // Each weekday on its own: every 7n days from its day in the week (as
+    // the week start counts them) that holds the first day.
+    const int week_start = rule.week_start >= 1 && rule.week_start <= 7 ? rule.week_start : 2;
+    const int into_week = (first.GetWDay().Index() - week_start + 7) % 7;
+    const Date week = first - into_week;
+    for (int w = 1; w <= 7; w++) {
+      if (!weekday_set.contains(w)) continue;
+      DateSet set;
+      set.SetDayBasedRepeat(7 * interval, week + (w - week_start + 7) % 7);
+      add(set);
+    }
+    return out;
+  }
+
+  // Monthly and yearly rules: the months visited, then the days within them.
+  const int first_month = month_number(first);
+  std::vector<MonthStream> streams;
+  if (freq == ICAL_MONTHLY_RECURRENCE) {
+    if (all_months) {
+      streams.push_back({interval, first_month});
+    } else {
+      // A month list thins the cycle out: over the common multiple of the
+      // interval and the year, each visited month of the list repeats alone.
+      const int cycle = std::lcm(interval, 12);
+      for (int k = 0; k < cycle / interval; k++) {
+        const int m = first_month + k * interval;
+        if (month_set.contains(month_of(m))) streams.push_back({cycle, m});
+      }
+    }
+  } else {  // yearly
+    if (!setpos.empty() && months.size() != 1)
+      return refuse("picks positions (BYSETPOS) within a whole year");
+    SmallIntSet year_months;
+    if (!months.empty()) {
+      year_months = month_set;
+    } else if (!days.empty() || !monthdays.empty()) {
+      if (any_positioned) return refuse("numbers weekdays within a whole year");
+      for (int m = 1; m <= 12; m++) year_months.insert(m);
+    } else {
+      year_months.insert(first.GetMonth().Index());
+    }
+    const int year_start = first.GetYear() * 12;
+    for (int m = 1; m <= 12; m++)
+      if (year_months.contains(m)) streams.push_back({12 * interval, year_start + m - 1});
+  }
+  if (streams.empty()) return refuse("visits no month");
+
+  // The days picked in each month.
+  std::vector<Selector> selectors;
+  bool every_weekday = false;
+  if (!days.empty() && !monthdays.empty()) {
+    return refuse("needs both a weekday and a day of the month");
+  } else if (!setpos.empty()) {
+    if (days.empty() || any_positioned)
+      return refuse("picks positions (BYSETPOS) among days that have no form here");
+    SmallIntSet work;
+    for (int w = 2; w <= 6; w++) work.insert(w);
+    for (int p : setpos) {
+      const bool back = p < 0;
+      const int n = back ? -p : p;
+      if (weekday_set == work) {
+        selectors.push_back({Selector::kWorkDay, n, back, 0});
+      } else if (weekday_set.size() == 7) {
+        selectors.push_back({Selector::kMonthDay, n, back, 0});
+      } else if (weekday_set.size() == 1) {
+        selectors.push_back({Selector::kWeekDay, n, back, days[0].weekday});
+      } else {
+        return refuse("picks positions (BYSETPOS) among days that have no form here");
+      }
+    }
+  } else if (!days.empty()) {
+    if (any_positioned && any_plain) return refuse("mixes numbered and plain weekdays");
+    if (any_plain) {
+      every_weekday = true;
+    } else {
+      for (const DayEntry& e : days) {
+        const bool back = e.position < 0;
+        selectors.push_back({Selector::kWeekDay, back ? -e.position : e.position, back, e.weekday});
+      }
+    }
+  } else if (!monthdays.empty()) {
+    for (int d : monthdays) selectors.push_back({Selector::kMonthDay, d < 0 ? -d : d, d < 0, 0});
+  } else {
+    selectors.push_back({Selector::kMonthDay, first.GetMDay(), false, 0});
+  }
+
+  // The months as a set that repeats every year, when they do.
+  bool yearly_pattern = true;
+  SmallIntSet pattern;
+  for (const MonthStream& s : streams) {
+    if (12 % s.interval != 0) {
+      yearly_pattern = false;
+      break;
+    }
+    for (int j = 0; j < 12 / s.interval; j++) pattern.insert(month_of(s.anchor + j * s.interval));
+  }
+
+  if (every_weekday) {
+    if (!yearly_pattern) return refuse("repeats on whole weekdays of months that vary by year");
+    DateSet set;
+    set.SetWeekSet(weekday_set, pattern);
+    add(set);
+    return out;
+  }
+  bool plain_days = yearly_pattern;
+  for (const Selector& s : selectors)
+    plain_days = plain_days && s.what == Selector::kMonthDay && !s.backward;
+  if (plain_days && !(streams.size() == 1 && selectors.size() == 1)) {
+    SmallIntSet day_set;
+    for (const Selector& s : selectors) day_set.insert(s.count);
+    DateSet set;
+    set.SetMonthSet(day_set, pattern);
+    add(set);
+    return out;
+  }
+
+  const std::vector<MonthStream> merged = merge_streams(streams);
+  if (merged.size() * selectors.size() > static_cast<size_t>(kMaxSplit))
+    return refuse("would need more than " + std::to_string(kMaxSplit) + " entries");
+  for (const MonthStream& s : merged) {
+    for (const Selector& sel : selectors) {
+      DateSet set;
+      switch (sel.what) {
+        case Selector::kMonthDay: {
+          const int m = sel.backward ? s.anchor : fitting_month(s, sel.count);
+          set.SetMonthDay(sel.count, s.interval, first_of_month(m), sel.backward);
+          break;
+        }
+        case Selector::kWorkDay:
+          set.SetMonthWorkDay(sel.count, s.interval, first_of_month(s.anchor), sel.backward);
+          break;
+        case Selector::kWeekDay:
+          set.SetMonthWeekDay(sel.count, WeekDay(sel.weekday), s.interval,
+                              first_of_month(s.anchor), sel.backward);
+          break;
+      }
+      add(set);
+    }
+  }
+  return out;
+}
+
+// ----------------------------------------------------------- Listed days
+
+namespace {
+
+int grid_step(const std::vector<Date>& days) {
+  int g = 0;
+  for (size_t i = 1; i < days.size(); i++) g = std::gcd(g, days[i] - days[0]);
+  return g;
+}
+
+}  // namespace
+
+long listed_days_deletions(const std::vector<Date>& days) {
+  if (days.size() < 2) return 0;
+  const int g = grid_step(days);
+  return static_cast<long>((days.back() - days.front()) / g + 1) - static_cast<long>(days.size());
+}
+
+DateSet listed_days(const std::vector<Date>& days) {
+  DateSet set;
+  if (days.size() == 1) {
+    set.SetDate(days[0]);
+    return set;
+  }
+  const int g = grid_step(days);
+  set.SetDayBasedRepeat(g, days.front());
+  set.SetStart(days.front());
+  set.SetFinish(days.back());
+  size_t next = 0;
+  for (Date d = days.front(); d <= days.back(); d += g) {
+    if (next < days.size() && days[next] == d) {
+      next++;
+    } else {
+      set.DeleteOccurrence(d);
+    }
+  }
+  return set;
+}
+
+}  // namespace vost
