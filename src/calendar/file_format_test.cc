@@ -505,6 +505,25 @@ TEST(FileFormatTest, WritableNames) {
   EXPECT_FALSE(is_writable_uid(" ab"));
   EXPECT_FALSE(is_writable_uid("a]b"));
 
+  // The writer writes such names as they stand; read back, they turn into
+  // records or properties, which is why saving refuses them.
+  {
+    Calendar odd;
+    odd.set_option("Hide", "x");
+    std::unique_ptr<Item> note(new Notice);
+    note->store_option("Remind", "4");
+    odd.add_item(std::move(note));
+    const std::string text = write_text(odd);
+    EXPECT_NE(text.find("\nHide [x]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nRemind [4]\n]\n"), std::string::npos);
+    Calendar back;
+    ASSERT_TRUE(read_text(text, back));
+    EXPECT_TRUE(back.is_hidden("x"));
+    EXPECT_EQ(back.option("Hide"), nullptr);
+    EXPECT_EQ(back.item_at(0)->remind(), 4);
+    EXPECT_EQ(back.item_at(0)->fetch_option("Remind"), nullptr);
+  }
+
   Calendar cal;
   EXPECT_EQ(unwritable_reason(cal), nullptr);
   cal.set_option("-calendar", "f");
