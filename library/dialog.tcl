@@ -159,13 +159,16 @@ proc ::dialog::Run {w focus} {
     foreach b $children {
         pack $b -side left -padx {8 0}
     }
+    set Priv(result,$w) ""
     lappend Priv(stack) $w
     Place $w
     wm deiconify $w
     catch {focus -force $focus}
     catch {grab set $w}
-    set Priv(result,$w) ""
-    vwait ::dialog::Priv(result,$w)
+    # An answer may already have come while the box was being placed.
+    if {$Priv(result,$w) eq ""} {
+        vwait ::dialog::Priv(result,$w)
+    }
     set answer $Priv(result,$w)
     unset Priv(result,$w)
     set i [lsearch -exact $Priv(stack) $w]

@@ -31,6 +31,7 @@ namespace eval ::files {
         watchId {}
         exitCmd exit
         listening 0
+        choosing {}
     }
 }
 
@@ -566,10 +567,14 @@ proc ::files::ChooseInclude {incs} {
     bind $w.f.list <Double-1> [list $w.b.ok invoke]
     wm protocol $w WM_DELETE_WINDOW [list $w.b.cancel invoke]
     set ::files::Priv(choice) ""
+    set ::files::Priv(choosing) $w
     dialog::Place $w
     catch {grab set $w}
     focus $w.f.list
-    vwait ::files::Priv(choice)
+    if {$::files::Priv(choice) eq ""} {
+        vwait ::files::Priv(choice)
+    }
+    set ::files::Priv(choosing) ""
     set choice $::files::Priv(choice)
     destroy $w
     if {$choice eq "\0"} {
@@ -592,6 +597,32 @@ proc ::files::ChooseDone {w} {
     }
     set ::files::Priv(choice) [$w.f.list get [lindex $sel 0]]
     return
+}
+
+# files::choose --
+#   Answers the open include chooser (for tests and scripts).
+# Arguments:
+#   file    the included file to pick, or "" to cancel
+# Results:
+#   1 when a chooser was open, else 0.
+proc ::files::choose {file} {
+    variable Priv
+    if {![info exists Priv(choosing)] || $Priv(choosing) eq ""} {
+        return 0
+    }
+    set w $Priv(choosing)
+    if {$file eq ""} {
+        $w.b.cancel invoke
+        return 1
+    }
+    set i [lsearch -exact [$w.f.list get 0 end] $file]
+    if {$i < 0} {
+        return 0
+    }
+    $w.f.list selection clear 0 end
+    $w.f.list selection set $i
+    $w.b.ok invoke
+    return 1
 }
 
 # files::hide --

@@ -19,7 +19,7 @@ proc vost_tk_script {} {
     }
     if {$msg ne ""} {
         set name [files::displayName $vost(calendar)]
-        mainwin::status "Could not read $name: $msg" error
+        mainwin::status "Could not read the calendar: [lindex [split $msg \n] 0]" error
         after idle [list dialog::message . "Could not read calendar" \
             "Could not read the calendar $name." \
             "$msg\n\nNothing is shown and nothing will be written to the file. Fix the file, then choose File \u25b8 Reread." \

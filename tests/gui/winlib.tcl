@@ -1,0 +1,401 @@
+# Shared set-up of the window tests: Tk, the vost package and the script
+# library in one tclsh, stand-ins for the executable's bitmaps, calendar
+# files written from short descriptions, and helpers that click, drag and
+# type in the windows with event generate.
+source [file join [file dirname [info script]] .. testlib.tcl]
+package require Tk
+
+set libDir [file join $env(VOST_SOURCE) library]
+set auto_path [linsert $auto_path 0 $libDir]
+package require vost
+
+set workDir [file normalize [makeDirectory [file rootname [file tail $argv0]]-work]]
+
+set vost(version) 2.2
+set vost(library) $libDir
+set vost(startdate) [date today]
+set vost(calendar) [file join $workDir main.cal]
+set vost(geometry) 1000x680+0+0
+set vost(iconic) 0
+
+# The executable registers its bitmaps with Tk; plain tclsh cannot, so the
+# windows are pointed at bitmap files of the same shape.
+proc WriteBitmap {name} {
+    set path [file join $::workDir $name.xbm]
+    set f [open $path w]
+    puts $f "#define ${name}_width 16\n#define ${name}_height 16"
+    puts $f "static unsigned char ${name}_bits\[\] = \{"
+    puts $f "   [join [lrepeat 31 0xff,] { }] 0xff"
+    puts $f "\};"
+    close $f
+    return $path
+}
+foreach name {single_left double_left single_right double_right todo_box
+              done_box vost_icon left_arrow right_arrow} {
+    theme::setBitmap $name @[WriteBitmap $name]
+}
+
+proc bgerror {msg} {
+    puts stderr "background error: $msg\n$::errorInfo"
+}
+
+# Quitting must not end the test run.
+files::calendar
+set files::Priv(exitCmd) {set ::quitCalled}
+set ::quitCalled 0
+
+# D --
+#   A day number as the calendar file writes dates.
+proc D {d} {
+    lassign [date split $d] mday wday month year
+    return "$mday/$month/$year"
+}
+
+# Esc --
+#   A string in the escaped form of calendar files.
+proc Esc {s} {
+    return [string map {\\ \\\\ [ \\[ ] \\]} $s]
+}
+
+# Appt --
+#   An appointment record. Options: -dates TEXT (a date-set text without
+#   End), -todo, -done, -hilite MODE, -alarms LIST, -uid UID.
+proc Appt {day start len text args} {
+    return [Record Appt $day $text [concat [list -start $start -length $len] $args]]
+}
+
+# Note --
+#   A notice record; options as for Appt.
+proc Note {day text args} {
+    return [Record Note $day $text $args]
+}
+
+proc Record {kind day text opts} {
+    global recordUid
+    incr recordUid
+    set dates "Single [D $day]"
+    set uid "test_$recordUid"
+    set props ""
+    set hilite always
+    set i 0
+    while {$i < [llength $opts]} {
+        set opt [lindex $opts $i]
+        switch -- $opt {
+            -start {append props "Start \[[lindex $opts [incr i]]\]\n"}
+            -length {append props "Length \[[lindex $opts [incr i]]\]\n"}
+            -alarms {append props "Alarms \[ [lindex $opts [incr i]]\]\n"}
+            -dates {set dates [lindex $opts [incr i]]}
+            -hilite {set hilite [lindex $opts [incr i]]}
+            -uid {set uid [lindex $opts [incr i]]}
+            -todo {append props "Todo \[\]\n"}
+            -done {append props "Done \[\]\n"}
+            default {error "bad record option $opt"}
+        }
+        incr i
+    }
+    if {$kind eq "Note" && ![string match *Length* $props]} {
+        append props "Length \[30\]\n"
+    }
+    append props "Uid \[$uid\]\nContents \[[Esc $text]\]\nRemind \[1\]\n"
+    append props "Hilite \[[Esc $hilite]\]\nDates \[$dates End\n\]\n"
+    return "$kind \[\n$props\]\n"
+}
+set recordUid 0
+
+# WriteCal --
+#   Writes a calendar file.
+# Arguments:
+#   name      file name under the work directory
+#   records   the records (and option lines) after the header
+# Results:
+#   The file's path.
+proc WriteCal {name records} {
+    set path [file join $::workDir $name]
+    set f [open $path w]
+    fconfigure $f -translation binary
+    puts -nonewline $f "Calendar \[v2.0\]\n$records"
+    close $f
+    return $path
+}
+
+# OpenCal --
+#   Opens a main calendar in the windows (building them first) and shows a
+#   day.
+# Arguments:
+#   path    the main file
+#   day     the day to show; today by default
+# Results:
+#   "" or the reason the calendar could not be opened.
+proc OpenCal {path {day {}}} {
+    if {![winfo exists .body]} {
+        mainwin::create
+        wm geometry . 1000x680+0+0
+    }
+    edit::clearUndo
+    set msg [files::openMain $path]
+    if {$day eq ""} {
+        set day [date today]
+    }
+    mainwin::setDate $day
+    mainwin::refresh
+    update
+    return $msg
+}
+
+# Shown --
+#   What the day view shows: the notices' texts and the appointments as
+#   {text start length column columns}.
+proc Shown {} {
+    update
+    set s [dayview::itemsShown .body.day]
+    set notes {}
+    foreach h [dict get $s notes] {
+        lappend notes [$h text]
+    }
+    set appts {}
+    foreach a [dict get $s appts] {
+        lassign $a h start len col cols
+        lappend appts [list [$h text] $start $len $col $cols]
+    }
+    return [list $notes $appts]
+}
+
+# ItemByText --
+#   The handle of the shown item with a text.
+proc ItemByText {text} {
+    update
+    set s [dayview::itemsShown .body.day]
+    foreach h [dict get $s notes] {
+        if {[$h text] eq $text} {
+            return $h
+        }
+    }
+    foreach a [dict get $s appts] {
+        if {[[lindex $a 0] text] eq $text} {
+            return [lindex $a 0]
+        }
+    }
+    return ""
+}
+
+# ItemPoint --
+#   A point of an item's block in window coordinates of its canvas.
+# Arguments:
+#   item    the handle
+#   part    body (the middle), top, edge (the lower edge) or box (todo box)
+# Results:
+#   A list: canvas path, x, y.
+proc ItemPoint {item {part body}} {
+    update
+    lassign [dayview::blockOf .body.day $item] which x1 y1 x2 y2 box
+    set c .body.day.$which
+    switch -- $part {
+        body {
+            set x [expr {($x1 + $x2) / 2}]
+            set y [expr {($y1 + $y2) / 2}]
+        }
+        top {
+            set x [expr {($x1 + $x2) / 2}]
+            set y [expr {$y1 + 5}]
+        }
+        edge {
+            set x [expr {($x1 + $x2) / 2}]
+            set y [expr {$y2 - 2}]
+        }
+        box {
+            lassign $box bx1 by1 bx2 by2
+            set x [expr {($bx1 + $bx2) / 2}]
+            set y [expr {($by1 + $by2) / 2}]
+        }
+    }
+    set x [expr {int($x - [$c canvasx 0])}]
+    set y [expr {int($y - [$c canvasy 0])}]
+    return [list $c $x $y]
+}
+
+# Click --
+#   A click of button 1 at a point of a window.
+proc Click {w x y {double 0}} {
+    event generate $w <Motion> -x $x -y $y
+    event generate $w <ButtonPress-1> -x $x -y $y
+    event generate $w <ButtonRelease-1> -x $x -y $y
+    if {$double} {
+        event generate $w <ButtonPress-1> -x $x -y $y
+        event generate $w <ButtonRelease-1> -x $x -y $y
+    }
+    update
+    return
+}
+
+# ClickItem --
+#   Clicks an item in the day view.
+proc ClickItem {item {part body} {double 0}} {
+    lassign [ItemPoint $item $part] c x y
+    Click $c $x $y $double
+    return
+}
+
+# DragItem --
+#   Drags an item of the timeline by a number of minutes.
+# Arguments:
+#   item    the handle
+#   part    body to move it, edge to change its length
+#   minutes how far down (negative: up)
+proc DragItem {item part minutes} {
+    lassign [ItemPoint $item $part] c x y
+    set dy [expr {int(round($minutes * $dayview::Priv(.body.day,rowH) / 60.0))}]
+    event generate $c <Motion> -x $x -y $y
+    event generate $c <ButtonPress-1> -x $x -y $y
+    set steps 4
+    for {set i 1} {$i <= $steps} {incr i} {
+        event generate $c <B1-Motion> -x $x -y [expr {$y + $dy * $i / $steps}] -state 256
+    }
+    event generate $c <ButtonRelease-1> -x $x -y [expr {$y + $dy}]
+    update
+    return
+}
+
+# Key --
+#   A key press in the main window (the focus on the timeline).
+proc Key {keysym {state {}}} {
+    focus -force .body.day.time
+    update
+    if {$state eq ""} {
+        event generate .body.day.time <KeyPress> -keysym $keysym
+    } else {
+        event generate .body.day.time <KeyPress> -keysym $keysym -state $state
+    }
+    update
+    return
+}
+
+# TypeText --
+#   Types a text into the in-place editor that is open and presses Return.
+proc TypeText {text} {
+    update
+    set ed $dayview::Priv(.body.day,edit)
+    set t [dict get $ed widget]
+    $t delete 1.0 end
+    $t insert end $text
+    event generate $t <KeyPress> -keysym Return
+    update
+    return
+}
+
+# WithAnswer --
+#   Runs a script that opens a question box and answers the box with the
+#   given answers, in order, as the boxes come up.
+# Results:
+#   A list: the script's result, and the texts of the boxes answered.
+proc WithAnswer {answers script} {
+    set ::answeredBoxes {}
+    set ::pendingAnswers $answers
+    after 20 AnswerNext
+    set result [uplevel 1 $script]
+    after cancel AnswerNext
+    set left $::pendingAnswers
+    set ::pendingAnswers {}
+    update
+    if {[llength $left]} {
+        return [list $result $::answeredBoxes [list unused $left]]
+    }
+    return [list $result $::answeredBoxes]
+}
+
+proc AnswerNext {} {
+    if {[llength $::pendingAnswers] == 0} {
+        return
+    }
+    set w [dialog::current]
+    if {$w ne ""} {
+        lappend ::answeredBoxes [lindex [dialog::text $w] 0]
+        set a [lindex $::pendingAnswers 0]
+        set ::pendingAnswers [lrange $::pendingAnswers 1 end]
+        if {![dialog::answer $a]} {
+            lappend ::answeredBoxes "no button $a"
+            dialog::answer cancel
+            dialog::answer ok
+        }
+    }
+    if {[llength $::pendingAnswers]} {
+        after 20 AnswerNext
+    }
+    return
+}
+
+# NoBoxes --
+#   Fails the calling test when a question box would wait: answers any box
+#   that opens with its cancel or ok button and records its text.
+proc NoBoxes {script} {
+    set ::unexpectedBoxes {}
+    set id [after 50 WatchBoxes]
+    set result [uplevel 1 $script]
+    after cancel WatchBoxes
+    return $result
+}
+
+proc WatchBoxes {} {
+    set w [dialog::current]
+    if {$w ne ""} {
+        lappend ::unexpectedBoxes [lindex [dialog::text $w] 0]
+        foreach a {ok cancel keep} {
+            if {[dialog::answer $a]} {
+                break
+            }
+        }
+    }
+    after 50 WatchBoxes
+    return
+}
+
+# FileText --
+#   The contents of a file.
+proc FileText {path} {
+    set f [open $path]
+    fconfigure $f -translation binary
+    set text [read $f]
+    close $f
+    return $text
+}
+
+# Touch --
+#   Rewrites a file so that its modification time differs by seconds.
+proc Rewrite {path text} {
+    set f [open $path w]
+    fconfigure $f -translation binary
+    puts -nonewline $f $text
+    close $f
+    file mtime $path [expr {[clock seconds] + 5}]
+    return
+}
+
+# HaveCommands --
+#   Whether the calendar commands the windows need are present: the test
+#   constraint of tests that need queries and repetition.
+proc HaveMethods {} {
+    if {[info commands calendar] eq "" || [info commands notice] eq ""} {
+        return 0
+    }
+    set n [notice]
+    set ok [expr {![catch {$n date [date today]}] && ![catch {$n describe_repeat}]}]
+    $n delete
+    if {!$ok} {
+        return 0
+    }
+    set path [file join $::workDir probe.cal]
+    catch {file delete $path}
+    if {[catch {calendar probe_cal $path}]} {
+        return 0
+    }
+    set ok [expr {![catch {probe_cal query 0 0 i d {}}]}]
+    probe_cal delete
+    return $ok
+}
+testConstraint queries [HaveMethods]
+testConstraint hilite [expr {[info commands hilite_loop] ne ""}]
+testConstraint monthdays [expr {[info commands de_monthdays] ne ""}]
+testConstraint extract [expr {![catch {date extract "x today" d p q}]}]
+
+proc Watchdog {} {
+    after 20000 {puts stderr watchdog; exit 3}
+}
