@@ -1,0 +1,75 @@
+// The todo rule on top of an item's DateSet.
+#include "script/occurrence.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "calendar/item.h"
+
+namespace vost {
+
+namespace {
+
+bool pending(const Item& item) { return item.todo() && !item.done(); }
+
+}  // namespace
+
+Date todo_today() {
+  if (const char* pinned = std::getenv("VOST_TODAY")) {
+    char* end;
+    errno = 0;
+    const long n = std::strtol(pinned, &end, 10);
+    if (errno == 0 && end != pinned && *end == '\0' && n >= Date::First().DayNumber() &&
+        n <= Date::Last().DayNumber())
+      return Date(static_cast<int32_t>(n));
+  }
+  return Date::Today();
+}
+
+bool occurs_on(const Item& item, Date d, Date today) {
+  const DateSet& dates = item.dates();
+  if (!pending(item) || d > today) return dates.Contains(d);
+  if (d < today) return false;
+  Date first;
+  return dates.FirstOccurrence(first) && first <= today;
+}
+
+bool first_occurrence(const Item& item, Date& result, Date today) {
+  Date first;
+  if (!item.dates().FirstOccurrence(first)) return false;
+  result = pending(item) && first < today ? today : first;
+  return true;
+}
+
+bool next_occurrence(const Item& item, Date d, Date& result, Date today) {
+  if (!pending(item) || d >= today) return item.dates().NextOccurrence(d, result);
+  return first_occurrence(item, result, today);
+}
+
+bool occurrence_from(const Item& item, Date from, Date& result, Date today) {
+  if (from.DayNumber() == INT32_MIN) return first_occurrence(item, result, today);
+  return next_occurrence(item, from - 1, result, today);
+}
+
+bool occurrence_range(const Item& item, Date& range_start, Date& range_finish, Date today) {
+  Date start, finish;
+  if (!item.dates().GetRange(start, finish)) return false;
+  if (pending(item) && start < today) start = today;
+  range_start = start;
+  range_finish = finish;
+  return true;
+}
+
+void delete_occurrence(Item& item, Date d, Date today) {
+  DateSet& dates = item.dates();
+  if (!pending(item) || d > today) {
+    dates.DeleteOccurrence(d);
+    return;
+  }
+  if (d < today) return;
+  Date first;
+  if (dates.FirstOccurrence(first) && first <= today) dates.SetStart(today + 1);
+}
+
+}  // namespace vost
