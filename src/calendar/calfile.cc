@@ -20,11 +20,13 @@ void set_storage_message(const char* message) { storage_text().assign(message); 
 
 const char kCannotWrite[] = "could not open file for writing calendar";
 
-// Reads the whole of `name`; false when it cannot be opened or read.
-bool read_whole_file(const char* name, std::string& contents) {
+// Reads the whole of `name`, of about `size` bytes; false when it cannot be
+// opened or read.
+bool read_whole_file(const char* name, int64_t size, std::string& contents) {
   FILE* f = std::fopen(name, "rb");
   if (f == nullptr) return false;
   contents.clear();
+  if (size > 0 && size < (int64_t{1} << 30)) contents.reserve(static_cast<size_t>(size));
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents.append(buf, n);
@@ -97,14 +99,16 @@ bool CalFile::save() {
     set_storage_message(kCannotWrite);
     return false;
   }
-  CharArray text;
+  // The new text is about as long as the old one.
+  const int64_t hint = query == platform::FileQuery::kFound ? now.size + now.size / 8 : 0;
+  CharArray text(hint < (int64_t{1} << 30) ? static_cast<int>(hint) : 0);
   calendar_->write(text);
   // A backup that cannot be made does not stop the save; but one that the
   // disk refused part-way is no safety for a rewrite in place.
   bool backup_torn = false;
   if (query == platform::FileQuery::kFound) {
     std::string previous;
-    if (read_whole_file(name_.c_str(), previous)) {
+    if (read_whole_file(name_.c_str(), now.size, previous)) {
       backup_torn = platform::replace_file(backupName_.c_str(), previous.data(),
                                            previous.size()) ==
                     platform::ReplaceResult::kWriteError;
