@@ -41,7 +41,7 @@ proc bgerror {msg} {
 
 # Quitting must not end the test run.
 files::calendar
-set files::Priv(exitCmd) {set ::quitCalled}
+set files::Priv(exitCmd) {set ::quitCalled 1}
 set ::quitCalled 0
 
 # D --
@@ -346,6 +346,12 @@ proc WatchBoxes {} {
     }
     after 50 WatchBoxes
     return
+}
+
+# Has --
+#   Whether a text contains another, literally.
+proc Has {text part} {
+    return [expr {[string first $part $text] >= 0}]
 }
 
 # FileText --
