@@ -397,9 +397,12 @@ proc ::edit::FreeHour {d length} {
     set busy {}
     set cal [files::calendar]
     if {$cal ne ""} {
-        $cal query $d $d item day {
-            if {[$item is appt]} {
-                lappend busy [list [$item starttime] [expr {[$item starttime] + [$item length]}]]
+        catch {
+            $cal query $d $d item day {
+                if {[$item is appt]} {
+                    lappend busy [list [$item starttime] \
+                        [expr {[$item starttime] + [$item length]}]]
+                }
             }
         }
     }

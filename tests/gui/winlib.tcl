@@ -375,17 +375,20 @@ proc Rewrite {path text} {
     return
 }
 
-# HaveCommands --
-#   Whether the calendar commands the windows need are present: the test
-#   constraint of tests that need queries and repetition.
-proc HaveMethods {} {
+# HaveRepetition, HaveQueries --
+#   Whether the calendar commands the windows need are present: the item
+#   repetition methods, and the calendar's queries.
+proc HaveRepetition {} {
     if {[info commands calendar] eq "" || [info commands notice] eq ""} {
         return 0
     }
     set n [notice]
     set ok [expr {![catch {$n date [date today]}] && ![catch {$n describe_repeat}]}]
     $n delete
-    if {!$ok} {
+    return $ok
+}
+proc HaveQueries {} {
+    if {![HaveRepetition]} {
         return 0
     }
     set path [file join $::workDir probe.cal]
@@ -397,7 +400,8 @@ proc HaveMethods {} {
     probe_cal delete
     return $ok
 }
-testConstraint queries [HaveMethods]
+testConstraint repetition [HaveRepetition]
+testConstraint queries [HaveQueries]
 testConstraint hilite [expr {[info commands hilite_loop] ne ""}]
 testConstraint monthdays [expr {[info commands de_monthdays] ne ""}]
 testConstraint extract [expr {![catch {date extract "x today" d p q}]}]
