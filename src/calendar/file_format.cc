@@ -75,6 +75,17 @@ bool is_identifier(std::string_view name) {
   return true;
 }
 
+// Whether `value`, written as an item's "Dates" option, would be taken for
+// a date text when the file is read again.
+bool reads_as_dates(std::string_view value) {
+  CharArray text;
+  Lexer::write_escaped(text, value);
+  text.append(']');
+  Lexer lexer(text.data(), text.size());
+  DateSet probe;
+  return probe.Read(lexer);
+}
+
 bool is_common_property(std::string_view name) {
   static const char* const kNames[] = {
       "Remind", "Owner",  "Uid",   "Contents",  "Text",  "Dates",
@@ -154,6 +165,11 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
     if (dates_.Read(lexer)) return true;
     lexer.set_position(start);
     if (!lexer.read_escaped(text)) return false;
+    // Dropping the escapes can make a date text of it ("\ " becomes a blank,
+    // say), which the next read would take for the item's dates, or fail on.
+    // The bytes as they stand in the file cannot: they fail where they
+    // failed now, and they read back as themselves.
+    if (reads_as_dates(text)) text = lexer.bytes_since(start);
     store_option("Dates", text);
     return true;
   }
@@ -368,7 +384,10 @@ bool is_writable_calendar_option_name(std::string_view name) {
 
 bool is_writable_item_option_name(const Item& item, std::string_view name) {
   if (!is_identifier(name)) return false;
-  if (name == "Dates") return true;
+  if (name == "Dates") {
+    const std::string* value = item.fetch_option(name);
+    return value == nullptr || !reads_as_dates(*value);
+  }
   if (is_common_property(name)) return false;
   if (item.as_appointment())
     return name != "Start" && name != "Length" && name != "Alarms";

@@ -17,9 +17,9 @@ class Item;
 // option: an identifier (a letter or "_", then letters, digits and "_") that
 // is not a record keyword (Appt, Note, IncludeCalendar, Include, Hide) for
 // a calendar option, or not a property name of the item's kind for an item
-// option. "Dates" passes as an item option: it holds a date text this
-// program could not read, written after the item's own Dates line so that
-// it survives.
+// option. "Dates" passes as an item option as long as its value is not a
+// date text: it holds one this program could not read, written after the
+// item's own Dates line so that it survives.
 bool is_writable_calendar_option_name(std::string_view name);
 bool is_writable_item_option_name(const Item& item, std::string_view name);
 

@@ -400,6 +400,51 @@ TEST(FileFormatTest, UnreadableDatesAreKeptAsAnOption) {
   EXPECT_EQ(rewritten(once), once);
 }
 
+// An unreadable date text whose escapes, once dropped, leave a readable
+// one is kept as it stands in the file: written unescaped it would turn into
+// the item's dates, or, with text after its End, fail the next read.
+TEST(FileFormatTest, KeptDatesNeverTurnReadable) {
+  const struct {
+    const char* value;  // as in the file
+    const char* kept;   // the option's value
+  } cases[] = {
+      {"Single 1/1/2000 \\End", "Single 1/1/2000 \\End"},
+      {"Days 1/1/2000 1 \\ Deleted 2/1/2000 End [x", "Days 1/1/2000 1 \\ Deleted 2/1/2000 End [x"},
+      {"Single 1/1/2000 E\\nd", "Single 1/1/2000 E\\nd"},
+      {"Single 1/1/2000 \\[End", "Single 1/1/2000 [End"},  // still no date text
+      {"Days 1/1/2000 1 \\\\ End", "Days 1/1/2000 1 \\ End"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string text = std::string(kHeader) + "Note [Uid [u1]\nDates [" +
+                             c.value + "]\n]\n";
+    Calendar cal;
+    ASSERT_TRUE(read_text(text, cal)) << Lexer::last_message();
+    const Item* n = cal.item_at(0);
+    EXPECT_TRUE(n->dates().IsEmpty());
+    ASSERT_NE(n->fetch_option("Dates"), nullptr);
+    EXPECT_EQ(*n->fetch_option("Dates"), c.kept);
+    EXPECT_EQ(unwritable_reason(cal), nullptr);
+    const std::string once = write_text(cal);
+    for (int cycle = 0; cycle < 3; cycle++) {
+      Calendar again;
+      ASSERT_TRUE(read_text(once, again)) << once;
+      EXPECT_TRUE(again.item_at(0)->dates().IsEmpty());
+      EXPECT_EQ(*again.item_at(0)->fetch_option("Dates"), c.kept);
+      EXPECT_EQ(write_text(again), once);
+    }
+  }
+
+  // A script may store any value: one that is a date text cannot be saved.
+  Calendar cal;
+  std::unique_ptr<Item> n(new Notice);
+  n->store_option("Dates", "Single 1/1/2000 End");
+  cal.add_item(std::move(n));
+  EXPECT_STREQ(unwritable_reason(cal), "item option name cannot be written");
+  cal.item_at(0)->store_option("Dates", "Yearly 1/1/2000 End");
+  EXPECT_EQ(unwritable_reason(cal), nullptr);
+}
+
 TEST(FileFormatTest, FailedDatesLeaveTheDateSetAsItWas) {
   // The second Dates fails after a Deleted line; the deleted date must not
   // stick, or every load would add it again.

@@ -234,6 +234,13 @@ bool Lexer::read_escaped(std::string_view& text) {
   return true;
 }
 
+std::string_view Lexer::bytes_since(int from) const {
+  VOST_CHECK(from >= 0, kModule);
+  VOST_CHECK(from <= pos_, kModule);
+  VOST_CHECK(pos_ <= limit_, kModule);
+  return std::string_view(data_.get() + from, static_cast<size_t>(pos_ - from));
+}
+
 void Lexer::write_escaped(CharArray& out, std::string_view s) {
   size_t begin = 0;
   for (size_t i = 0; i < s.size(); i++) {

@@ -77,6 +77,10 @@ class Lexer {
   // status.
   int position() const { return pos_; }
   void set_position(int pos) { pos_ = pos; }
+  // The bytes from the saved position `from` up to the current one, as they
+  // stand in the data; valid as long as the lexer. 0 <= from <= position(),
+  // and the lexer has not failed.
+  std::string_view bytes_since(int from) const;
 
   // Appends `s` in escaped form.
   static void write_escaped(CharArray& out, std::string_view s);
