@@ -1,5 +1,6 @@
 #include "calendar/calfile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
