@@ -1,31 +1,454 @@
-// Occurrence queries and loops of calendar objects.
+// Occurrence queries and loops of calendar objects, and the collection,
+// ordering and body running they share with the highlight loop.
+#include "script/collect.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "calendar/calendar.h"
+#include "calendar/calfile.h"
+#include "calendar/item.h"
 #include "script/cal_methods.h"
+#include "script/cal_tcl.h"
 #include "script/commands.h"
+#include "script/display_order.h"
+#include "script/item_tcl.h"
+#include "script/occurrence.h"
 
 namespace vost {
 
 namespace {
 
-int not_yet(Tcl_Interp* interp) {
-  set_result(interp, "unknown command");
+int fail(Tcl_Interp* interp, const char* message) {
+  set_result(interp, message);
   return TCL_ERROR;
+}
+
+// A Tcl_Obj held for the length of a call.
+class ObjRef {
+ public:
+  explicit ObjRef(const char* text) : obj_(text ? Tcl_NewStringObj(text, -1) : nullptr) {
+    if (obj_) Tcl_IncrRefCount(obj_);
+  }
+  ~ObjRef() {
+    if (obj_) Tcl_DecrRefCount(obj_);
+  }
+  ObjRef(const ObjRef&) = delete;
+  ObjRef& operator=(const ObjRef&) = delete;
+  Tcl_Obj* get() const { return obj_; }
+
+ private:
+  Tcl_Obj* obj_;
+};
+
+void collect_all(Calendar_Tcl* calendar, std::vector<ItemRef>& items) {
+  items.clear();
+  for (int i = 0; i < calendar->include_count(); i++)
+    collect_file_items(calendar, calendar->include_at(i), items);
+  collect_file_items(calendar, calendar->main_file(), items);
 }
 
 }  // namespace
 
-#define VOST_NOT_YET(name) \
-  VOST_CAL_METHOD(name) {   \
-    (void)object;           \
-    (void)argc;             \
-    (void)argv;             \
-    return not_yet(interp); \
+void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemRef>& items) {
+  const Calendar& cal = *file->calendar();
+  const UidSet& hidden = calendar->main_file()->calendar()->hidden();
+  const bool any_hidden = hidden.count() > 0;
+  for (int i = 0; i < cal.item_count(); i++) {
+    const Item* item = cal.item_at(i);
+    Item_Tcl* object = Item_Tcl::find(item);
+    if (object == nullptr) continue;
+    if (any_hidden && hidden.contains(item->uid())) continue;
+    items.push_back(ItemRef{object, object->serial()});
   }
+}
 
-VOST_NOT_YET(CalQuery)
-VOST_NOT_YET(CalListing)
-VOST_NOT_YET(CalLoop)
-VOST_NOT_YET(CalInCalendar)
-VOST_NOT_YET(CalLoopForward)
-VOST_NOT_YET(CalLoopBackward)
+bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const char**& argv,
+                   ItemChoice& choice, std::vector<ItemRef>& items) {
+  items.clear();
+  choice = ItemChoice();
+  if (argc >= 1 && std::strcmp(argv[0], "-all") == 0) {
+    argc--;
+    argv++;
+  } else if (argc >= 2 && std::strcmp(argv[0], "-calendar") == 0) {
+    CalFile* file = calendar->find_file(argv[1]);
+    if (file == nullptr) {
+      set_result(interp, "no such calendar");
+      return false;
+    }
+    choice.kind = ItemChoice::kCalendar;
+    choice.file = argv[1];
+    collect_file_items(calendar, file, items);
+    argc -= 2;
+    argv += 2;
+    return true;
+  } else if (argc >= 2 && std::strcmp(argv[0], "-items") == 0) {
+    int count;
+    const char** handles;
+    if (Tcl_SplitList(interp, argv[1], &count, &handles) != TCL_OK) {
+      set_result(interp, "invalid item list");
+      return false;
+    }
+    for (int i = 0; i < count; i++) {
+      Item_Tcl* object = Item_Tcl::find_handle(interp, handles[i]);
+      if (object == nullptr) {
+        Tcl_Free(reinterpret_cast<char*>(handles));
+        items.clear();
+        set_result(interp, "no such item");
+        return false;
+      }
+      items.push_back(ItemRef{object, object->serial()});
+    }
+    Tcl_Free(reinterpret_cast<char*>(handles));
+    choice.kind = ItemChoice::kItems;
+    argc -= 2;
+    argv += 2;
+    return true;
+  }
+  collect_all(calendar, items);
+  return true;
+}
+
+bool recollect_items(Calendar_Tcl* calendar, const ItemChoice& choice,
+                     std::vector<ItemRef>& items) {
+  switch (choice.kind) {
+    case ItemChoice::kAll:
+      collect_all(calendar, items);
+      return true;
+    case ItemChoice::kCalendar: {
+      CalFile* file = calendar->find_file(choice.file.c_str());
+      items.clear();
+      if (file == nullptr) return false;
+      collect_file_items(calendar, file, items);
+      return true;
+    }
+    case ItemChoice::kItems:
+      items.erase(std::remove_if(items.begin(), items.end(),
+                                 [](const ItemRef& ref) {
+                                   return Item_Tcl::find_serial(ref.serial) == nullptr;
+                                 }),
+                  items.end());
+      return true;
+  }
+  return true;
+}
+
+void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
+                         bool early_warning, Date today, std::vector<Occurrence>& out) {
+  out.clear();
+  for (size_t k = 0; k < items.size(); k++) {
+    const Item& item = *items[k].object->value();
+    const int64_t limit = to + (early_warning ? item.remind() : 0);
+    // Every occurrence found lies on or after `from`, and none after the
+    // last date.
+    if (from > limit || from > Date::Last().DayNumber()) continue;
+    Date d;
+    bool found = from <= INT32_MIN ? first_occurrence(item, d, today)
+                                   : next_occurrence(item, Date(static_cast<int32_t>(from - 1)),
+                                                     d, today);
+    while (found && d.DayNumber() <= limit) {
+      out.push_back(Occurrence{d.DayNumber(), static_cast<uint32_t>(k)});
+      found = next_occurrence(item, d, d, today);
+    }
+  }
+}
+
+namespace {
+
+// What tells two items apart in display order after the date.
+struct ItemKey {
+  int start;  // minutes; -1 for a notice
+  bool done;
+  bool todo;
+  const std::string* text;
+};
+
+ItemKey key_of(const Item& item) {
+  const Appointment* appt = item.as_appointment();
+  return ItemKey{appt != nullptr ? appt->start() : -1, item.done(), item.todo(), &item.text()};
+}
+
+// Whether an item of key a comes before one of key b on the same date.
+// Texts compare as unsigned bytes, a prefix first (std::string::compare).
+bool comes_before(const ItemKey& a, const ItemKey& b) {
+  if (a.start != b.start) return a.start < b.start;
+  if (a.done != b.done) return a.done;
+  if (a.todo != b.todo) return a.todo;
+  return a.text->compare(*b.text) < 0;
+}
+
+}  // namespace
+
+void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  // Rank the items that occur, equal keys equal ranks: the sort key of an
+  // entry is then its date and its item's rank, one integer.
+  constexpr uint32_t kUnranked = UINT32_MAX;
+  std::vector<uint32_t> rank(items.size(), kUnranked);
+  std::vector<std::pair<ItemKey, uint32_t>> present;
+  for (const Occurrence& o : list) {
+    if (rank[o.item] != kUnranked) continue;
+    rank[o.item] = 0;
+    present.emplace_back(key_of(*items[o.item].object->value()), o.item);
+  }
+  if (present.size() > 1) {
+    std::sort(present.begin(), present.end(),
+              [](const std::pair<ItemKey, uint32_t>& a, const std::pair<ItemKey, uint32_t>& b) {
+                return comes_before(a.first, b.first);
+              });
+    uint32_t r = 0;
+    for (size_t i = 1; i < present.size(); i++) {
+      if (comes_before(present[i - 1].first, present[i].first)) r++;
+      rank[present[i].second] = r;
+    }
+  }
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; i++) {
+    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;  // order-preserving
+    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[list[i].item];
+  }
+  std::vector<uint32_t> order;
+  selection_order(keys.data(), static_cast<uint32_t>(n), order);
+  std::vector<Occurrence> sorted(n);
+  for (size_t i = 0; i < n; i++) sorted[i] = list[order[i]];
+  list.swap(sorted);
+}
+
+int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
+             const std::vector<Occurrence>& list, Tcl_Obj* item_var, Tcl_Obj* date_var,
+             Tcl_Obj* body, bool* broke) {
+  // One handle object per item and one day-number object per run of equal
+  // dates, shared by the variables they are set into.
+  std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
+  Tcl_Obj* day = nullptr;
+  int32_t day_value = 0;
+  int code = TCL_OK;
+  for (const Occurrence& o : list) {
+    const ItemRef& ref = items[o.item];
+    // An earlier body may have deleted the item object, or the calendar.
+    if (Item_Tcl::find_serial(ref.serial) == nullptr) continue;
+    Tcl_Obj*& handle = handles[o.item];
+    if (handle == nullptr) {
+      handle = Tcl_NewStringObj(ref.object->handle(), -1);
+      Tcl_IncrRefCount(handle);
+    }
+    if (Tcl_ObjSetVar2(interp, item_var, nullptr, handle, 0) == nullptr) {
+      code = fail(interp, "could not set loop variable");
+      break;
+    }
+    if (date_var != nullptr) {
+      if (day == nullptr || day_value != o.date) {
+        if (day != nullptr) Tcl_DecrRefCount(day);
+        day = Tcl_NewIntObj(o.date);
+        Tcl_IncrRefCount(day);
+        day_value = o.date;
+      }
+      if (Tcl_ObjSetVar2(interp, date_var, nullptr, day, 0) == nullptr) {
+        code = fail(interp, "could not set loop variable");
+        break;
+      }
+    }
+    code = Tcl_EvalObjEx(interp, body, 0);
+    if (code == TCL_OK || code == TCL_CONTINUE) {
+      code = TCL_OK;
+      continue;
+    }
+    if (code == TCL_BREAK) {
+      code = TCL_OK;
+      if (broke != nullptr) *broke = true;
+    }
+    break;
+  }
+  for (Tcl_Obj* handle : handles)
+    if (handle != nullptr) Tcl_DecrRefCount(handle);
+  if (day != nullptr) Tcl_DecrRefCount(day);
+  if (code == TCL_OK) Tcl_ResetResult(interp);
+  return code;
+}
+
+namespace {
+
+// The count left after the range option must be exactly `want`.
+bool check_count(Tcl_Interp* interp, int argc, int want) {
+  if (argc == want) return true;
+  set_result(interp, argc < want ? "not enough arguments" : "too many arguments");
+  return false;
+}
+
+int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
+          bool early_warning) {
+  ItemChoice choice;
+  std::vector<ItemRef> items;
+  if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
+  if (!check_count(interp, argc, 5)) return TCL_ERROR;
+  int start, finish;
+  if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return fail(interp, "illegal start date");
+  if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return fail(interp, "illegal finish date");
+  std::vector<Occurrence> list;
+  collect_occurrences(items, start, finish, early_warning, todo_today(), list);
+  sort_occurrences(items, list);
+  ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
+  return run_body(interp, items, list, item_var.get(), date_var.get(), body.get(), nullptr);
+}
+
+// Each item once, at its first occurrence, in display order.
+int first_occurrences(Tcl_Interp* interp, const std::vector<ItemRef>& items,
+                      const char* item_var_name, const char* body_text) {
+  const Date today = todo_today();
+  std::vector<Occurrence> list;
+  for (size_t k = 0; k < items.size(); k++) {
+    Date d;
+    if (first_occurrence(*items[k].object->value(), d, today))
+      list.push_back(Occurrence{d.DayNumber(), static_cast<uint32_t>(k)});
+  }
+  sort_occurrences(items, list);
+  ObjRef item_var(item_var_name), body(body_text);
+  return run_body(interp, items, list, item_var.get(), nullptr, body.get(), nullptr);
+}
+
+// loop_forward and loop_backward: from a start item on a date, then in
+// windows that double while they hold nothing, to the last (first) date.
+int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
+              bool forward) {
+  ItemChoice choice;
+  std::vector<ItemRef> items;
+  if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
+  if (!check_count(interp, argc, 5)) return TCL_ERROR;
+  Item_Tcl* start_item = nullptr;
+  if (argv[0][0] != '\0') {
+    start_item = Item_Tcl::find_handle(interp, argv[0]);
+    if (start_item == nullptr) return fail(interp, "no such item");
+  }
+  int date;
+  if (Tcl_GetInt(interp, argv[1], &date) != TCL_OK) return fail(interp, "illegal start date");
+  ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
+  const Date today = todo_today();
+  std::vector<Occurrence> list;
+  bool broke = false;
+  int64_t c = date;
+  if (start_item != nullptr) {
+    // The rest of the start date: what follows the start item's entry in
+    // display order (forward), or what precedes it, nearest first.
+    const uint64_t serial = start_item->serial();
+    collect_occurrences(items, date, date, false, today, list);
+    sort_occurrences(items, list);
+    size_t at = 0;
+    while (at < list.size() && items[list[at].item].serial != serial) at++;
+    if (forward) {
+      list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(
+                                                  at < list.size() ? at + 1 : at));
+    } else {
+      list.resize(at);
+      std::reverse(list.begin(), list.end());
+    }
+    const int code = run_body(interp, items, list, item_var.get(), date_var.get(), body.get(),
+                              &broke);
+    if (code != TCL_OK || broke) return code;
+    c = forward ? c + 1 : c - 1;
+  }
+  const int64_t first = Date::First().DayNumber(), last = Date::Last().DayNumber();
+  for (int64_t n = 1;; ) {
+    if (forward ? c > last : c < first) break;
+    // A body may have closed the calendar, or dropped the file asked about.
+    if (object->closed() || !recollect_items(object, choice, items)) break;
+    if (forward) {
+      collect_occurrences(items, c, std::min(c + n - 1, last), false, today, list);
+    } else {
+      collect_occurrences(items, std::max(c - n + 1, first), c, false, today, list);
+    }
+    sort_occurrences(items, list);
+    if (!forward) std::reverse(list.begin(), list.end());
+    const int code = run_body(interp, items, list, item_var.get(), date_var.get(), body.get(),
+                              &broke);
+    if (code != TCL_OK || broke) return code;
+    c = forward ? c + n : c - n;
+    if (list.empty()) n *= 2;
+  }
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+}  // namespace
+
+/*
+ * CalQuery --
+ *   "$cal query ?-all | -calendar FILE | -items LIST? START FINISH ITEMVAR
+ *   DATEVAR BODY": runs BODY once per occurrence from START to FINISH, in
+ *   display order, with ITEMVAR set to the item's handle and DATEVAR to the
+ *   day number. An open todo that is overdue shows on today, once.
+ * Results:
+ *   The empty string, or the body's error or return; "not enough
+ *   arguments", "too many arguments", "no such calendar", "invalid item
+ *   list", "no such item", "illegal start date", "illegal finish date",
+ *   "could not set loop variable".
+ * Side effects:
+ *   Whatever the body does. The list is fixed before the first body runs;
+ *   entries whose item object a body deleted are skipped.
+ */
+VOST_CAL_METHOD(CalQuery) { return query(object, interp, argc, argv, false); }
+
+/*
+ * CalListing --
+ *   As query, but each item also shows up to its early-warning days after
+ *   FINISH (a birthday with early warning 5 lists from five days ahead);
+ *   DATEVAR always holds the occurrence's own date.
+ */
+VOST_CAL_METHOD(CalListing) { return query(object, interp, argc, argv, true); }
+
+/*
+ * CalLoop --
+ *   "$cal loop ?RANGE OPTION? ITEMVAR BODY": runs BODY once per item that
+ *   occurs at all, in the display order of the items' first occurrences
+ *   (an overdue open todo's being today).
+ * Results:
+ *   As query, without the date messages.
+ */
+VOST_CAL_METHOD(CalLoop) {
+  ItemChoice choice;
+  std::vector<ItemRef> items;
+  if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
+  if (!check_count(interp, argc, 2)) return TCL_ERROR;
+  return first_occurrences(interp, items, argv[0], argv[1]);
+}
+
+/*
+ * CalInCalendar --
+ *   "$cal incalendar FILE ITEMVAR BODY": loop over the items of one file,
+ *   without those the main calendar hides.
+ * Results:
+ *   As loop; "no such calendar".
+ */
+VOST_CAL_METHOD(CalInCalendar) {
+  (void)argc;
+  CalFile* file = object->find_file(argv[0]);
+  if (file == nullptr) return fail(interp, "no such calendar");
+  std::vector<ItemRef> items;
+  collect_file_items(object, file, items);
+  return first_occurrences(interp, items, argv[1], argv[2]);
+}
+
+/*
+ * CalLoopForward, CalLoopBackward --
+ *   "$cal loop_forward ?RANGE OPTION? ITEM DATE ITEMVAR DATEVAR BODY": runs
+ *   BODY per occurrence from DATE on, in display order, until the body
+ *   breaks or the last date (31 December 2400) is passed. With a start
+ *   ITEM (not "") the walk begins just after that item's entry on DATE; an
+ *   ITEM that does not occur on DATE skips the whole date. loop_backward
+ *   walks the exact reverse down to 1 January 1900; its start ITEM keeps
+ *   the entries of DATE before it, or all of DATE when ITEM is not among
+ *   them.
+ *   The dates are scanned in windows that start at one day and double
+ *   after each window without occurrences, so a sparse calendar ends in a
+ *   logarithmic number of windows; the items are chosen afresh per window,
+ *   so items a body adds show up from the next window on.
+ * Results:
+ *   The empty string, or the body's error or return; "no such item",
+ *   "illegal start date" and the messages of query.
+ */
+VOST_CAL_METHOD(CalLoopForward) { return open_loop(object, interp, argc, argv, true); }
+
+VOST_CAL_METHOD(CalLoopBackward) { return open_loop(object, interp, argc, argv, false); }
 
 }  // namespace vost

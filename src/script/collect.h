@@ -1,0 +1,92 @@
+// Occurrence collection for the calendar object's queries and loops and for
+// the highlight loop: choosing the items, listing their occurrences in a
+// date range, putting them in display order and running a script body once
+// per occurrence. Every list is built afresh per call (or per window of an
+// open-ended loop) and refers to item objects by serial, so that a body that
+// deletes an item object, or the whole calendar, makes later entries of the
+// list be skipped instead of touched.
+#ifndef VOST_SCRIPT_COLLECT_H_
+#define VOST_SCRIPT_COLLECT_H_
+
+#include <tcl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "time/date.h"
+
+namespace vost {
+
+class Calendar_Tcl;
+class CalFile;
+class Item_Tcl;
+
+// An item object as a list holds it: valid while Item_Tcl::find_serial
+// still finds the serial.
+struct ItemRef {
+  Item_Tcl* object;
+  uint64_t serial;
+};
+
+// One occurrence: an index into the item list, and the date.
+struct Occurrence {
+  int32_t date;
+  uint32_t item;
+};
+
+// Which items a query asks about: the range option "-all" (or none),
+// "-calendar FILE" or "-items LIST".
+struct ItemChoice {
+  enum Kind { kAll, kCalendar, kItems } kind = kAll;
+  std::string file;  // kCalendar: the file's name
+};
+
+// Takes a leading range option off argv and builds the item list: for all
+// items (included files in order, then the main file) and for "-calendar",
+// each file's items in list order without those the main calendar hides;
+// for "-items" the named item objects in list order, hidden or not. False
+// after setting "no such calendar", "invalid item list" or "no such item"
+// (the list is then empty).
+bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const char**& argv,
+                   ItemChoice& choice, std::vector<ItemRef>& items);
+
+// The items of one file's calendar, without the hidden ones.
+void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemRef>& items);
+
+// Builds the item list anew for a choice made earlier (the open-ended loops
+// do so per window, so that items a body added show up in later windows):
+// all items, or the items of the named file; an "-items" list keeps its
+// entries whose objects still exist. False when the named file is gone.
+bool recollect_items(Calendar_Tcl* calendar, const ItemChoice& choice,
+                     std::vector<ItemRef>& items);
+
+// Replaces `out` by the occurrences from `from` to `to` of every item, item
+// by item in list order, each item's in date order. With `early_warning`
+// each item also yields its occurrences up to its early-warning days after
+// `to` (a negative early warning ends them before `to`). The todo rule
+// applies with `today`. Items whose objects are gone are skipped.
+void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
+                         bool early_warning, Date today, std::vector<Occurrence>& out);
+
+// Puts the list in display order: date, then start time (notices first),
+// done before open, todo before plain, then text, bytewise; entries that no
+// rule tells apart end where the selection sort of display_order.h puts
+// them. Every item of the list must still exist.
+void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list);
+
+// Runs `body` once per entry of the list in order, with the variable named
+// `item_var` set to the item object's handle and, unless `date_var` is
+// null, the one named `date_var` to the day number, both in the current
+// scope. Entries whose item object went meanwhile are skipped. Ok and
+// continue go on, break ends the list (then *broke is set), anything else
+// ends it with that code and the body's result.
+// Results: TCL_OK with the empty result, or the body's code; TCL_ERROR with
+// "could not set loop variable".
+int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
+             const std::vector<Occurrence>& list, Tcl_Obj* item_var, Tcl_Obj* date_var,
+             Tcl_Obj* body, bool* broke);
+
+}  // namespace vost
+
+#endif  // VOST_SCRIPT_COLLECT_H_
