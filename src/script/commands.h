@@ -12,6 +12,8 @@ int NoticeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int AppointmentCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int TimeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int DeMonthDaysCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int HiliteLoopCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that
