@@ -38,6 +38,8 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "appointment", AppointmentCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "date", DateCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_time", TimeCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "de_monthdays", DeMonthDaysCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "hilite_loop", HiliteLoopCmd, nullptr, nullptr);
 }
 
 }  // namespace vost
