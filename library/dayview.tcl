@@ -1375,6 +1375,8 @@ proc ::dayview::EndEdit {path how} {
         edit::abandon $item
     } elseif {$how eq "cancel" && $isNew && [string trim [dict get $ed old]] eq ""} {
         edit::abandon $item
+    } elseif {$how eq "commit" && $isNew} {
+        edit::fillNew $item $text
     } elseif {$how eq "commit" && $text ne [dict get $ed old]} {
         edit::setText $item $text
     } else {

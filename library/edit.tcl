@@ -508,6 +508,23 @@ proc ::edit::abandon {item} {
     return
 }
 
+# edit::fillNew --
+#   Gives a new item the text typed for it. This is part of making the
+#   item: undoing it removes the item.
+# Arguments:
+#   item    the new item's handle
+#   text    its text
+# Results:
+#   1 when the text was set, 0 when not.
+proc ::edit::fillNew {item text} {
+    if {[catch {$item text $text} msg]} {
+        mainwin::status "Could not set the text: $msg" error
+        return 0
+    }
+    mainwin::status "Added: [files::ShortText $text]"
+    return 1
+}
+
 # edit::setText --
 #   Changes an item's text.
 # Arguments:

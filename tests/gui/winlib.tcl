@@ -214,17 +214,29 @@ proc ItemPoint {item {part body}} {
 }
 
 # Click --
-#   A click of button 1 at a point of a window.
+#   A click of button 1 at a point of a window. Each click gets an event
+#   time far from the last one, so that two tests' clicks never make a
+#   double click; a double click is two clicks close in time.
 proc Click {w x y {double 0}} {
+    set t [NextTime]
     event generate $w <Motion> -x $x -y $y
-    event generate $w <ButtonPress-1> -x $x -y $y
-    event generate $w <ButtonRelease-1> -x $x -y $y
+    event generate $w <ButtonPress-1> -x $x -y $y -time $t
+    event generate $w <ButtonRelease-1> -x $x -y $y -time [incr t 20]
     if {$double} {
-        event generate $w <ButtonPress-1> -x $x -y $y
-        event generate $w <ButtonRelease-1> -x $x -y $y
+        event generate $w <ButtonPress-1> -x $x -y $y -time [incr t 60]
+        event generate $w <ButtonRelease-1> -x $x -y $y -time [incr t 20]
     }
     update
     return
+}
+
+proc NextTime {} {
+    global eventTime
+    if {![info exists eventTime]} {
+        set eventTime 100000
+    }
+    incr eventTime 5000
+    return $eventTime
 }
 
 # ClickItem --
@@ -244,13 +256,15 @@ proc ClickItem {item {part body} {double 0}} {
 proc DragItem {item part minutes} {
     lassign [ItemPoint $item $part] c x y
     set dy [expr {int(round($minutes * $dayview::Priv(.body.day,rowH) / 60.0))}]
+    set t [NextTime]
     event generate $c <Motion> -x $x -y $y
-    event generate $c <ButtonPress-1> -x $x -y $y
+    event generate $c <ButtonPress-1> -x $x -y $y -time $t
     set steps 4
     for {set i 1} {$i <= $steps} {incr i} {
-        event generate $c <B1-Motion> -x $x -y [expr {$y + $dy * $i / $steps}] -state 256
+        event generate $c <B1-Motion> -x $x -y [expr {$y + $dy * $i / $steps}] \
+            -state 256 -time [incr t 30]
     }
-    event generate $c <ButtonRelease-1> -x $x -y [expr {$y + $dy}]
+    event generate $c <ButtonRelease-1> -x $x -y [expr {$y + $dy}] -time [incr t 30]
     update
     return
 }
@@ -275,6 +289,8 @@ proc TypeText {text} {
     update
     set ed $dayview::Priv(.body.day,edit)
     set t [dict get $ed widget]
+    focus -force $t
+    update
     $t delete 1.0 end
     $t insert end $text
     event generate $t <KeyPress> -keysym Return

@@ -1,0 +1,176 @@
+# The calendar's own command-line options: -calendar FILE opens another
+# main calendar, -list [DAYS] prints the coming days' items to standard
+# output and ends, -from DATE starts that listing on another day, -help
+# says how to use them. The windows and the display-free lister read the
+# same options.
+
+namespace eval ::cmdline {
+    namespace export parse usage listMain
+
+    # Priv --
+    #   defaultDays     the days -list covers when no number follows it
+    variable Priv
+    array set Priv {
+        defaultDays 1
+    }
+}
+
+# cmdline::usage --
+#   How to use the options.
+# Arguments:
+#   program     the name the program was started under
+# Results:
+#   The text, ending in a newline.
+proc ::cmdline::usage {{program vost}} {
+    variable Priv
+    return "Usage: $program ?options? ?script?
+
+Options of the calendar:
+  -calendar FILE  open FILE as the main calendar instead of the file
+                  named by CALENDAR (or ~/.calendar)
+  -list ?DAYS?    print the items of the coming DAYS days (default
+                  $Priv(defaultDays): today), with early warnings, and exit;
+                  needs no display when run as vost-list
+  -from DATE      start the listing on DATE (such as 24 Dec 2025)
+                  instead of today
+  -help           print this text and exit
+
+Tk reads its own options (-display, -geometry, -name, ...) first and
+answers -help itself; write \"$program -- -help\" for this text.
+A script file named first is run once the windows are open.
+"
+}
+
+# cmdline::parse --
+#   Reads the calendar's options from an argument list.
+# Arguments:
+#   argList     the arguments, as in argv
+# Results:
+#   A dict: calendar (a file name or ""), list (1 or 0), days, from (a day
+#   number or ""), help (1 or 0), rest (the arguments that are no options
+#   of the calendar, in order). An error with a message that names the
+#   argument when an option is misused.
+proc ::cmdline::parse {argList} {
+    variable Priv
+    set result [dict create calendar "" list 0 days $Priv(defaultDays) \
+        from "" help 0 rest {}]
+    set n [llength $argList]
+    for {set i 0} {$i < $n} {incr i} {
+        set arg [lindex $argList $i]
+        switch -- $arg {
+            -calendar {
+                if {$i + 1 >= $n || [lindex $argList $i+1] eq ""} {
+                    return -code error "option -calendar needs a file name"
+                }
+                dict set result calendar [lindex $argList [incr i]]
+            }
+            -list {
+                dict set result list 1
+                set next [lindex $argList $i+1]
+                if {$i + 1 < $n && [regexp {^[0-9]+$} $next]} {
+                    dict set result days [Days $next]
+                    incr i
+                }
+            }
+            -from {
+                if {$i + 1 >= $n} {
+                    return -code error "option -from needs a date"
+                }
+                set text [lindex $argList [incr i]]
+                set d [fmt::parseDate $text]
+                if {$d eq ""} {
+                    return -code error "option -from: \"$text\" is no date"
+                }
+                dict set result from $d
+            }
+            -help - --help - -? {
+                dict set result help 1
+            }
+            default {
+                if {[string match -* $arg] && ![string is double -strict $arg]} {
+                    return -code error "unknown option \"$arg\""
+                }
+                dict lappend result rest $arg
+            }
+        }
+    }
+    return $result
+}
+
+# cmdline::Days --
+#   The number after -list, checked.
+# Arguments:
+#   text    digits
+# Results:
+#   The number of days, 1 to 3660; an error otherwise.
+proc ::cmdline::Days {text} {
+    scan $text %d days
+    if {$days < 1 || $days > 3660} {
+        return -code error "option -list: the number of days must lie between 1 and 3660"
+    }
+    return $days
+}
+
+# cmdline::listMain --
+#   The listing that -list prints: the main calendar's items from the
+#   first day on, for the days asked for, with early warnings.
+# Arguments:
+#   file        the main calendar file
+#   opts        the options as cmdline::parse returns them
+# Results:
+#   The text to print. An error with the reason when the calendar cannot
+#   be read.
+proc ::cmdline::listMain {file opts} {
+    set start [dict get $opts from]
+    if {$start eq ""} {
+        set start [::date today]
+    }
+    set finish [expr {min($start + [dict get $opts days] - 1, [::date last])}]
+    set cal ::cmdline::listCal
+    if {[catch {::calendar $cal $file} msg]} {
+        return -code error "cannot read the calendar $file: [string trimright $msg \n]"
+    }
+    set code [catch {listfmt::plainText $cal $start $finish} text opts]
+    catch {$cal delete}
+    if {$code} {
+        return -options $opts $text
+    }
+    return $text
+}
+
+# cmdline::handle --
+#   Carries out the options that end the program before any window opens
+#   (-help, -list) and applies -calendar. Called by the windows' start-up.
+# Arguments:
+#   argList     the arguments, as in argv
+# Results:
+#   The options as cmdline::parse returns them. Ends the program after
+#   printing for -help and -list, and with status 2 after an error in the
+#   options.
+proc ::cmdline::handle {argList} {
+    global vost
+    if {[catch {parse $argList} opts]} {
+        puts stderr "vost: $opts"
+        puts -nonewline stderr [usage]
+        exit 2
+    }
+    if {[dict get $opts help]} {
+        puts -nonewline [usage]
+        flush stdout
+        exit 0
+    }
+    if {[dict get $opts calendar] ne ""} {
+        set vost(calendar) [dict get $opts calendar]
+    }
+    if {[dict get $opts list]} {
+        if {[catch {listMain $vost(calendar) $opts} text]} {
+            puts stderr "vost: $text"
+            exit 1
+        }
+        fconfigure stdout -translation auto
+        puts -nonewline $text
+        flush stdout
+        exit 0
+    }
+    return $opts
+}

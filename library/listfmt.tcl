@@ -1,0 +1,221 @@
+# Listings of a calendar's items over a range of days, without windows: the
+# entries in display order, grouped by the date on which each occurs, and
+# their plain-text form for a terminal. The listing windows and the -list
+# command line (in the program and in the display-free lister) share them.
+
+namespace eval ::listfmt {
+    namespace export range entries groups lines plainText
+}
+
+# listfmt::range --
+#   The days a kind of listing covers.
+# Arguments:
+#   kind    today, week (seven days from the day on), month (the day's
+#           month) or year (the day's year)
+#   d       the day the listing is for
+# Results:
+#   A list: first day, last day.
+proc ::listfmt::range {kind d} {
+    lassign [::date split $d] mday wday month year
+    switch -- $kind {
+        today {
+            return [list $d $d]
+        }
+        week {
+            return [list $d [expr {min($d + 6, [::date last])}]]
+        }
+        month {
+            set first [::date make 1 $month $year]
+            return [list $first [expr {$first + [::date monthsize $first] - 1}]]
+        }
+        year {
+            return [list [::date make 1 1 $year] [::date make 31 12 $year]]
+        }
+        default {
+            return -code error "unknown listing kind \"$kind\": must be today, week, month or year"
+        }
+    }
+}
+
+# listfmt::entries --
+#   The occurrences of a calendar's items from one day to another, in
+#   display order. With early warnings, an item also shows up when its
+#   occurrence lies within its early-warning days after the last day; the
+#   entry keeps the true date of the occurrence.
+# Arguments:
+#   cal         a calendar object
+#   start       the first day
+#   finish      the last day
+#   early       1 for early warnings (the calendar's listing), 0 for the
+#               days' own items only (its query)
+# Results:
+#   A list of dicts with the keys item (the handle), date (the day of the
+#   occurrence), text, kind (note or appt), start and length (minutes;
+#   -1 and 0 for notices), todo, done, file (the item's calendar file),
+#   included (1 for items of included calendars) and early (1 when the
+#   occurrence lies after the last day).
+proc ::listfmt::entries {cal start finish {early 1}} {
+    set method [expr {$early ? "listing" : "query"}]
+    set main [$cal main]
+    set result {}
+    $cal $method $start $finish item day {
+        set file ""
+        catch {set file [$item calendar]}
+        set e [dict create item $item date $day text [$item text] \
+            todo [$item todo] done [$item is_done] file $file \
+            included [expr {$file ne "" && $file ne $main}] \
+            early [expr {$day > $finish}]]
+        if {[$item is appt]} {
+            dict set e kind appt
+            dict set e start [$item starttime]
+            dict set e length [$item length]
+        } else {
+            dict set e kind note
+            dict set e start -1
+            dict set e length 0
+        }
+        lappend result $e
+    }
+    # The calendar sorts each call by date first, so entries of one date
+    # are already together; early warnings come after the range's own days.
+    return $result
+}
+
+# listfmt::groups --
+#   Groups entries by their date, keeping their order.
+# Arguments:
+#   entries     a list of entry dicts as listfmt::entries makes them
+# Results:
+#   A list of pairs: a day number and the list of that day's entries, in
+#   date order.
+proc ::listfmt::groups {entries} {
+    set order {}
+    foreach e $entries {
+        set d [dict get $e date]
+        if {![info exists byDate($d)]} {
+            lappend order $d
+        }
+        lappend byDate($d) $e
+    }
+    set result {}
+    foreach d [lsort -integer $order] {
+        lappend result [list $d $byDate($d)]
+    }
+    return $result
+}
+
+# listfmt::textLines --
+#   An item text as the lines a listing shows: tabs become spaces, other
+#   control characters are dropped, trailing blank lines go.
+# Arguments:
+#   text    the item's text
+# Results:
+#   A list of lines; at least one (an empty text gives "(no text)").
+proc ::listfmt::textLines {text} {
+    set text [string map {\t "    " \r ""} $text]
+    regsub -all {[\x00-\x08\x0b-\x1f\x7f]} $text "" text
+    set text [string trimright $text]
+    if {[string trim $text] eq ""} {
+        return [list "(no text)"]
+    }
+    return [split $text \n]
+}
+
+# listfmt::when --
+#   The time column of an entry.
+# Arguments:
+#   e       an entry dict
+#   ampm    1 for the 12-hour clock, 0 for 24 hours
+# Results:
+#   The time range of an appointment, such as 9:00am-10:30am; "" for a
+#   notice.
+proc ::listfmt::when {e ampm} {
+    if {[dict get $e kind] ne "appt"} {
+        return ""
+    }
+    set start [dict get $e start]
+    set end [expr {$start + [dict get $e length]}]
+    return "[fmt::time $start $ampm]-[fmt::time $end $ampm]"
+}
+
+# listfmt::mark --
+#   The todo mark of an entry.
+# Arguments:
+#   e       an entry dict
+# Results:
+#   "[ ] " for an open todo item, "[x] " for a done one, else "".
+proc ::listfmt::mark {e} {
+    if {![dict get $e todo]} {
+        return ""
+    }
+    return [expr {[dict get $e done] ? "\[x\] " : "\[ \] "}]
+}
+
+# listfmt::lines --
+#   The plain-text form of grouped entries: a heading line per date, then
+#   one indented entry per item, appointments with their times in a
+#   column, continuation lines of longer texts under the text.
+# Arguments:
+#   groups      as listfmt::groups makes them
+#   ampm        1 for the 12-hour clock, 0 for 24 hours
+# Results:
+#   A list of lines.
+proc ::listfmt::lines {groups ampm} {
+    set width 0
+    foreach g $groups {
+        foreach e [lindex $g 1] {
+            set width [expr {max($width, [string length [when $e $ampm]])}]
+        }
+    }
+    set result {}
+    foreach g $groups {
+        lassign $g d entries
+        if {[llength $result]} {
+            lappend result ""
+        }
+        set head [fmt::date $d long]
+        if {[dict get [lindex $entries 0] early]} {
+            append head "  (early warning)"
+        }
+        lappend result $head
+        foreach e $entries {
+            set t [when $e $ampm]
+            set lead [expr {$width ? [format "%-*s  " $width $t] : ""}]
+            set textLines [textLines [dict get $e text]]
+            set first "[mark $e][lindex $textLines 0]"
+            if {[dict get $e included]} {
+                append first "  \[[file tail [dict get $e file]]\]"
+            }
+            lappend result "    $lead$first"
+            set pad [string repeat " " [expr {[string length $lead] + [string length [mark $e]]}]]
+            foreach line [lrange $textLines 1 end] {
+                lappend result [string trimright "    $pad$line"]
+            }
+        }
+    }
+    return $result
+}
+
+# listfmt::plainText --
+#   The listing of a calendar over a range of days as text for a terminal.
+# Arguments:
+#   cal         a calendar object
+#   start       the first day
+#   finish      the last day
+# Results:
+#   The text, one line per element ending in a newline; a single line
+#   saying so when nothing occurs.
+proc ::listfmt::plainText {cal start finish} {
+    set ampm 1
+    if {![catch {$cal option AmPm} v] && [string is boolean -strict $v]} {
+        set ampm [string is true $v]
+    }
+    set groups [groups [entries $cal $start $finish 1]]
+    if {[llength $groups] == 0} {
+        if {$start == $finish} {
+            return "No items on [fmt::date $start long].\n"
+        }
+        return "No items from [fmt::date $start long] to [fmt::date $finish long].\n"
+    }
+    return "[join [lines $groups $ampm] \n]\n"
+}
