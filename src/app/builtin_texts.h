@@ -1,5 +1,6 @@
 // The built-in script texts, each an array of lines ending with a null
-// entry, generated at build time from the files in app/texts and app/.
+// entry, generated at build time: the prolog from app/texts/psheader.ps, the
+// manuals from doc/, the start-up script from app/startup.tcl.
 #ifndef VOST_APP_BUILTIN_TEXTS_H_
 #define VOST_APP_BUILTIN_TEXTS_H_
 
