@@ -79,11 +79,14 @@ void Item_Tcl::register_object() {
   live_serials().emplace(serial_, this);
 }
 
+uint64_t Item_Tcl::destroyed_ = 0;
+
 Item_Tcl::~Item_Tcl() {
   auto entry = registry().find(item_);
   VOST_CHECK(entry != registry().end() && entry->second == this, "item_tcl");
   registry().erase(entry);
   live_serials().erase(serial_);
+  destroyed_++;
 }
 
 std::unique_ptr<Item> Item_Tcl::move_into(CalFile* file) {

@@ -47,6 +47,9 @@ class Item_Tcl : public Object {
   static Item_Tcl* find(const Item* item);
   // The live object with that serial, or null.
   static Item_Tcl* find_serial(uint64_t serial);
+  // How many item objects this process has destroyed so far: serials taken
+  // while it stays the same all still name live objects, without a look-up.
+  static uint64_t destroyed_count() { return destroyed_; }
   // The item object named by `handle`, or null for anything else (an
   // ordinary command, a calendar object).
   static Item_Tcl* find_handle(Tcl_Interp* interp, const char* handle);
@@ -58,6 +61,7 @@ class Item_Tcl : public Object {
   CalFile* file_;
   std::unique_ptr<Item> owned_;  // the item, while no calendar holds it
   uint64_t serial_;
+  static uint64_t destroyed_;
 };
 
 // Fires `event` with the item's handle when the item is in a calendar file;
