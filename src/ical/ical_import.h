@@ -1,0 +1,45 @@
+// Reading an iCalendar (RFC 5545) file into items: events, all-day events
+// and tasks, with their repetitions, exceptions, changed occurrences and
+// alarms (see ical_map.h). A file that libical finds malformed is refused
+// whole.
+#ifndef VOST_ICAL_ICAL_IMPORT_H_
+#define VOST_ICAL_ICAL_IMPORT_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/item.h"
+#include "ical/ical_map.h"
+#include "time/date.h"
+
+namespace vost {
+
+struct IcalImport {
+  // The new items, in the order of the file; each belongs to no calendar.
+  std::vector<std::unique_ptr<Item>> items;
+  // One note for each thing that could not be carried exactly, and for each
+  // component that was not imported.
+  std::vector<IcalNote> notes;
+};
+
+// Whether a uid is in use already in the calendars imported into.
+using UidInUse = std::function<bool(const std::string& uid)>;
+
+// Reads iCalendar text. An entry whose UID `in_use` knows is already in the
+// calendar and is skipped with a note. `today` is the day an undated task is
+// put on. False, with nothing in `out` and the reason in `error`, when the
+// text is no iCalendar text or libical reports any error in it (its own
+// words follow "malformed iCalendar file: ").
+bool import_calendar_text(const std::string& text, Date today, const UidInUse& in_use,
+                          IcalImport& out, std::string& error);
+
+// The same for the file `path`; also false when the file cannot be read
+// ("could not open file", "could not read file").
+bool import_calendar_file(const char* path, Date today, const UidInUse& in_use, IcalImport& out,
+                          std::string& error);
+
+}  // namespace vost
+
+#endif  // VOST_ICAL_ICAL_IMPORT_H_
