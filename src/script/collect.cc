@@ -224,11 +224,14 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
   std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
   Tcl_Obj* day = nullptr;
   int32_t day_value = 0;
+  // An earlier body may have deleted the item object, or the calendar:
+  // once any item object went, each entry is looked up before it is used.
+  const uint64_t destroyed = Item_Tcl::destroyed_count();
   int code = TCL_OK;
   for (const Occurrence& o : list) {
     const ItemRef& ref = items[o.item];
-    // An earlier body may have deleted the item object, or the calendar.
-    if (Item_Tcl::find_serial(ref.serial) == nullptr) continue;
+    if (Item_Tcl::destroyed_count() != destroyed && Item_Tcl::find_serial(ref.serial) == nullptr)
+      continue;
     Tcl_Obj*& handle = handles[o.item];
     if (handle == nullptr) {
       handle = Tcl_NewStringObj(ref.object->handle(), -1);

@@ -78,7 +78,8 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
 // Runs `body` once per entry of the list in order, with the variable named
 // `item_var` set to the item object's handle and, unless `date_var` is
 // null, the one named `date_var` to the day number, both in the current
-// scope. Entries whose item object went meanwhile are skipped. Ok and
+// scope. Every item of the list must exist when it starts; entries whose
+// item object a body deleted are skipped. Ok and
 // continue go on, break ends the list (then *broke is set), anything else
 // ends it with that code and the body's result.
 // Results: TCL_OK with the empty result, or the body's code; TCL_ERROR with

@@ -95,11 +95,15 @@ int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finis
 
   Tcl_Obj* always = Tcl_NewStringObj("always", -1);
   Tcl_IncrRefCount(always);
+  // A body may have deleted the item object, or the calendar: once any
+  // item object went, each entry is looked up before it is used.
+  const uint64_t destroyed = Item_Tcl::destroyed_count();
   int code = TCL_OK;
   for (const Occurrence& o : list) {
-    // A body may have deleted the item object, or the calendar.
-    Item_Tcl* object = Item_Tcl::find_serial(items[o.item].serial);
-    if (object == nullptr) continue;
+    Item_Tcl* object = items[o.item].object;
+    if (Item_Tcl::destroyed_count() != destroyed &&
+        Item_Tcl::find_serial(items[o.item].serial) == nullptr)
+      continue;
     const std::string& hilite = object->value()->hilite();
     if (hilite == "never") continue;
     bool listed = false;
