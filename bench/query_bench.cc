@@ -1,0 +1,267 @@
+// Speed of the occurrence queries as script code sees them: a generated
+// calendar of 10,000 items (the rule mix of the recurrence-set benchmark)
+// loaded into an interpreter of the benchmark's own, then query with an
+// empty body over a day, a month and a year, listing over a month,
+// hilite_loop over a month and loop_forward from today until the body
+// breaks after 100 occurrences, each called inside a procedure. Reported
+// per call and per delivered occurrence, beside the floor: a C++ loop that
+// sets the two loop variables and evaluates an empty body object as often
+// as the year query delivers occurrences.
+#include <benchmark/benchmark.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "calendar/dateset.h"
+#include "calendar/item.h"
+
+extern "C" int Vost_Init(Tcl_Interp* interp);
+
+namespace {
+
+using vost::Date;
+using vost::DateSet;
+using vost::Month;
+using vost::SmallIntSet;
+using vost::WeekDay;
+
+class Lcg {
+ public:
+  explicit Lcg(uint64_t seed) : x_(seed) {}
+  uint32_t next() {
+    x_ = x_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(x_ >> 33);
+  }
+  int uniform(int lo, int hi) { return lo + static_cast<int>(next() % (hi - lo + 1)); }
+  bool chance(int percent) { return uniform(1, 100) <= percent; }
+
+ private:
+  uint64_t x_;
+};
+
+// The rule mix of dateset_bench.cc, anchored between 1995 and 2030.
+void SetRule(Lcg& rng, DateSet& s) {
+  const int lo = Date(1, Month(1), 1995).DayNumber();
+  const int hi = Date(31, Month(12), 2030).DayNumber();
+  const Date anchor(rng.uniform(lo, hi));
+  const int kind = rng.uniform(0, 99);
+  if (kind < 40) {
+    s.SetDate(anchor);
+  } else if (kind < 55) {
+    static const int kIntervals[] = {1, 2, 3, 7, 7, 7, 14, 14, 10, 28};
+    s.SetDayBasedRepeat(kIntervals[rng.uniform(0, 9)], anchor);
+  } else if (kind < 70) {
+    SmallIntSet weekdays, months;
+    const int count = rng.uniform(1, 4);
+    for (int i = 0; i < count; i++) weekdays.insert(rng.uniform(1, 7));
+    if (rng.chance(30)) {
+      const int first = rng.uniform(1, 10);
+      for (int m = first; m < first + rng.uniform(1, 3); m++) months.insert(m);
+    } else {
+      for (int m = 1; m <= 12; m++) months.insert(m);
+    }
+    s.SetWeekSet(weekdays, months);
+  } else if (kind < 80) {
+    s.SetMonthDay(rng.uniform(1, 28), 1, anchor, false);
+  } else if (kind < 90) {
+    const bool backward = rng.chance(40);
+    if (rng.chance(30)) {
+      s.SetMonthWorkDay(rng.uniform(1, backward ? 3 : 5), 1, anchor, backward);
+    } else {
+      s.SetMonthWeekDay(rng.uniform(1, backward ? 2 : 4), WeekDay(rng.uniform(1, 7)), 1, anchor,
+                        backward);
+    }
+  } else {
+    s.SetMonthBasedRepeat(12, anchor);
+  }
+  if (rng.chance(10)) {
+    const int a = rng.uniform(lo, hi), b = rng.uniform(lo, hi);
+    s.SetStart(Date(a < b ? a : b));
+    s.SetFinish(Date(a < b ? b : a));
+  }
+  if (rng.chance(5)) {
+    Date d;
+    bool ok = s.FirstOccurrence(d);
+    for (int i = rng.uniform(1, 8); i > 0; i--) {
+      if (!ok) break;
+      for (int skip = rng.uniform(0, 20); ok && skip > 0; skip--) ok = s.NextOccurrence(d, d);
+      if (ok) s.DeleteOccurrence(d);
+    }
+  }
+}
+
+// Writes the calendar of `n` items to `path`.
+bool WriteCalendar(const std::string& path, int n) {
+  static const char* const kWords[] = {"Meeting", "Birthday", "Dentist", "Review", "Call",
+                                       "Lunch",   "Payday",   "Backup",  "Report", "Gym",
+                                       "Team",    "Budget",   "Rent",    "Visit",  "Trip"};
+  Lcg rng(20030303);
+  vost::Calendar calendar;
+  for (int i = 0; i < n; i++) {
+    std::unique_ptr<vost::Item> item;
+    if (rng.chance(60)) {
+      item.reset(new vost::Notice);
+    } else {
+      auto* appt = new vost::Appointment;
+      appt->set_start(rng.uniform(7 * 4, 19 * 4) * 15);
+      appt->set_length(rng.uniform(1, 8) * 15);
+      item.reset(appt);
+    }
+    std::string text = kWords[rng.uniform(0, 14)];
+    if (rng.chance(70)) text += " " + std::to_string(rng.uniform(1, 200));
+    item->set_text(text);
+    item->set_remind(rng.uniform(0, 7));
+    const int mode = rng.uniform(0, 99);
+    item->set_hilite(mode < 80 ? "always" : mode < 90 ? "holiday" : mode < 95 ? "expire" : "never");
+    if (rng.chance(3)) {
+      item->set_todo(true);
+      item->set_done(rng.chance(50));
+    }
+    SetRule(rng, item->dates());
+    calendar.add_item(std::move(item));
+  }
+  vost::CharArray text;
+  calendar.write(text);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(text.data(), 1, static_cast<size_t>(text.size()), f) ==
+                  static_cast<size_t>(text.size());
+  return std::fclose(f) == 0 && ok;
+}
+
+Tcl_Interp* interp = nullptr;
+
+int Eval(const std::string& script) {
+  if (Tcl_Eval(interp, script.c_str()) != TCL_OK) {
+    std::fprintf(stderr, "query_bench: %s: %s\n", script.c_str(), Tcl_GetStringResult(interp));
+    std::exit(1);
+  }
+  long n = 0;
+  Tcl_GetLongFromObj(nullptr, Tcl_GetObjResult(interp), &n);
+  return static_cast<int>(n);
+}
+
+// floor_loop N: N times, set the variables i (to a handle) and d (to a
+// fresh integer) in the current scope and evaluate an empty body object.
+int FloorLoopCmd(ClientData, Tcl_Interp* ip, int objc, Tcl_Obj* const objv[]) {
+  int n;
+  if (objc != 2 || Tcl_GetIntFromObj(ip, objv[1], &n) != TCL_OK) return TCL_ERROR;
+  Tcl_Obj* item_var = Tcl_NewStringObj("i", -1);
+  Tcl_Obj* date_var = Tcl_NewStringObj("d", -1);
+  Tcl_Obj* handle = Tcl_NewStringObj("h1234", -1);
+  Tcl_Obj* body = Tcl_NewStringObj("", -1);
+  for (Tcl_Obj* o : {item_var, date_var, handle, body}) Tcl_IncrRefCount(o);
+  int code = TCL_OK;
+  for (int k = 0; k < n && code == TCL_OK; k++) {
+    if (Tcl_ObjSetVar2(ip, item_var, nullptr, handle, 0) == nullptr ||
+        Tcl_ObjSetVar2(ip, date_var, nullptr, Tcl_NewIntObj(40000 + k), 0) == nullptr) {
+      code = TCL_ERROR;
+      break;
+    }
+    code = Tcl_EvalObjEx(ip, body, 0);
+  }
+  for (Tcl_Obj* o : {item_var, date_var, handle, body}) Tcl_DecrRefCount(o);
+  return code;
+}
+
+// Runs `script` (a call of a procedure) per iteration; `delivered` body
+// runs per call give the time per occurrence.
+void RunScript(benchmark::State& state, const std::string& script, int delivered) {
+  Tcl_Obj* obj = Tcl_NewStringObj(script.c_str(), -1);
+  Tcl_IncrRefCount(obj);
+  for (auto _ : state) {
+    if (Tcl_EvalObjEx(interp, obj, 0) != TCL_OK) {
+      state.SkipWithError(Tcl_GetStringResult(interp));
+      break;
+    }
+  }
+  Tcl_DecrRefCount(obj);
+  state.counters["occurrences"] = delivered;
+  state.counters["per_occurrence"] = benchmark::Counter(
+      delivered, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Tcl_FindExecutable(argv[0]);
+  interp = Tcl_CreateInterp();
+  if (Tcl_InitStubs(interp, "8.6", 0) == nullptr || Vost_Init(interp) != TCL_OK) {
+    std::fprintf(stderr, "query_bench: %s\n", Tcl_GetStringResult(interp));
+    return 1;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/vost-query-bench-" +
+                           std::to_string(getpid()) + ".cal";
+  if (!WriteCalendar(path, 10000)) {
+    std::fprintf(stderr, "query_bench: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  Tcl_CreateObjCommand(interp, "floor_loop", FloorLoopCmd, nullptr, nullptr);
+  Eval("proc trigger args {}");
+  {
+    Tcl_Obj* words[3] = {Tcl_NewStringObj("calendar", -1), Tcl_NewStringObj("cal", -1),
+                         Tcl_NewStringObj(path.c_str(), -1)};
+    for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
+    const int code = Tcl_EvalObjv(interp, 3, words, 0);
+    for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+    std::remove(path.c_str());
+    if (code != TCL_OK) {
+      std::fprintf(stderr, "query_bench: %s\n", Tcl_GetStringResult(interp));
+      return 1;
+    }
+  }
+  Eval("proc query {from to} {cal query $from $to i d {}}");
+  Eval("proc listing {from to} {cal listing $from $to i d {}}");
+  Eval("proc hilite {from to} {hilite_loop cal {holiday} $from $to d m {}}");
+  Eval("proc forward {from} {set n 0; cal loop_forward {} $from i d {if {[incr n] >= 100} break}}");
+  Eval("proc floor {n} {floor_loop $n}");
+  Eval("proc count {args} {set n 0; {*}$args {incr n}; return $n}");
+
+  const int from = Date(1, Month(1), 2015).DayNumber();
+  const int today = Date::Today().DayNumber();
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string counter;
+  };
+  auto range = [](const char* proc, int a, int b) {
+    return std::string(proc) + " " + std::to_string(a) + " " + std::to_string(b);
+  };
+  const std::string day = std::to_string(from), month = std::to_string(from + 30),
+                    year = std::to_string(from + 364);
+  const std::vector<Case> cases = {
+      {"query/day", range("query", from, from), "count cal query " + day + " " + day + " i d"},
+      {"query/month", range("query", from, from + 30),
+       "count cal query " + day + " " + month + " i d"},
+      {"query/year", range("query", from, from + 364),
+       "count cal query " + day + " " + year + " i d"},
+      {"listing/month", range("listing", from, from + 30),
+       "count cal listing " + day + " " + month + " i d"},
+      {"hilite_loop/month", range("hilite", from, from + 30),
+       "count hilite_loop cal holiday " + day + " " + month + " d m"},
+      {"loop_forward/today/100", "forward " + std::to_string(today), ""},
+  };
+  const int year_count = Eval(cases[2].counter);
+  for (const Case& c : cases) {
+    const int delivered = c.counter.empty() ? 100 : Eval(c.counter);
+    benchmark::RegisterBenchmark(c.name, [c, delivered](benchmark::State& state) {
+      RunScript(state, c.script, delivered);
+    })->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("floor/year", [year_count](benchmark::State& state) {
+    RunScript(state, "floor " + std::to_string(year_count), year_count);
+  })->Unit(benchmark::kMillisecond);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Tcl_DeleteInterp(interp);
+  return 0;
+}
