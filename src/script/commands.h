@@ -14,6 +14,8 @@ int DateCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int TimeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int DeMonthDaysCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int HiliteLoopCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int IcalExportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int IcalImportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that

@@ -40,6 +40,8 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "vost_time", TimeCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "de_monthdays", DeMonthDaysCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "hilite_loop", HiliteLoopCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "ical_export", IcalExportCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "ical_import", IcalImportCmd, nullptr, nullptr);
 }
 
 }  // namespace vost
