@@ -53,22 +53,31 @@ proc ::dayview::create {path} {
 
     set h $path.head
     ttk::frame $h -style Panel.TFrame -padding {18 14 18 6}
+    ttk::label $h.title -style Title.TLabel -text ""
+    ttk::label $h.sub -style Subtitle.TLabel -text ""
+    # Previous day, today and next day as one bordered group.
+    frame $h.nav -background [theme::color lineStrong] -padx 1 -pady 1
     foreach {name bitmap step} {prev left_arrow -1 next right_arrow 1} {
         button $h.$name -bitmap [theme::bitmap $bitmap] -relief flat \
             -overrelief flat -borderwidth 0 -highlightthickness 0 \
             -background $panel -activebackground [theme::color hover] \
             -foreground [theme::color muted] \
-            -activeforeground [theme::color text] -padx 4 -pady 4 \
+            -activeforeground [theme::color text] -padx 8 -pady 5 \
             -cursor hand2 -command [list ::mainwin::moveDays $step]
     }
-    ttk::label $h.title -style Title.TLabel -text ""
-    ttk::label $h.sub -style Subtitle.TLabel -text ""
-    ttk::button $h.today -text Today -command ::mainwin::today
+    button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
+        -highlightthickness 0 -background $panel \
+        -activebackground [theme::color hover] -foreground [theme::color text] \
+        -font VostBase -padx 12 -pady 4 -cursor hand2 -command ::mainwin::today
+    frame $h.nav.s1 -width 1 -background [theme::color lineStrong]
+    frame $h.nav.s2 -width 1 -background [theme::color lineStrong]
+    pack $h.prev $h.nav.s1 $h.today $h.nav.s2 $h.next -in $h.nav -side left -fill y
+    raise $h.prev
+    raise $h.today
+    raise $h.next
     grid $h.title -row 0 -column 0 -sticky w
     grid $h.sub -row 1 -column 0 -sticky w
-    grid $h.prev -row 0 -column 2 -rowspan 2 -padx {0 2}
-    grid $h.next -row 0 -column 3 -rowspan 2 -padx {0 10}
-    grid $h.today -row 0 -column 4 -rowspan 2
+    grid $h.nav -row 0 -column 2 -rowspan 2
     grid columnconfigure $h 1 -weight 1
 
     set q $path.quick
@@ -545,7 +554,7 @@ proc ::dayview::DrawTimeline {path} {
         set width [winfo reqwidth $c]
     }
     set hours [expr {$ve - $vs}]
-    set rowH [expr {max(40, ($height - 2 * $Priv(padTop)) / double($hours))}]
+    set rowH [expr {max(48, ($height - 2 * $Priv(padTop)) / double($hours))}]
     set Priv($path,rowH) $rowH
     set gutter $Priv(gutter)
     set ampm [fmt::useAmPm]
@@ -682,12 +691,15 @@ proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
             set tag "read-only"
         }
         set tagW [expr {[font measure VostSmall $tag] + 16}]
-        if {$right - $tx > $tagW + 60} {
-            set ly [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
+        set ly [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
+        if {$right - $tx > $tagW + 140} {
             DrawLock $c [expr {$right - $tagW + 2}] $ly [theme::color muted] $tags
             $c create text $right $ly -text $tag -anchor e -font VostSmall \
                 -fill [theme::color muted] -tags $tags
             set right [expr {$right - $tagW - 6}]
+        } elseif {$right - $tx > 40} {
+            DrawLock $c [expr {$right - 9}] $ly [theme::color muted] $tags
+            set right [expr {$right - 16}]
         }
     }
     set text [dict get $info text]
@@ -709,16 +721,25 @@ proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     set start [dict get $info start]
     set len [dict get $info length]
     set times [fmt::timeRange $start $len]
-    set avail [expr {$y2 - $y1 - 6}]
+    set avail [expr {$y2 - $y1 - 4}]
     set lines [expr {max(1, int($avail / $lineH))}]
     if {$lines < 2} {
         set label "[fmt::time $start]  "
         set w [font measure VostSmallBold $label]
-        $c create text $tx [expr {($y1 + $y2) / 2.0}] -text $label -anchor w \
+        set cy [expr {($y1 + $y2) / 2.0}]
+        $c create text $tx $cy -text $label -anchor w \
             -font VostSmallBold -fill $stripe -tags $tags
-        set line [Elide $textFont [lindex [split $text \n] 0] [expr {$right - $tx - $w}]]
-        $c create text [expr {$tx + $w}] [expr {($y1 + $y2) / 2.0}] -text $line \
+        set room [expr {$right - $tx - $w}]
+        if {[dict get $info repeats]} {
+            set room [expr {$room - 18}]
+        }
+        set line [Elide $textFont [lindex [split $text \n] 0] $room]
+        $c create text [expr {$tx + $w}] $cy -text $line \
             -anchor w -font $textFont -fill $fg -tags $tags
+        if {[dict get $info repeats]} {
+            DrawRepeatMark $c [expr {$tx + $w + [font measure $textFont $line] + 8}] \
+                $cy $stripe $tags
+        }
         return $box
     }
     $c create text $tx [expr {$ty + $lineH / 2.0}] -text $times -anchor w \

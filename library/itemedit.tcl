@@ -141,11 +141,11 @@ proc ::itemedit::properties {item} {
         incr row
         Label $f.al "Alarms" $row
         ttk::frame $f.af -style Panel.TFrame
-        ttk::checkbutton $f.af.own -text "Own:" -style Panel.TCheckbutton \
+        ttk::checkbutton $f.af.own -text "Own alarms" -style Panel.TCheckbutton \
             -variable ::itemedit::Priv(ownAlarms) -command ::itemedit::Update
-        ttk::entry $f.af.e -width 14 -textvariable ::itemedit::Priv(alarms)
-        ttk::label $f.af.hint -text "minutes before" -style Panel.TLabel \
-            -foreground [theme::color muted]
+        ttk::entry $f.af.e -width 12 -textvariable ::itemedit::Priv(alarms)
+        ttk::label $f.af.hint -style Panel.TLabel -foreground [theme::color muted] \
+            -text "minutes before (calendar: [files::option DefaultAlarms {0 5 10 15}])" 
         pack $f.af.own $f.af.e $f.af.hint -side left -padx {0 6}
         grid $f.af -row $row -column 1 -columnspan 2 -sticky w -pady 3
         incr row

@@ -50,7 +50,8 @@ proc ::mainwin::create {} {
     }
     wm protocol . WM_DELETE_WINDOW ::files::quit
 
-    ::menu .menubar
+    ::menu .menubar -relief flat -borderwidth 0 -background [theme::color panel] \
+        -activeborderwidth 0
     . configure -menu .menubar
     foreach name {file edit item repeat} {
         menu $name

@@ -511,7 +511,7 @@ proc ::repeat::Params {} {
             ttk::label $p.l1 -text "The" -style Panel.TLabel
             ttk::spinbox $p.count -from 1 -to 31 -width 4 \
                 -textvariable ::repeat::Priv(count)
-            ttk::label $p.l2 -text "." -style Panel.TLabel
+            ttk::label $p.l2 -text [Suffix $Priv(count)] -style Panel.TLabel
             ttk::combobox $p.unit -state readonly -width 12 -values $units \
                 -textvariable ::repeat::Priv(unit)
             ttk::label $p.l3 -text "from the" -style Panel.TLabel
@@ -529,6 +529,27 @@ proc ::repeat::Params {} {
         }
     }
     return
+}
+
+# repeat::Suffix --
+#   The English ordinal ending of a number: st, nd, rd or th.
+# Arguments:
+#   n   the number as typed
+# Results:
+#   The ending, or "" when n is no number.
+proc ::repeat::Suffix {n} {
+    if {![string is integer -strict $n]} {
+        return ""
+    }
+    if {$n / 10 % 10 == 1} {
+        return th
+    }
+    switch -- [expr {$n % 10}] {
+        1 {return st}
+        2 {return nd}
+        3 {return rd}
+        default {return th}
+    }
 }
 
 # repeat::Gather --
@@ -657,6 +678,9 @@ proc ::repeat::Update {} {
         return
     }
     set f $w.f
+    if {[winfo exists $f.p.l2] && [KindKey] eq "monthpos"} {
+        $f.p.l2 configure -text [Suffix $Priv(count)]
+    }
     foreach {field entry} {start sf end ef} {
         set text [string trim $Priv($field)]
         set d [fmt::parseDate $text]

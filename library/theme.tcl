@@ -104,14 +104,21 @@ proc ::theme::init {} {
         -troughcolor [color line] -focuscolor [color accent] \
         -selectbackground [color accent] -selectforeground [color accentText] \
         -fieldbackground $panel
-    ttk::style configure TButton -padding {10 4} -relief flat \
-        -background $panel
+    ttk::style configure TButton -padding {12 4} -relief raised \
+        -background $panel -bordercolor [color lineStrong] \
+        -lightcolor $panel -darkcolor $panel
     ttk::style map TButton -background [list active [color hover] \
-        pressed [color accentSoft]]
+        pressed [color accentSoft]] \
+        -lightcolor [list active [color hover] pressed [color accentSoft]] \
+        -darkcolor [list active [color hover] pressed [color accentSoft]]
     ttk::style configure Accent.TButton -background [color accent] \
-        -foreground [color accentText] -bordercolor [color accent]
+        -foreground [color accentText] -bordercolor [color accent] \
+        -lightcolor [color accent] -darkcolor [color accent]
     ttk::style map Accent.TButton \
-        -background [list active #1d4ed8 pressed #1e40af disabled [color line]] \
+        -background [list disabled [color line] active #1d4ed8 pressed #1e40af] \
+        -lightcolor [list disabled [color line] active #1d4ed8 pressed #1e40af] \
+        -darkcolor [list disabled [color line] active #1d4ed8 pressed #1e40af] \
+        -bordercolor [list disabled [color line]] \
         -foreground [list disabled [color muted]]
     ttk::style configure Flat.TButton -padding {6 2} -background $bg \
         -bordercolor $bg -lightcolor $bg -darkcolor $bg
@@ -120,6 +127,10 @@ proc ::theme::init {} {
     ttk::style configure TEntry -padding {6 4} -fieldbackground $panel
     ttk::style configure TSpinbox -padding {4 3} -arrowsize 12
     ttk::style configure TCombobox -padding {4 3} -arrowsize 12
+    ttk::style map TCombobox \
+        -fieldbackground [list readonly $panel disabled [color window]] \
+        -selectbackground [list {readonly !focus} $panel readonly [color accentSoft]] \
+        -selectforeground [list readonly [color text]]
     ttk::style configure Panel.TFrame -background $panel
     ttk::style configure Panel.TLabel -background $panel
     ttk::style configure Title.TLabel -background $panel -font VostTitle
@@ -145,6 +156,10 @@ proc ::theme::init {} {
     ttk::style configure TRadiobutton -background $bg
     ttk::style configure Panel.TCheckbutton -background $panel
     ttk::style configure Panel.TRadiobutton -background $panel
+    foreach st {TCheckbutton TRadiobutton} {
+        ttk::style map $st -background [list disabled $bg active $bg]
+        ttk::style map Panel.$st -background [list disabled $panel active $panel]
+    }
     ttk::style configure TSeparator -background [color line]
 
     option add *Menu.font TkMenuFont widgetDefault
@@ -172,6 +187,10 @@ proc ::theme::init {} {
     option add *Listbox.highlightThickness 0 widgetDefault
     option add *Listbox.borderWidth 0 widgetDefault
     option add *Toplevel.background $bg widgetDefault
+    # Dialogs keep an edge of their own where no window manager frames them.
+    option add *Toplevel.highlightThickness 1 widgetDefault
+    option add *Toplevel.highlightBackground [color lineStrong] widgetDefault
+    option add *Toplevel.highlightColor [color lineStrong] widgetDefault
     . configure -background $bg
     return
 }
