@@ -3,7 +3,8 @@
 #include "script/collect.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "calendar/calendar.h"
@@ -19,11 +20,6 @@
 namespace vost {
 
 namespace {
-
-int fail(Tcl_Interp* interp, const char* message) {
-  set_result(interp, message);
-  return TCL_ERROR;
-}
 
 // A Tcl_Obj held for the length of a call.
 class ObjRef {
@@ -238,7 +234,7 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
       Tcl_IncrRefCount(handle);
     }
     if (Tcl_ObjSetVar2(interp, item_var, nullptr, handle, 0) == nullptr) {
-      code = fail(interp, "could not set loop variable");
+      code = result_error(interp, "could not set loop variable");
       break;
     }
     if (date_var != nullptr) {
@@ -249,7 +245,7 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
         day_value = o.date;
       }
       if (Tcl_ObjSetVar2(interp, date_var, nullptr, day, 0) == nullptr) {
-        code = fail(interp, "could not set loop variable");
+        code = result_error(interp, "could not set loop variable");
         break;
       }
     }
@@ -287,8 +283,8 @@ int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
   if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
   if (!check_count(interp, argc, 5)) return TCL_ERROR;
   int start, finish;
-  if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return fail(interp, "illegal start date");
-  if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return fail(interp, "illegal finish date");
+  if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return result_error(interp, "illegal start date");
+  if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return result_error(interp, "illegal finish date");
   std::vector<Occurrence> list;
   collect_occurrences(items, start, finish, early_warning, todo_today(), list);
   sort_occurrences(items, list);
@@ -322,10 +318,10 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   Item_Tcl* start_item = nullptr;
   if (argv[0][0] != '\0') {
     start_item = Item_Tcl::find_handle(interp, argv[0]);
-    if (start_item == nullptr) return fail(interp, "no such item");
+    if (start_item == nullptr) return result_error(interp, "no such item");
   }
   int date;
-  if (Tcl_GetInt(interp, argv[1], &date) != TCL_OK) return fail(interp, "illegal start date");
+  if (Tcl_GetInt(interp, argv[1], &date) != TCL_OK) return result_error(interp, "illegal start date");
   ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
   const Date today = todo_today();
   std::vector<Occurrence> list;
@@ -426,7 +422,7 @@ VOST_CAL_METHOD(CalLoop) {
 VOST_CAL_METHOD(CalInCalendar) {
   (void)argc;
   CalFile* file = object->find_file(argv[0]);
-  if (file == nullptr) return fail(interp, "no such calendar");
+  if (file == nullptr) return result_error(interp, "no such calendar");
   std::vector<ItemRef> items;
   collect_file_items(object, file, items);
   return first_occurrences(interp, items, argv[1], argv[2]);

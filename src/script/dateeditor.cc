@@ -18,11 +18,6 @@ namespace vost {
 
 namespace {
 
-int fail(Tcl_Interp* interp, const char* message) {
-  set_result(interp, message);
-  return TCL_ERROR;
-}
-
 Calendar_Tcl* find_calendar(Tcl_Interp* interp, const char* handle) {
   Object* object = Object::find(interp, handle);
   if (object == nullptr || std::strcmp(object->type(), "Calendar") != 0) return nullptr;
@@ -57,9 +52,9 @@ int set_text(Tcl_Interp* interp, const char* canvas, const char* tag, const char
  *   (four characters, right-aligned).
  */
 int DeMonthDaysCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
-  if (argc != 4) return fail(interp, "illegal number of arguments");
+  if (argc != 4) return result_error(interp, "illegal number of arguments");
   Calendar_Tcl* calendar = find_calendar(interp, argv[1]);
-  if (calendar == nullptr) return fail(interp, "illegal calendar");
+  if (calendar == nullptr) return result_error(interp, "illegal calendar");
   int day;
   if (Tcl_GetInt(interp, argv[3], &day) != TCL_OK) return TCL_ERROR;
   const Date date(day);
@@ -124,7 +119,7 @@ int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finis
                      Tcl_ObjSetVar2(interp, mode_var, nullptr, mode, 0);
     Tcl_DecrRefCount(mode);
     if (!set) {
-      code = fail(interp, "could not set loop variable");
+      code = result_error(interp, "could not set loop variable");
       break;
     }
     code = Tcl_EvalObjEx(interp, body, 0);
@@ -160,9 +155,9 @@ int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finis
  *   deleted are skipped.
  */
 int HiliteLoopCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
-  if (argc != 8) return fail(interp, "illegal number of arguments");
+  if (argc != 8) return result_error(interp, "illegal number of arguments");
   Calendar_Tcl* calendar = find_calendar(interp, argv[1]);
-  if (calendar == nullptr) return fail(interp, "illegal calendar");
+  if (calendar == nullptr) return result_error(interp, "illegal calendar");
   int start, finish;
   if (Tcl_GetInt(interp, argv[3], &start) != TCL_OK) return TCL_ERROR;
   if (Tcl_GetInt(interp, argv[4], &finish) != TCL_OK) return TCL_ERROR;

@@ -14,18 +14,6 @@ namespace vost {
 
 namespace {
 
-int fail(Tcl_Interp* interp, const char* message) {
-  set_result(interp, message);
-  return TCL_ERROR;
-}
-
-int ok_date(Tcl_Interp* interp, Date d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(d.DayNumber()));
-  set_result(interp, buf);
-  return TCL_OK;
-}
-
 // A day number, any integer: questions accept days no calendar holds.
 bool get_day(Tcl_Interp* interp, const char* word, Date& d) {
   int n;
@@ -53,8 +41,7 @@ bool get_weekday(Tcl_Interp* interp, const char* word, int& weekday) {
 // Tells the library; the notification may delete the object.
 int changed(Tcl_Interp* interp, Item_Tcl* object) {
   item_changed(interp, object, "change");
-  Tcl_ResetResult(interp);
-  return TCL_OK;
+  return result_empty(interp);
 }
 
 }  // namespace
@@ -68,9 +55,8 @@ int changed(Tcl_Interp* interp, Item_Tcl* object) {
 VOST_ITEM_METHOD(ItemContains) {
   (void)argc;
   Date d;
-  if (!get_day(interp, argv[0], d)) return fail(interp, "invalid date");
-  set_result(interp, occurs_on(*object->value(), d) ? "1" : "0");
-  return TCL_OK;
+  if (!get_day(interp, argv[0], d)) return result_error(interp, "invalid date");
+  return result_bool(interp, occurs_on(*object->value(), d));
 }
 
 /*
@@ -84,8 +70,8 @@ VOST_ITEM_METHOD(ItemFirst) {
   (void)argc;
   (void)argv;
   Date d;
-  if (!first_occurrence(*object->value(), d)) return fail(interp, "item does not occur");
-  return ok_date(interp, d);
+  if (!first_occurrence(*object->value(), d)) return result_error(interp, "item does not occur");
+  return result_long(interp, d.DayNumber());
 }
 
 /*
@@ -98,11 +84,11 @@ VOST_ITEM_METHOD(ItemFirst) {
 VOST_ITEM_METHOD(ItemNext) {
   (void)argc;
   Date d;
-  if (!get_day(interp, argv[0], d)) return fail(interp, "invalid date");
+  if (!get_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   Date next;
   if (!next_occurrence(*object->value(), d, next))
-    return fail(interp, "no next occurrence for item");
-  return ok_date(interp, next);
+    return result_error(interp, "no next occurrence for item");
+  return result_long(interp, next.DayNumber());
 }
 
 /*
@@ -126,10 +112,10 @@ VOST_ITEM_METHOD(ItemRange) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(start.DayNumber()));
   if (Tcl_SetVar(interp, argv[0], buf, 0) == nullptr)
-    return fail(interp, "could not set range start variable");
+    return result_error(interp, "could not set range start variable");
   std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(finish.DayNumber()));
   if (Tcl_SetVar(interp, argv[1], buf, 0) == nullptr)
-    return fail(interp, "could not set range finish variable");
+    return result_error(interp, "could not set range finish variable");
   set_result(interp, "1");
   return TCL_OK;
 }
@@ -173,7 +159,7 @@ VOST_ITEM_METHOD(ItemDescribeRepeat) {
 VOST_ITEM_METHOD(ItemDate) {
   (void)argc;
   Date d;
-  if (!get_storable_day(interp, argv[0], d)) return fail(interp, "invalid date");
+  if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   object->value()->dates().SetDate(d);
   return changed(interp, object);
@@ -184,9 +170,9 @@ namespace {
 // dayrepeat and monthrepeat: INTERVAL then ANCHOR.
 int set_repeat(Item_Tcl* object, Tcl_Interp* interp, const char* argv[], bool months) {
   int interval;
-  if (!get_interval(interp, argv[0], interval)) return fail(interp, "invalid interval");
+  if (!get_interval(interp, argv[0], interval)) return result_error(interp, "invalid interval");
   Date anchor;
-  if (!get_storable_day(interp, argv[1], anchor)) return fail(interp, "invalid anchor date");
+  if (!get_storable_day(interp, argv[1], anchor)) return result_error(interp, "invalid anchor date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   DateSet& dates = object->value()->dates();
   if (months) {
@@ -278,7 +264,7 @@ int set_month_rule(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* a
 int set_month_week_day(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
                        bool backward) {
   int weekday;
-  if (!get_weekday(interp, argv[0], weekday)) return fail(interp, "invalid weekday");
+  if (!get_weekday(interp, argv[0], weekday)) return result_error(interp, "invalid weekday");
   MonthRule rule;
   if (!parse_month_rule(interp, argc - 1, argv + 1, rule)) return TCL_ERROR;
   if (!may_modify(interp, object)) return TCL_ERROR;
@@ -349,7 +335,7 @@ VOST_ITEM_METHOD(ItemWeekDays) {
   SmallIntSet weekdays;
   for (int i = 0; i < argc; i++) {
     int weekday;
-    if (!get_weekday(interp, argv[i], weekday)) return fail(interp, "invalid weekday");
+    if (!get_weekday(interp, argv[i], weekday)) return result_error(interp, "invalid weekday");
     weekdays.insert(weekday);
   }
   SmallIntSet months;
@@ -373,7 +359,7 @@ VOST_ITEM_METHOD(ItemWeekDays) {
 VOST_ITEM_METHOD(ItemStart) {
   (void)argc;
   Date d;
-  if (!get_storable_day(interp, argv[0], d)) return fail(interp, "invalid date");
+  if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   object->value()->dates().SetStart(d);
   return changed(interp, object);
@@ -382,7 +368,7 @@ VOST_ITEM_METHOD(ItemStart) {
 VOST_ITEM_METHOD(ItemFinish) {
   (void)argc;
   Date d;
-  if (!get_storable_day(interp, argv[0], d)) return fail(interp, "invalid date");
+  if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   object->value()->dates().SetFinish(d);
   return changed(interp, object);
@@ -403,7 +389,7 @@ VOST_ITEM_METHOD(ItemFinish) {
 VOST_ITEM_METHOD(ItemDeleteOn) {
   (void)argc;
   Date d;
-  if (!get_storable_day(interp, argv[0], d)) return fail(interp, "invalid date");
+  if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   delete_occurrence(*object->value(), d);
   return changed(interp, object);

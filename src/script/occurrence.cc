@@ -2,7 +2,7 @@
 #include "script/occurrence.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "calendar/item.h"
