@@ -1301,9 +1301,15 @@ proc ::dayview::editText {path item {isNew 0}} {
     }
     lassign $b which x1 y1 x2 y2
     set c $path.$which
+    set lineH [font metrics VostBase -linespace]
+    set top [expr {$y1 + 1}]
     if {$which eq "time"} {
-        set h [expr {max($y2 - $y1 - 4, 2 * [font metrics VostBase -linespace] + 8)}]
-        See $path $y1 [expr {$y1 + $h}]
+        # A block tall enough keeps its times in view above the editor.
+        if {$y2 - $y1 - 4 >= 3 * $lineH} {
+            set top [expr {$y1 + 4 + $lineH}]
+        }
+        set h [expr {max($y2 - $top - 2, 2 * $lineH + 8)}]
+        See $path $y1 [expr {$top + $h}]
     } else {
         set h [expr {$y2 - $y1}]
     }
@@ -1316,7 +1322,7 @@ proc ::dayview::editText {path item {isNew 0}} {
     $t insert end [dict get $info text]
     $t tag add sel 1.0 end-1c
     $t mark set insert end-1c
-    $c create window [expr {$x1 + 6}] [expr {$y1 + 1}] -window $t -anchor nw \
+    $c create window [expr {$x1 + 6}] $top -window $t -anchor nw \
         -width [expr {$x2 - $x1 - 8}] -height $h -tags editor
     set Priv($path,edit) [dict create item $item widget $t isNew $isNew \
         old [dict get $info text]]

@@ -51,19 +51,33 @@ proc ::files::openMain {path} {
     set Priv(keepMine) 0
     if {[info commands ::calendar] eq ""} {
         set Priv(error) "this program was built without its calendar commands"
-        trigger fire flush
+        Flush
         return $Priv(error)
     }
     if {[catch {::calendar ::vost_calendar $path} msg]} {
         set Priv(error) [string trimright $msg \n]
-        trigger fire flush
+        Flush
         return $Priv(error)
     }
     set Priv(cal) ::vost_calendar
     set Priv(error) ""
     Watch
-    trigger fire flush
+    Flush
     return ""
+}
+
+# files::Flush --
+#   Tells every window that the whole calendar changed. A window that fails
+#   to follow is reported; the calendar stays open.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::files::Flush {} {
+    if {[catch {trigger fire flush} msg]} {
+        puts stderr "vost: trigger error: $msg"
+    }
+    return
 }
 
 # files::Close --

@@ -39,8 +39,16 @@ proc trigger {action args} {
             if {![info exists listeners($event)]} {
                 return
             }
+            # Every listener hears of the change even when one of them
+            # fails; the first failure is reported afterwards.
+            set failure ""
             foreach cmd $listeners($event) {
-                uplevel #0 $cmd $args
+                if {[catch {uplevel #0 $cmd $args} msg opts] == 1 && $failure eq ""} {
+                    set failure [list $msg $opts]
+                }
+            }
+            if {$failure ne ""} {
+                return -options [lindex $failure 1] [lindex $failure 0]
             }
         }
         on {
