@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 
@@ -51,7 +52,15 @@ bool export_calendar_file(const char* path, const std::vector<const Item*>& item
     case platform::ReplaceResult::kWriteError:
       break;
   }
-  error = "error writing file";
+  // Without a temporary file beside it the file is never written; tell a
+  // missing directory from a failing disk.
+  const std::string name = path;
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  platform::FileStamp stamp;
+  error = platform::file_stamp(dir.c_str(), stamp) == platform::FileQuery::kMissing
+              ? "could not open file for writing"
+              : "error writing file";
   return false;
 }
 

@@ -1,0 +1,274 @@
+// Export checked against libical as a peer: it reads the exported file, and
+// its own recurrence expansion of each event and task lists the same days
+// (and, for appointments, the same start times) as the items' date sets over
+// ten years. Also the shape of what other programs read, and write failures.
+#include "ical/ical_export.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ical/ical_dates.h"
+#include "ical/ical_test_util.h"
+#include "platform/files.h"
+
+namespace vost {
+namespace {
+
+using testing::DaysOf;
+using testing::RandomItems;
+
+const Date kFrom(1, Month(1), 2000);
+const Date kTo(31, Month(12), 2009);
+
+struct Seen {
+  std::vector<Date> days;
+  std::vector<int> minutes;
+};
+
+void Collect(icalcomponent*, icaltime_span* span, void* data) {
+  const time_t t = span->start;
+  struct tm tm;
+  gmtime_r(&t, &tm);
+  auto* seen = static_cast<Seen*>(data);
+  seen->days.push_back(Date(tm.tm_mday, Month(tm.tm_mon + 1), tm.tm_year + 1900));
+  seen->minutes.push_back(tm.tm_hour * 60 + tm.tm_min);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+icaltimetype Stamp() { return icaltime_from_string("20240102T030405Z"); }
+
+TEST(IcalExportTest, LibicalExpandsTheExportedFileAsWeDo) {
+  RandomItems random(5545);
+  std::vector<std::unique_ptr<Item>> items;
+  for (int i = 0; i < 2400; i++) items.push_back(random.Make(i % 12));
+  std::vector<const Item*> list;
+  for (const auto& item : items) list.push_back(item.get());
+  std::vector<IcalNote> notes;
+  int written = 0;
+  const std::string text = export_calendar_text(list, Stamp(), notes, written);
+  ASSERT_EQ(written, 2400);
+  EXPECT_TRUE(notes.empty());
+
+  IcalComponent calendar(icalparser_parse_string(text.c_str()));
+  ASSERT_NE(calendar, nullptr);
+  std::vector<icalcomponent*> components;
+  for (icalcomponent* c = icalcomponent_get_first_component(calendar.get(), ICAL_ANY_COMPONENT);
+       c != nullptr; c = icalcomponent_get_next_component(calendar.get(), ICAL_ANY_COMPONENT))
+    components.push_back(c);
+  ASSERT_EQ(components.size(), items.size());
+  std::map<int, int> with_days;  // per kind, items with days in the window
+  for (size_t i = 0; i < items.size(); i++) {
+    const Item& item = *items[i];
+    EXPECT_EQ(icalcomponent_isa(components[i]),
+              item.todo() ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT);
+    EXPECT_STREQ(icalcomponent_get_uid(components[i]), item.uid().c_str());
+    Seen seen;
+    icalcomponent_foreach_recurrence(components[i], ical_date(kFrom), ical_date(kTo + 1), Collect,
+                                     &seen);
+    Seen in;
+    for (size_t k = 0; k < seen.days.size(); k++) {
+      if (seen.days[k] < kFrom || seen.days[k] > kTo) continue;
+      in.days.push_back(seen.days[k]);
+      in.minutes.push_back(seen.minutes[k]);
+    }
+    CharArray dates;
+    item.dates().Write(dates);
+    const std::vector<Date> ours = DaysOf(item.dates(), kFrom, kTo);
+    ASSERT_EQ(in.days, ours) << std::string(dates.data(), dates.size());
+    const Appointment* a = item.as_appointment();
+    for (int m : in.minutes) ASSERT_EQ(m, a != nullptr ? a->start() : 0);
+    if (!ours.empty()) with_days[static_cast<int>(i % 12)]++;
+  }
+  for (int kind = 0; kind < 11; kind++) EXPECT_GT(with_days[kind], 10) << "kind " << kind;
+}
+
+// The first line of the exported text (unfolded) that starts with
+// `prefix`, or "".
+std::string Line(const std::string& text, const std::string& prefix) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == ' ' && !lines.empty()) {
+      lines.back() += line.substr(1);
+    } else {
+      lines.push_back(line);
+    }
+  }
+  for (const std::string& l : lines)
+    if (l.compare(0, prefix.size(), prefix) == 0) return l;
+  return "";
+}
+
+std::string ExportOne(const Item& item) {
+  std::vector<IcalNote> notes;
+  int written;
+  return export_calendar_text({&item}, Stamp(), notes, written);
+}
+
+TEST(IcalExportTest, WhatOtherProgramsRead) {
+  const Date mar3(3, Month(3), 2003);
+  Notice birthday;
+  birthday.set_text("Birthday");
+  birthday.dates().SetMonthBasedRepeat(12, Date(28, Month(3), 1994));
+  birthday.dates().SetStart(Date(28, Month(3), 1994));
+  birthday.dates().DeleteOccurrence(Date(28, Month(3), 1995));
+  std::string text = ExportOne(birthday);
+  EXPECT_EQ(Line(text, "BEGIN:VCALENDAR"), "BEGIN:VCALENDAR");
+  EXPECT_EQ(Line(text, "VERSION"), "VERSION:2.0");
+  EXPECT_EQ(Line(text, "DTSTART"), "DTSTART;VALUE=DATE:19940328");
+  EXPECT_EQ(Line(text, "DTEND"), "DTEND;VALUE=DATE:19940329");
+  EXPECT_EQ(Line(text, "RRULE"), "RRULE:FREQ=YEARLY;BYMONTHDAY=28;BYMONTH=3");
+  EXPECT_EQ(Line(text, "EXDATE"), "EXDATE;VALUE=DATE:19950328");
+  EXPECT_EQ(Line(text, "SUMMARY"), "SUMMARY:Birthday");
+  EXPECT_EQ(Line(text, "UID"), "UID:" + birthday.uid());
+  EXPECT_EQ(Line(text, "DTSTAMP"), "DTSTAMP:20240102T030405Z");
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+
+  Appointment meeting;
+  meeting.set_text("Team meeting\nroom 5");
+  meeting.set_start(9 * 60 + 30);
+  meeting.set_length(90);
+  meeting.dates().SetMonthWorkDay(1, 1, mar3, true);
+  meeting.dates().SetStart(mar3);
+  meeting.dates().SetFinish(Date(30, Month(6), 2003));
+  meeting.dates().DeleteOccurrence(Date(30, Month(4), 2003));
+  const int alarms[] = {0, 15};
+  meeting.set_alarms(alarms, 2);
+  meeting.set_remind(3);
+  meeting.set_hilite("never");
+  meeting.set_owner("alice");
+  meeting.store_option("Priority", "high");
+  text = ExportOne(meeting);
+  EXPECT_EQ(Line(text, "DTSTART"), "DTSTART:20030331T093000");  // floating local time
+  EXPECT_EQ(Line(text, "DURATION"), "DURATION:PT90M");
+  EXPECT_EQ(Line(text, "RRULE"),
+            "RRULE:FREQ=MONTHLY;UNTIL=20030630T235959;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1");
+  EXPECT_EQ(Line(text, "EXDATE"), "EXDATE:20030430T093000");
+  EXPECT_EQ(Line(text, "SUMMARY"), "SUMMARY:Team meeting");
+  EXPECT_EQ(Line(text, "DESCRIPTION"), "DESCRIPTION:Team meeting\\nroom 5");
+  EXPECT_EQ(Line(text, "TRIGGER:-"), "TRIGGER:-PT15M");
+  EXPECT_EQ(Line(text, "TRIGGER:P"), "TRIGGER:PT0S");
+  EXPECT_EQ(Line(text, "ACTION"), "ACTION:DISPLAY");
+  EXPECT_EQ(Line(text, "X-VOST-REMIND"), "X-VOST-REMIND:3");
+  EXPECT_EQ(Line(text, "X-VOST-HILITE"), "X-VOST-HILITE:never");
+  EXPECT_EQ(Line(text, "X-VOST-OWNER"), "X-VOST-OWNER:alice");
+  EXPECT_EQ(Line(text, "X-VOST-OPTION"), "X-VOST-OPTION;X-VOST-NAME=Priority:high");
+  EXPECT_EQ(Line(text, "X-VOST-ALARMS"), "X-VOST-ALARMS:0 15");
+
+  Notice task;
+  task.set_text("Pay rent");
+  task.dates().SetDate(mar3);
+  task.set_todo(true);
+  text = ExportOne(task);
+  EXPECT_EQ(Line(text, "BEGIN:VTODO"), "BEGIN:VTODO");
+  EXPECT_EQ(Line(text, "STATUS"), "STATUS:NEEDS-ACTION");
+  EXPECT_EQ(Line(text, "DUE"), "DUE;VALUE=DATE:20030303");
+  EXPECT_EQ(Line(text, "COMPLETED"), "");
+  task.set_done(true);
+  text = ExportOne(task);
+  EXPECT_EQ(Line(text, "STATUS"), "STATUS:COMPLETED");
+  EXPECT_EQ(Line(text, "COMPLETED"), "COMPLETED:20240102T030405Z");
+  EXPECT_EQ(Line(text, "PERCENT-COMPLETE"), "PERCENT-COMPLETE:100");
+
+  Appointment call;
+  call.dates().SetDate(mar3);
+  call.set_start(600);
+  call.set_length(45);
+  call.set_todo(true);
+  text = ExportOne(call);
+  EXPECT_EQ(Line(text, "DTSTART"), "DTSTART:20030303T100000");
+  EXPECT_EQ(Line(text, "DUE"), "DUE:20030303T104500");
+
+  // Defaults are not written.
+  Notice plain;
+  plain.dates().SetDate(mar3);
+  text = ExportOne(plain);
+  for (const char* x : {"X-VOST-REMIND", "X-VOST-HILITE", "X-VOST-OWNER", "X-VOST-LENGTH",
+                        "X-VOST-OPTION", "X-VOST-ALARMS", "X-VOST-TEXT", "RRULE", "EXDATE"})
+    EXPECT_EQ(Line(text, x), "") << x;
+  EXPECT_EQ(Line(text, "X-VOST-DATES"), "X-VOST-DATES:Single 3/3/2003 End\\n");
+}
+
+// Text that iCalendar cannot carry as it is (bytes that are no UTF-8,
+// control characters) is written in its nearest clean form, and exactly in
+// hex beside it.
+TEST(IcalExportTest, TextThatTextValuesCannotCarry) {
+  Notice n;
+  n.dates().SetDate(Date(100));
+  n.set_text("caf\xe9\r\nbell\x07");
+  const std::string text = ExportOne(n);
+  EXPECT_EQ(Line(text, "SUMMARY"), "SUMMARY:caf\xc3\xa9");
+  EXPECT_EQ(Line(text, "DESCRIPTION"), "DESCRIPTION:caf\xc3\xa9\\nbell ");
+  EXPECT_EQ(Line(text, "X-VOST-TEXT"), "X-VOST-TEXT;X-VOST-ENCODING=HEX:636166e90d0a62656c6c07");
+}
+
+TEST(IcalExportTest, ItemsThatCannotBeWrittenAreReported) {
+  Appointment bad;
+  bad.set_text("Odd\nsecond line");
+  bad.set_start(1500);  // from a hand-edited file
+  bad.dates().SetDate(Date(100));
+  Notice good;
+  good.dates().SetDate(Date(100));
+  std::vector<IcalNote> notes;
+  int written;
+  const std::string text = export_calendar_text({&bad, &good}, Stamp(), notes, written);
+  EXPECT_EQ(written, 1);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].summary, "Odd");
+  EXPECT_EQ(notes[0].message, "its start time lies outside the day: not exported");
+}
+
+class IcalExportFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ical_export_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    platform::file_faults() = platform::FileFaults();
+  }
+  void TearDown() override {
+    platform::file_faults() = platform::FileFaults();
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  std::string dir_;
+};
+
+TEST_F(IcalExportFileTest, WritesTheFileOrLeavesItAsItWas) {
+  Notice n;
+  n.dates().SetDate(Date(100));
+  std::vector<IcalNote> notes;
+  int written;
+  std::string error;
+  const std::string path = dir_ + "/out.ics";
+  ASSERT_TRUE(export_calendar_file(path.c_str(), {&n}, Stamp(), notes, written, error)) << error;
+  const std::string first = Slurp(path);
+  EXPECT_EQ(Line(first, "DTSTART"), "DTSTART;VALUE=DATE:19000411");
+
+  platform::file_faults().fail_writes_after = 10;
+  Notice other;
+  other.dates().SetDate(Date(200));
+  EXPECT_FALSE(export_calendar_file(path.c_str(), {&other}, Stamp(), notes, written, error));
+  EXPECT_EQ(error, "error writing file");
+  EXPECT_EQ(Slurp(path), first);
+
+  platform::file_faults() = platform::FileFaults();
+  EXPECT_FALSE(export_calendar_file((dir_ + "/missing/out.ics").c_str(), {&n}, Stamp(), notes,
+                                    written, error));
+  EXPECT_EQ(error, "could not open file for writing");
+}
+
+}  // namespace
+}  // namespace vost
