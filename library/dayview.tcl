@@ -31,6 +31,7 @@ namespace eval ::dayview {
         snap 15
         noteRowH 28
         padTop 10
+        minRowH 48
         views {}
     }
 }
@@ -48,6 +49,10 @@ proc ::dayview::create {path} {
         set Priv($path,$k) $v
     }
     lappend Priv(views) $path
+    set Priv(gutter) [theme::px 66]
+    set Priv(noteRowH) [theme::px 28]
+    set Priv(padTop) [theme::px 10]
+    set Priv(minRowH) [theme::px 48]
     set panel [theme::color panel]
     ttk::frame $path -style Panel.TFrame
 
@@ -554,7 +559,7 @@ proc ::dayview::DrawTimeline {path} {
         set width [winfo reqwidth $c]
     }
     set hours [expr {$ve - $vs}]
-    set rowH [expr {max(48, ($height - 2 * $Priv(padTop)) / double($hours))}]
+    set rowH [expr {max($Priv(minRowH), ($height - 2 * $Priv(padTop)) / double($hours))}]
     set Priv($path,rowH) $rowH
     set gutter $Priv(gutter)
     set ampm [fmt::useAmPm]

@@ -20,6 +20,10 @@ proc vost_tk_script {} {
     if {$msg ne ""} {
         set name [files::displayName $vost(calendar)]
         mainwin::status "Could not read the calendar: [lindex [split $msg \n] 0]" error
+        # Unattended runs (VOST_NO_DIALOGS) get the status line only.
+        if {[info exists ::env(VOST_NO_DIALOGS)]} {
+            return
+        }
         after idle [list dialog::message . "Could not read calendar" \
             "Could not read the calendar $name." \
             "$msg\n\nNothing is shown and nothing will be written to the file. Fix the file, then choose File \u25b8 Reread." \

@@ -42,11 +42,11 @@ proc ::mainwin::create {} {
     wm title . "Vost"
     catch {wm iconbitmap . [theme::bitmap vost_icon]}
     catch {wm iconname . Vost}
-    wm minsize . 720 520
+    wm minsize . [theme::px 720] [theme::px 520]
     if {[info exists vost(geometry)] && $vost(geometry) ne ""} {
         catch {wm geometry . $vost(geometry)}
     } else {
-        wm geometry . 1000x680
+        wm geometry . [theme::px 1000]x[theme::px 680]
     }
     wm protocol . WM_DELETE_WINDOW ::files::quit
 

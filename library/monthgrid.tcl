@@ -50,6 +50,9 @@ proc ::monthgrid::create {path args} {
             }
         }
     }
+    set Priv(cellW) [theme::px 36]
+    set Priv(cellH) [theme::px 31]
+    set Priv(headH) [theme::px 24]
     set Priv($path,date) ""
     set Priv($path,pending) 0
     set Priv($path,marks) {}
@@ -102,18 +105,22 @@ proc ::monthgrid::create {path args} {
         set y1 [expr {$y - $H / 2 + 2}]
         set x2 [expr {$x + $W / 2 - 2}]
         set y2 [expr {$y + $H / 2 - 2}]
-        RoundRect $c $x1 $y1 $x2 $y2 7 -fill "" -outline "" -tags [list Cell bg$s]
-        set r 12
-        $c create oval [expr {$x - $r}] [expr {$y - 3 - $r}] \
-            [expr {$x + $r}] [expr {$y - 3 + $r}] -fill "" -outline "" \
+        RoundRect $c $x1 $y1 $x2 $y2 [theme::px 7] -fill "" -outline "" \
+            -tags [list Cell bg$s]
+        set r [theme::px 12]
+        set ty [expr {$y - [theme::px 3]}]
+        $c create oval [expr {$x - $r}] [expr {$ty - $r}] \
+            [expr {$x + $r}] [expr {$ty + $r}] -fill "" -outline "" \
             -tags [list Ring ring$s]
-        $c create text $x [expr {$y - 3}] -text "" -font VostDay \
+        $c create text $x $ty -text "" -font VostDay \
             -fill [theme::color faint] -tags [list Other o$s]
         # The day number: the tags de_monthdays relies on.
-        $c create text $x [expr {$y - 3}] -text "" -font VostDay \
+        $c create text $x $ty -text "" -font VostDay \
             -fill [theme::color text] -tags [list Day =$s]
-        $c create oval [expr {$x - 2}] [expr {$y + 9}] [expr {$x + 2}] \
-            [expr {$y + 13}] -fill "" -outline "" -tags [list Mark mark$s]
+        set d [theme::px 2]
+        set dy [expr {$y + [theme::px 11]}]
+        $c create oval [expr {$x - $d}] [expr {$dy - $d}] [expr {$x + $d}] \
+            [expr {$dy + $d}] -fill "" -outline "" -tags [list Mark mark$s]
     }
     bind $c <ButtonPress-1> [list ::monthgrid::Click $path %x %y]
     bind $c <Motion> [list ::monthgrid::Hover $path %x %y]

@@ -12,6 +12,7 @@ namespace eval ::theme {
     variable Priv
     array set Priv {
         done 0
+        scale 1.0
     }
     set Priv(colors) {
         window      #f4f5f7
@@ -67,31 +68,33 @@ proc ::theme::init {} {
         return
     }
     set Priv(done) 1
+    # Sizes are tuned for screens of about 100 dpi and grow on denser ones.
+    set Priv(scale) [expr {max(1.0, [tk scaling] / 1.39)}]
     set family [FontFamily]
-    font configure TkDefaultFont -family $family -size -13
-    font configure TkTextFont -family $family -size -13
-    font configure TkMenuFont -family $family -size -13
-    font configure TkHeadingFont -family $family -size -13 -weight bold
-    font configure TkSmallCaptionFont -family $family -size -11
-    font configure TkTooltipFont -family $family -size -12
+    font configure TkDefaultFont -family $family -size -[px 13]
+    font configure TkTextFont -family $family -size -[px 13]
+    font configure TkMenuFont -family $family -size -[px 13]
+    font configure TkHeadingFont -family $family -size -[px 13] -weight bold
+    font configure TkSmallCaptionFont -family $family -size -[px 11]
+    font configure TkTooltipFont -family $family -size -[px 12]
     catch {font create VostBase}
-    font configure VostBase -family $family -size -13
+    font configure VostBase -family $family -size -[px 13]
     catch {font create VostBold}
-    font configure VostBold -family $family -size -13 -weight bold
+    font configure VostBold -family $family -size -[px 13] -weight bold
     catch {font create VostSmall}
-    font configure VostSmall -family $family -size -11
+    font configure VostSmall -family $family -size -[px 11]
     catch {font create VostSmallBold}
-    font configure VostSmallBold -family $family -size -11 -weight bold
+    font configure VostSmallBold -family $family -size -[px 11] -weight bold
     catch {font create VostTitle}
-    font configure VostTitle -family $family -size -20 -weight bold
+    font configure VostTitle -family $family -size -[px 20] -weight bold
     catch {font create VostSubtitle}
-    font configure VostSubtitle -family $family -size -14
+    font configure VostSubtitle -family $family -size -[px 14]
     catch {font create VostMonth}
-    font configure VostMonth -family $family -size -15 -weight bold
+    font configure VostMonth -family $family -size -[px 15] -weight bold
     catch {font create VostDay}
-    font configure VostDay -family $family -size -13
+    font configure VostDay -family $family -size -[px 13]
     catch {font create VostDayBold}
-    font configure VostDayBold -family $family -size -13 -weight bold
+    font configure VostDayBold -family $family -size -[px 13] -weight bold
 
     if {"clam" in [ttk::style theme names]} {
         ttk::style theme use clam
@@ -195,6 +198,17 @@ proc ::theme::init {} {
     return
 }
 
+# theme::px --
+#   A length in pixels for the screen in use.
+# Arguments:
+#   n   the length on a screen of about 100 dpi
+# Results:
+#   The length in whole pixels.
+proc ::theme::px {n} {
+    variable Priv
+    return [expr {int(round($n * $Priv(scale)))}]
+}
+
 # theme::FontFamily --
 #   Picks a readable sans-serif family that is installed.
 # Arguments:
@@ -245,7 +259,7 @@ proc ::theme::calendarColors {index} {
 # Arguments:
 #   name    a built-in bitmap name such as todo_box
 # Results:
-#   A bitmap specification for -bitmap options.
+#   The value for -bitmap options.
 proc ::theme::bitmap {name} {
     variable Priv
     if {[dict exists $Priv(bitmaps) $name]} {
@@ -255,14 +269,14 @@ proc ::theme::bitmap {name} {
 }
 
 # theme::setBitmap --
-#   Replaces the specification that stands for a built-in bitmap.
+#   Replaces what stands for a built-in bitmap.
 # Arguments:
 #   name    a built-in bitmap name
-#   spec    what Tk is to be given instead, such as @/path/file.xbm
+#   value   what Tk is to be given instead, such as @/path/file.xbm
 # Results:
 #   None.
-proc ::theme::setBitmap {name spec} {
+proc ::theme::setBitmap {name value} {
     variable Priv
-    dict set Priv(bitmaps) $name $spec
+    dict set Priv(bitmaps) $name $value
     return
 }

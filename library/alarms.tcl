@@ -1,0 +1,350 @@
+# Alarms: at each of an appointment's alarm offsets before its start (its
+# own alarm list, else the calendar option DefaultAlarms) a reminder window
+# comes up with a beep. Alarms of hidden items and of done todo items stay
+# silent. The alarms are worked out afresh after every change and reread,
+# and each alarm of an occurrence comes at most once: occurrences are known
+# by the item's unique identifier, the date and the start, which survive a
+# reread. The clock that the alarms read can be replaced (alarms::setClock).
+
+namespace eval ::alarms {
+    namespace export start check setClock now dismiss snooze pending shown offsets
+
+    # Priv --
+    #   clockCmd    command prefix that answers the time in seconds
+    #   fired       dict: "uid date start offset" -> 1 for each alarm given
+    #   shown       dict: "uid date start" -> what its reminder shows
+    #   snoozed     dict: "uid date start" -> the second it comes back
+    #   timer       the pending check, or ""
+    #   pending     1 while a check is scheduled for idle time
+    #   grace       seconds after an appointment's start in which its alarms
+    #               still come (a computer woken from sleep, a late timer)
+    #   maxWait     the longest wait between two checks, in milliseconds
+    #   started     1 once alarms::start has run
+    variable Priv
+    array set Priv {
+        clockCmd {clock seconds}
+        fired {}
+        shown {}
+        snoozed {}
+        timer {}
+        pending 0
+        grace 300
+        maxWait 60000
+        started 0
+    }
+}
+
+# alarms::start --
+#   Starts the alarms: listens for changes and checks for the first time.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::alarms::start {} {
+    variable Priv
+    if {!$Priv(started)} {
+        set Priv(started) 1
+        foreach event {flush add change text delete option} {
+            trigger on $event ::alarms::OnChange
+        }
+    }
+    check
+    return
+}
+
+# alarms::setClock --
+#   Replaces the clock the alarms read (for tests, or to follow another
+#   time source).
+# Arguments:
+#   cmd     a command prefix that answers the time in seconds since the
+#           epoch; "" for the system clock
+# Results:
+#   None.
+proc ::alarms::setClock {cmd} {
+    variable Priv
+    if {$cmd eq ""} {
+        set cmd {clock seconds}
+    }
+    set Priv(clockCmd) $cmd
+    return
+}
+
+# alarms::now --
+#   The time as the alarms see it.
+# Arguments:
+#   none
+# Results:
+#   Seconds since the epoch.
+proc ::alarms::now {} {
+    variable Priv
+    return [uplevel #0 $Priv(clockCmd)]
+}
+
+# alarms::Day --
+#   The calendar day of a moment.
+# Arguments:
+#   secs    seconds since the epoch
+# Results:
+#   A day number.
+proc ::alarms::Day {secs} {
+    lassign [clock format $secs -format "%d %m %Y"] d m y
+    return [::date make [scan $d %d] [scan $m %d] $y]
+}
+
+# alarms::Moment --
+#   The moment of a time of day on a calendar day, by the wall clock.
+# Arguments:
+#   d       a day number
+#   minutes minutes after midnight
+# Results:
+#   Seconds since the epoch.
+proc ::alarms::Moment {d minutes} {
+    lassign [::date split $d] mday wday month year
+    set text [format "%04d-%02d-%02d %02d:%02d" $year $month $mday \
+        [expr {$minutes / 60}] [expr {$minutes % 60}]]
+    return [clock scan $text -format "%Y-%m-%d %H:%M"]
+}
+
+# alarms::offsets --
+#   The alarm offsets of an appointment: its own list, else the calendar
+#   option DefaultAlarms.
+# Arguments:
+#   item    the appointment's handle
+# Results:
+#   Minutes before the start, distinct, in ascending order.
+proc ::alarms::offsets {item} {
+    if {[catch {$item alarms} own]} {
+        return [prefs::get DefaultAlarms]
+    }
+    set result {}
+    foreach m $own {
+        if {[string is integer -strict $m] && $m >= 0} {
+            lappend result $m
+        }
+    }
+    return [lsort -integer -unique $result]
+}
+
+# alarms::check --
+#   Gives the alarms that are due, brings back snoozed reminders whose time
+#   has come, closes reminders of occurrences that are gone (deleted,
+#   moved, hidden or done) and schedules the next check. When several
+#   alarms of one occurrence are due at once, one reminder comes for the
+#   latest of them.
+# Arguments:
+#   none
+# Results:
+#   The number of reminders shown by this check.
+proc ::alarms::check {} {
+    variable Priv
+    set Priv(pending) 0
+    if {$Priv(timer) ne ""} {
+        after cancel $Priv(timer)
+        set Priv(timer) ""
+    }
+    set now [now]
+    set today [Day $now]
+    set cal [files::calendar]
+    set next ""
+    set present {}
+    set due {}
+    if {$cal ne ""} {
+        set main [$cal main]
+        $cal query $today [expr {$today + 1}] item d {
+            if {![$item is appt] || ([$item todo] && [$item is_done])} {
+                continue
+            }
+            set start [$item starttime]
+            set at [Moment $d $start]
+            set occ [list [$item uid] $d $start]
+            set file ""
+            catch {set file [$item calendar]}
+            dict set present $occ [dict create item $item text [$item text] \
+                date $d start $start length [$item length] at $at \
+                file $file included [expr {$file ne "" && $file ne $main}]]
+            set latest ""
+            foreach offset [offsets $item] {
+                set key [concat $occ $offset]
+                if {[dict exists $Priv(fired) $key]} {
+                    continue
+                }
+                set t [expr {$at - 60 * $offset}]
+                if {$t > $now} {
+                    if {$next eq "" || $t < $next} {
+                        set next $t
+                    }
+                } elseif {$now < $at + $Priv(grace)} {
+                    dict set Priv(fired) $key 1
+                    if {$latest eq "" || $offset < $latest} {
+                        set latest $offset
+                    }
+                }
+            }
+            if {$latest ne ""} {
+                dict set due $occ $latest
+            }
+        }
+    }
+    # Reminders and snoozes of occurrences that no longer exist go.
+    foreach occ [dict keys $Priv(shown)] {
+        if {![dict exists $present $occ]} {
+            dismiss $occ
+        }
+    }
+    foreach occ [dict keys $Priv(snoozed)] {
+        if {![dict exists $present $occ]} {
+            dict unset Priv(snoozed) $occ
+        }
+    }
+    set count 0
+    foreach occ [dict keys $present] {
+        set info [dict get $present $occ]
+        if {[dict exists $due $occ]} {
+            dict unset Priv(snoozed) $occ
+            Remind $occ $info [dict get $due $occ]
+            incr count
+        } elseif {[dict exists $Priv(snoozed) $occ]} {
+            set until [dict get $Priv(snoozed) $occ]
+            if {$until <= $now} {
+                dict unset Priv(snoozed) $occ
+                Remind $occ $info ""
+                incr count
+            } elseif {$next eq "" || $until < $next} {
+                set next $until
+            }
+        } elseif {[dict exists $Priv(shown) $occ]} {
+            dict set Priv(shown) $occ [dict merge [dict get $Priv(shown) $occ] $info]
+            reminder::update $occ
+        }
+    }
+    Prune $today
+    set wait $Priv(maxWait)
+    if {$next ne ""} {
+        set wait [expr {max(200, min($wait, ($next - $now) * 1000))}]
+    }
+    set Priv(timer) [after $wait ::alarms::check]
+    return $count
+}
+
+# alarms::Remind --
+#   Shows (or renews) the reminder of an occurrence, with a beep, and runs
+#   the "alarm" hooks.
+# Arguments:
+#   occ     the occurrence: uid, date, start
+#   info    what check knows of it
+#   offset  the minutes before the start of the alarm that came, or ""
+#           for a snoozed reminder coming back
+# Results:
+#   None.
+proc ::alarms::Remind {occ info offset} {
+    variable Priv
+    dict set info offset $offset
+    dict set Priv(shown) $occ $info
+    reminder::show $occ
+    hooks::run alarm [dict get $info item] [dict get $info date] $offset
+    return
+}
+
+# alarms::shown --
+#   What the reminder of an occurrence shows.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   A dict (item, text, date, start, length, at, file, included, offset),
+#   or {} when no reminder of it is shown.
+proc ::alarms::shown {occ} {
+    variable Priv
+    if {![dict exists $Priv(shown) $occ]} {
+        return {}
+    }
+    return [dict get $Priv(shown) $occ]
+}
+
+# alarms::dismiss --
+#   Closes the reminder of an occurrence. Its alarms given so far stay
+#   given; later ones still come.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::alarms::dismiss {occ} {
+    variable Priv
+    dict unset Priv(shown) $occ
+    dict unset Priv(snoozed) $occ
+    reminder::close $occ
+    return
+}
+
+# alarms::snooze --
+#   Hides the reminder of an occurrence and brings it back after a while
+#   (sooner when one of its alarms comes first).
+# Arguments:
+#   occ     the occurrence
+#   minutes how long
+# Results:
+#   None.
+proc ::alarms::snooze {occ minutes} {
+    variable Priv
+    if {![string is integer -strict $minutes] || $minutes < 1} {
+        set minutes 5
+    }
+    dict unset Priv(shown) $occ
+    reminder::close $occ
+    dict set Priv(snoozed) $occ [expr {[now] + 60 * $minutes}]
+    Schedule
+    return
+}
+
+# alarms::pending --
+#   The reminders now shown and those snoozed.
+# Arguments:
+#   none
+# Results:
+#   A list of two lists of occurrences: shown, snoozed.
+proc ::alarms::pending {} {
+    variable Priv
+    return [list [dict keys $Priv(shown)] [dict keys $Priv(snoozed)]]
+}
+
+# alarms::Prune --
+#   Forgets the alarms of days gone by.
+# Arguments:
+#   today   the day number of today
+# Results:
+#   None.
+proc ::alarms::Prune {today} {
+    variable Priv
+    dict for {key v} $Priv(fired) {
+        if {[lindex $key 1] < $today - 1} {
+            dict unset Priv(fired) $key
+        }
+    }
+    return
+}
+
+# alarms::OnChange --
+#   Change listener: the alarms are worked out again once the change is
+#   done.
+# Arguments:
+#   args    the event and the item's handle
+# Results:
+#   None.
+proc ::alarms::OnChange {args} {
+    Schedule
+    return
+}
+
+# alarms::Schedule --
+#   Runs a check when the event loop is idle.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::alarms::Schedule {} {
+    variable Priv
+    if {!$Priv(pending)} {
+        set Priv(pending) 1
+        after idle ::alarms::check
+    }
+    return
+}

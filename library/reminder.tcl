@@ -1,0 +1,266 @@
+# The reminder window of an alarm: the appointment's text and time, how
+# soon it starts, and the buttons Dismiss, Snooze and Show in Calendar. One
+# window per occurrence; a later alarm of the same occurrence renews it.
+
+namespace eval ::reminder {
+    namespace export show update close window
+
+    # Priv --
+    #   count       serial number of the last window made
+    #   windows     dict: occurrence -> window path
+    #   snooze,W    the snooze minutes chosen in window W
+    #   tick        the pending update of the "in N minutes" lines, or ""
+    variable Priv
+    array set Priv {
+        count 0
+        windows {}
+        tick {}
+    }
+}
+
+# reminder::window --
+#   The reminder window of an occurrence.
+# Arguments:
+#   occ     the occurrence (uid, date, start)
+# Results:
+#   The window's path, or "" when none is open.
+proc ::reminder::window {occ} {
+    variable Priv
+    if {[dict exists $Priv(windows) $occ]} {
+        set w [dict get $Priv(windows) $occ]
+        if {[winfo exists $w]} {
+            return $w
+        }
+    }
+    return ""
+}
+
+# reminder::show --
+#   Opens (or renews and raises) the reminder of an occurrence, with a beep.
+# Arguments:
+#   occ     the occurrence; alarms::shown tells what to show
+# Results:
+#   The window's path.
+proc ::reminder::show {occ} {
+    variable Priv
+    set w [window $occ]
+    if {$w eq ""} {
+        set w [Make $occ]
+    }
+    update $occ
+    wm deiconify $w
+    raise $w
+    catch {wm attributes $w -topmost 1}
+    if {[xres::get $w beep 1] ne "0"} {
+        bell -displayof $w
+    }
+    Tick
+    return $w
+}
+
+# reminder::Make --
+#   Builds a reminder window.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   The window's path.
+proc ::reminder::Make {occ} {
+    variable Priv
+    set w .reminder[incr Priv(count)]
+    dict set Priv(windows) $occ $w
+    toplevel $w -class VostReminder
+    wm withdraw $w
+    wm iconname $w Reminder
+    catch {wm iconbitmap $w [theme::bitmap vost_icon]}
+    wm resizable $w 0 0
+    set Priv(snooze,$w) 5
+    set panel [theme::color panel]
+    ttk::frame $w.m -padding {20 16 20 8} -style Panel.TFrame
+    ttk::label $w.m.when -style Panel.TLabel \
+        -foreground [xres::color $w whenForeground [theme::color accent]] \
+        -font [xres::font $w whenFont VostBold]
+    ttk::label $w.m.text -style Panel.TLabel -wraplength 360 -justify left \
+        -font [xres::font $w textFont VostTitle]
+    ttk::label $w.m.time -style Panel.TLabel \
+        -foreground [xres::color $w timeForeground [theme::color muted]]
+    grid $w.m.when -sticky w
+    grid $w.m.text -sticky w -pady {4 4}
+    grid $w.m.time -sticky w
+    ttk::frame $w.b -padding {20 10 20 14}
+    ttk::button $w.b.dismiss -text Dismiss -style Accent.TButton \
+        -command [list ::alarms::dismiss $occ]
+    ttk::button $w.b.snooze -text Snooze \
+        -command [list ::reminder::Snooze $w $occ]
+    ttk::combobox $w.b.minutes -values {1 5 10 15 30} -width 3 -state readonly \
+        -textvariable ::reminder::Priv(snooze,$w)
+    ttk::label $w.b.min -text min
+    ttk::button $w.b.showday -text "Show in Calendar" \
+        -command [list ::reminder::ShowDay $occ]
+    pack $w.b.dismiss -side right -padx {8 0}
+    pack $w.b.showday -side right -padx {8 0}
+    pack $w.b.snooze $w.b.minutes $w.b.min -side left -padx {0 4}
+    pack $w.m -side top -fill both -expand 1
+    pack $w.b -side top -fill x
+    bind $w <Return> [list $w.b.dismiss invoke]
+    bind $w <Escape> [list $w.b.dismiss invoke]
+    wm protocol $w WM_DELETE_WINDOW [list $w.b.dismiss invoke]
+    bind $w <Destroy> [list ::reminder::Forget $w $occ %W]
+    if {[winfo exists .] && [winfo ismapped .]} {
+        dialog::Place $w
+    } else {
+        wm geometry $w +80+80
+    }
+    return $w
+}
+
+# reminder::update --
+#   Writes what a reminder shows: how soon the appointment starts, its text
+#   and its time.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::reminder::update {occ} {
+    set w [window $occ]
+    set info [alarms::shown $occ]
+    if {$w eq "" || $info eq ""} {
+        return
+    }
+    set lines [listfmt::textLines [dict get $info text]]
+    if {[llength $lines] > 4} {
+        set lines [concat [lrange $lines 0 2] [list "..."]]
+    }
+    set text [join $lines \n]
+    $w.m.when configure -text [When [dict get $info at] [alarms::now]]
+    $w.m.text configure -text $text
+    set time [fmt::timeRange [dict get $info start] [dict get $info length]]
+    set d [dict get $info date]
+    set today [alarms::Day [alarms::now]]
+    if {$d == $today} {
+        set day "Today"
+    } elseif {$d == $today + 1} {
+        set day "Tomorrow"
+    } else {
+        set day [fmt::date $d daymonth]
+    }
+    set line "$day, $time"
+    if {[dict get $info included]} {
+        append line "  \u00b7  [files::displayName [dict get $info file]]"
+    }
+    $w.m.time configure -text $line
+    wm title $w "Reminder: [lindex $lines 0]"
+    return
+}
+
+# reminder::When --
+#   How soon an appointment starts, in words.
+# Arguments:
+#   at      its start, in seconds
+#   now     the time now, in seconds
+# Results:
+#   The text, such as "In 15 minutes", "Starting now" or "Started 3
+#   minutes ago".
+proc ::reminder::When {at now} {
+    set minutes [expr {($at - $now + 30) / 60}]
+    if {$minutes >= 120} {
+        return "In [expr {$minutes / 60}] hours"
+    }
+    if {$minutes > 1} {
+        return "In $minutes minutes"
+    }
+    if {$minutes == 1} {
+        return "In 1 minute"
+    }
+    if {$minutes == 0} {
+        return "Starting now"
+    }
+    set ago [expr {-$minutes}]
+    return [expr {$ago == 1 ? "Started 1 minute ago" : "Started $ago minutes ago"}]
+}
+
+# reminder::close --
+#   Closes the reminder of an occurrence.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::reminder::close {occ} {
+    variable Priv
+    set w [window $occ]
+    dict unset Priv(windows) $occ
+    if {$w ne ""} {
+        destroy $w
+    }
+    return
+}
+
+# reminder::Snooze --
+#   The Snooze button.
+# Arguments:
+#   w       the window
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::reminder::Snooze {w occ} {
+    variable Priv
+    alarms::snooze $occ $Priv(snooze,$w)
+    return
+}
+
+# reminder::ShowDay --
+#   The Show in Calendar button: the main window shows the appointment's
+#   day with it selected; the reminder stays.
+# Arguments:
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::reminder::ShowDay {occ} {
+    set info [alarms::shown $occ]
+    if {$info eq ""} {
+        return
+    }
+    listing::showOccurrence [dict get $info item] [dict get $info date]
+    return
+}
+
+# reminder::Tick --
+#   Keeps the "in N minutes" lines of the open reminders current.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::reminder::Tick {} {
+    variable Priv
+    if {$Priv(tick) ne ""} {
+        after cancel $Priv(tick)
+        set Priv(tick) ""
+    }
+    if {[dict size $Priv(windows)] == 0} {
+        return
+    }
+    foreach occ [dict keys $Priv(windows)] {
+        update $occ
+    }
+    set Priv(tick) [after 20000 ::reminder::Tick]
+    return
+}
+
+# reminder::Forget --
+#   A reminder window was destroyed.
+# Arguments:
+#   w       the window
+#   occ     its occurrence
+#   what    the window being destroyed (the binding also sees children)
+# Results:
+#   None.
+proc ::reminder::Forget {w occ what} {
+    variable Priv
+    if {$what ne $w} {
+        return
+    }
+    if {[dict exists $Priv(windows) $occ] && [dict get $Priv(windows) $occ] eq $w} {
+        dict unset Priv(windows) $occ
+    }
+    unset -nocomplain Priv(snooze,$w)
+    return
+}
