@@ -214,7 +214,7 @@ proc ::alarms::check {} {
             }
         } elseif {[dict exists $Priv(shown) $occ]} {
             dict set Priv(shown) $occ [dict merge [dict get $Priv(shown) $occ] $info]
-            reminder::update $occ
+            reminder::refresh $occ
         }
     }
     Prune $today
@@ -271,7 +271,7 @@ proc ::alarms::dismiss {occ} {
     variable Priv
     dict unset Priv(shown) $occ
     dict unset Priv(snoozed) $occ
-    reminder::close $occ
+    reminder::remove $occ
     return
 }
 
@@ -289,7 +289,7 @@ proc ::alarms::snooze {occ minutes} {
         set minutes 5
     }
     dict unset Priv(shown) $occ
-    reminder::close $occ
+    reminder::remove $occ
     dict set Priv(snoozed) $occ [expr {[now] + 60 * $minutes}]
     Schedule
     return

@@ -103,7 +103,8 @@ proc ::dayview::create {path} {
     bind $q.e <Escape> "[list set ::dayview::Priv($path,quick) {}]; focus $path.time"
 
     canvas $path.notes -background $panel -height $Priv(noteRowH) \
-        -yscrollincrement 1
+        -yscrollincrement 1 -yscrollcommand [list $path.nsb set]
+    ttk::scrollbar $path.nsb -orient vertical -command [list $path.notes yview]
     ttk::separator $path.sep -orient horizontal
     canvas $path.time -background $panel -yscrollcommand [list $path.sb set] \
         -takefocus 1
@@ -111,7 +112,9 @@ proc ::dayview::create {path} {
 
     grid $h -row 0 -column 0 -columnspan 2 -sticky ew
     grid $q -row 1 -column 0 -columnspan 2 -sticky ew
-    grid $path.notes -row 2 -column 0 -columnspan 2 -sticky ew
+    grid $path.notes -row 2 -column 0 -sticky ew
+    grid $path.nsb -row 2 -column 1 -sticky ns
+    grid remove $path.nsb
     grid $path.sep -row 3 -column 0 -columnspan 2 -sticky ew
     grid $path.time -row 4 -column 0 -sticky nsew
     grid $path.sb -row 4 -column 1 -sticky ns
@@ -413,6 +416,13 @@ proc ::dayview::DrawNotes {path} {
         $c configure -height $want
     }
     $c configure -scrollregion [list 0 0 $width [expr {$y + 4}]]
+    # More notices than rows: a scroll bar says so.
+    if {[llength $notes] > $rows} {
+        grid $path.nsb
+    } else {
+        grid remove $path.nsb
+        $c yview moveto 0
+    }
     return
 }
 

@@ -3,7 +3,7 @@
 # window per occurrence; a later alarm of the same occurrence renews it.
 
 namespace eval ::reminder {
-    namespace export show update close window
+    namespace export show refresh remove window
 
     # Priv --
     #   count       serial number of the last window made
@@ -47,7 +47,7 @@ proc ::reminder::show {occ} {
     if {$w eq ""} {
         set w [Make $occ]
     }
-    update $occ
+    refresh $occ
     wm deiconify $w
     raise $w
     catch {wm attributes $w -topmost 1}
@@ -113,14 +113,14 @@ proc ::reminder::Make {occ} {
     return $w
 }
 
-# reminder::update --
+# reminder::refresh --
 #   Writes what a reminder shows: how soon the appointment starts, its text
 #   and its time.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::update {occ} {
+proc ::reminder::refresh {occ} {
     set w [window $occ]
     set info [alarms::shown $occ]
     if {$w eq "" || $info eq ""} {
@@ -178,13 +178,13 @@ proc ::reminder::When {at now} {
     return [expr {$ago == 1 ? "Started 1 minute ago" : "Started $ago minutes ago"}]
 }
 
-# reminder::close --
+# reminder::remove --
 #   Closes the reminder of an occurrence.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::close {occ} {
+proc ::reminder::remove {occ} {
     variable Priv
     set w [window $occ]
     dict unset Priv(windows) $occ
@@ -239,7 +239,7 @@ proc ::reminder::Tick {} {
         return
     }
     foreach occ [dict keys $Priv(windows)] {
-        update $occ
+        refresh $occ
     }
     set Priv(tick) [after 20000 ::reminder::Tick]
     return
