@@ -442,15 +442,23 @@ proc ::files::checkChanged {} {
 proc ::files::AskChanged {main} {
     variable Priv
     set name [displayName $main]
-    if {[dirty]} {
-        set detail "You have unsaved changes. Reread the file to see the other version (your changes are lost), or keep your version; saving it will then ask before overwriting the file."
+    if {![file exists $main]} {
+        # Rereading a missing file would show an empty calendar.
+        set message "$name was removed or renamed by another program."
+        set detail "Keep your version to write it back when you save; rereading would show an empty calendar."
+        set default keep
     } else {
-        set detail "Reread the file to see the changes, or keep the version shown; saving it will then ask before overwriting the file."
+        set message "$name was changed by another program."
+        if {[dirty]} {
+            set detail "You have unsaved changes. Reread the file to see the other version (your changes are lost), or keep your version; saving it will then ask before overwriting the file."
+        } else {
+            set detail "Reread the file to see the changes, or keep the version shown; saving it will then ask before overwriting the file."
+        }
+        set default reread
     }
     set Priv(asking) 1
-    set answer [dialog::ask . "Calendar changed" \
-        "$name was changed by another program." $detail \
-        {{keep "Keep My Version"} {reread "Reread File"}} reread keep warning]
+    set answer [dialog::ask . "Calendar changed" $message $detail \
+        {{keep "Keep My Version"} {reread "Reread File"}} $default keep warning]
     set Priv(asking) 0
     if {$answer eq "reread"} {
         reread 0
