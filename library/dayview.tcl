@@ -1283,6 +1283,23 @@ proc ::dayview::editing {} {
     return 0
 }
 
+# dayview::finishEditing --
+#   Keeps the text of every editor in place that is open, so that a save
+#   or a quit includes it.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::dayview::finishEditing {} {
+    variable Priv
+    foreach path $Priv(views) {
+        if {$Priv($path,edit) ne ""} {
+            EndEdit $path commit
+        }
+    }
+    return
+}
+
 # dayview::editText --
 #   Opens the text editor in place over an item. Return keeps the text
 #   (Shift-Return starts a new line), Escape drops the change; clicking

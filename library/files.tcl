@@ -278,6 +278,7 @@ proc ::files::save {{how interactive}} {
         Tell error "Nothing to save: no calendar is open."
         return 0
     }
+    dayview::finishEditing
     set main [$cal main]
     set name [displayName $main]
     if {[catch {$cal stale} stale]} {
@@ -695,6 +696,7 @@ proc ::files::hide {item {ask 1}} {
 #   (unless the exit command is replaced).
 proc ::files::quit {} {
     variable Priv
+    dayview::finishEditing
     if {[dirty]} {
         set name [displayName [$Priv(cal) main]]
         set answer [dialog::ask . "Quit" \

@@ -1,16 +1,19 @@
 # The entry of the script library: opens the main calendar and its window.
 
 # vost_tk_script --
-#   Called last at start-up: builds the main window, opens the main calendar
-#   named by vost(calendar) and shows the start day. A calendar that cannot
-#   be read is reported; the window then shows no items and nothing is ever
-#   written to that file.
+#   Called last at start-up: reads the calendar's command-line options
+#   (-help and -list end the program here) and the user's Tcl file, builds
+#   the main window, opens the main calendar named by vost(calendar), shows
+#   the start day, then adds the List, Option and Help menus, the alarms
+#   and the user's hooks. A calendar that cannot be read is reported; the
+#   window then shows no items and nothing is ever written to that file.
 # Arguments:
 #   none
 # Results:
 #   None.
 proc vost_tk_script {} {
-    global vost
+    global vost argv
+    extras::beforeWindows $argv
     mainwin::create
     set msg [files::openMain $vost(calendar)]
     mainwin::refresh
@@ -29,5 +32,6 @@ proc vost_tk_script {} {
             "$msg\n\nNothing is shown and nothing will be written to the file. Fix the file, then choose File \u25b8 Reread." \
             error]
     }
+    extras::afterWindows
     return
 }

@@ -50,9 +50,7 @@ proc ::mainwin::create {} {
     }
     wm protocol . WM_DELETE_WINDOW ::files::quit
 
-    ::menu .menubar -relief flat -borderwidth 0 -background [theme::color panel] \
-        -activeborderwidth 0
-    . configure -menu .menubar
+    MenuBar
     foreach name {file edit item repeat} {
         menu $name
     }
@@ -119,6 +117,7 @@ proc ::mainwin::menu {name {label {}}} {
     if {[winfo exists $m]} {
         return $m
     }
+    MenuBar
     if {$label eq ""} {
         if {[dict exists $Priv(menus) $name]} {
             set label [dict get $Priv(menus) $name]
@@ -161,6 +160,23 @@ proc ::mainwin::menu {name {label {}}} {
         .menubar insert $index cascade -label $label -menu $m -underline $underline
     }
     return $m
+}
+
+# mainwin::MenuBar --
+#   Makes the menu bar of the main window, once.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::mainwin::MenuBar {} {
+    if {[winfo exists .menubar]} {
+        return
+    }
+    theme::init
+    ::menu .menubar -relief flat -borderwidth 0 -background [theme::color panel] \
+        -activeborderwidth 0
+    . configure -menu .menubar
+    return
 }
 
 # mainwin::FillFileMenu --
