@@ -201,9 +201,9 @@ proc ::listing::ConfigureTags {w t} {
     set size [font actual $base -size]
     set family [font actual $base -family]
     set bold [list $family $size bold]
-    set indent [xres::get $w textIndent 150]
+    set indent [xres::get $w textIndent 170]
     if {![string is integer -strict $indent] || $indent < 20} {
-        set indent 150
+        set indent 170
     }
     $t configure -tabs [list 14 $indent]
     $t tag configure date -font [xres::font $w dateFont $bold] \
@@ -215,6 +215,8 @@ proc ::listing::ConfigureTags {w t} {
     $t tag configure note -foreground [xres::color $w mutedForeground [theme::color muted]]
     $t tag configure early -foreground \
         [xres::color $w earlyForeground [theme::color dirty]]
+    $t tag configure rel -foreground \
+        [xres::color $w todayForeground [theme::color accent]]
     $t tag configure done -foreground [xres::color $w doneForeground [theme::color faint]] \
         -overstrike 1
     $t tag configure from -foreground [xres::color $w mutedForeground [theme::color muted]]
@@ -364,7 +366,8 @@ proc ::listing::refresh {w} {
             set note [expr {$note eq "" ? "early warning" : "early warning \u00b7 $note"}]
         }
         if {$note ne ""} {
-            $t insert end "   $note" [list date early]
+            set look [expr {[dict get [lindex $list 0] early] ? "early" : "rel"}]
+            $t insert end "   $note" [list date $look]
         }
         $t insert end \n date
         set firstOfDay 1

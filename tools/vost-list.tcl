@@ -1,0 +1,95 @@
+#!/bin/sh
+# Prints the coming days' calendar items on standard output, with early
+# warnings, without a display: the calendar's -list for a terminal or a
+# login script. Installed beside the program as vost-list.
+#   vost-list ?-calendar FILE? ?-list? ?DAYS? ?-from DATE? ?-help?
+# The next line restarts the script under tclsh \
+exec tclsh "$0" ${1+"$@"}
+
+# Libraries --
+#   Where the script library and the calendar package live: VOST_LIBRARY
+#   when set, else the installed library beside this script's directory
+#   (PREFIX/bin/vost-list and PREFIX/lib/vost/v2.2), else the default
+#   installation.
+# Arguments:
+#   none
+# Results:
+#   The library directory.
+proc Libraries {} {
+    global env
+    if {[info exists env(VOST_LIBRARY)] && $env(VOST_LIBRARY) ne ""} {
+        return $env(VOST_LIBRARY)
+    }
+    set here [file dirname [file normalize [info script]]]
+    set installed [file join [file dirname $here] lib vost v2.2]
+    if {[file exists [file join $installed listfmt.tcl]]} {
+        return $installed
+    }
+    return [file join /usr/local lib vost v2.2]
+}
+
+# Main --
+#   Reads the options, prints the listing and ends with its status.
+# Arguments:
+#   argList     the command-line arguments
+# Results:
+#   Does not return: exits 0 after printing, 1 when the calendar cannot be
+#   read, 2 for wrong options.
+proc Main {argList} {
+    global env
+    set lib [Libraries]
+    set ::auto_path [linsert $::auto_path 0 $lib [file join $lib vost-pkg]]
+    if {[catch {package require vost} msg]} {
+        puts stderr "vost-list: cannot load the calendar package: $msg"
+        exit 1
+    }
+    # Nothing here changes a calendar, but the package announces changes to
+    # a command of this name.
+    proc ::trigger {args} {
+        return
+    }
+    if {[catch {cmdline::parse $argList} opts]} {
+        puts stderr "vost-list: $opts"
+        puts -nonewline stderr [cmdline::usage vost-list]
+        exit 2
+    }
+    if {[dict get $opts help]} {
+        puts -nonewline [cmdline::usage vost-list]
+        exit 0
+    }
+    set rest [dict get $opts rest]
+    if {[llength $rest] > 1 || ([llength $rest] == 1 && ![regexp {^[0-9]+$} [lindex $rest 0]])} {
+        puts stderr "vost-list: unexpected argument \"[lindex $rest end]\""
+        puts -nonewline stderr [cmdline::usage vost-list]
+        exit 2
+    }
+    if {[llength $rest] == 1} {
+        if {[catch {cmdline::Days [lindex $rest 0]} days]} {
+            puts stderr "vost-list: $days"
+            exit 2
+        }
+        dict set opts days $days
+    }
+    if {![info exists env(HOME)]} {
+        set env(HOME) /
+    }
+    set file [dict get $opts calendar]
+    if {$file eq ""} {
+        if {[info exists env(CALENDAR)] && $env(CALENDAR) ne ""} {
+            set file $env(CALENDAR)
+        } elseif {$::tcl_platform(platform) eq "unix"} {
+            set file [file nativename ~/.calendar]
+        } else {
+            set file [file nativename ~/vostendar.vtn]
+        }
+    }
+    if {[catch {cmdline::listMain $file $opts} text]} {
+        puts stderr "vost-list: $text"
+        exit 1
+    }
+    puts -nonewline $text
+    flush stdout
+    exit 0
+}
+
+Main $argv
