@@ -359,7 +359,7 @@ proc ::listing::refresh {w} {
             set note "today"
         } elseif {$d == $today + 1} {
             set note "tomorrow"
-        } elseif {[dict get [lindex $list 0] early] && $d > $today} {
+        } elseif {[dict get [lindex $list 0] early] && $d > $today && $d - $today <= 60} {
             set note "in [expr {$d - $today}] days"
         }
         if {[dict get [lindex $list 0] early]} {
