@@ -49,17 +49,27 @@ int64_t days_from_march0(int64_t y, int m, int d) {
   return era * 146097 + doe;
 }
 
-// Inverse of days_from_march0 for 0 <= z < 2^32. Unsigned 32-bit division
-// by the constants compiles to multiplications.
-void civil_from_march0(uint32_t z, int64_t& y, int& m, int& d) {
-  const uint32_t era = z / 146097;                                          // [0, 29398]
-  const uint32_t doe = z - era * 146097;                                    // [0, 146096]
-  const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
-  const uint32_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);                       // [1, 31]
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);                          // [1, 12]
-  y = static_cast<int64_t>(yoe) + static_cast<int64_t>(era) * 400 + (m <= 2);
+// Splits day number n >= 0 into year, month and day with Euclidean affine
+// functions (Neri and Schneider's calendar algorithm): a handful of
+// multiplications and shifts, no loop and no true division.
+void civil_from_day_number(uint32_t n, int64_t& y, int& m, int& d) {
+  // Days since 1 March of year 0 of the computational calendar, whose years
+  // begin in March so that the leap day ends them.
+  const uint64_t z = static_cast<uint64_t>(n) + static_cast<uint64_t>(kDayZeroFromMarch0);
+  const uint64_t n1 = 4 * z + 3;
+  const uint64_t century = n1 / 146097;                     // [0, 58797]
+  const uint32_t day_of_century = static_cast<uint32_t>(n1 % 146097 / 4);  // [0, 36524]
+  const uint32_t n2 = 4 * day_of_century + 3;
+  const uint64_t p2 = uint64_t{2939745} * n2;
+  const uint32_t year_of_century = static_cast<uint32_t>(p2 >> 32);        // [0, 99]
+  const uint32_t day_of_year = static_cast<uint32_t>(p2 & 0xffffffffu) / 2939745 / 4;  // [0, 365]
+  const uint32_t n3 = 2141 * day_of_year + 197913;
+  const uint32_t month = n3 >> 16;                          // [3, 14]
+  const uint32_t day = (n3 & 0xffffu) / 2141;               // [0, 30]
+  const uint32_t january_or_february = day_of_year >= 306;
+  y = static_cast<int64_t>(100 * century + year_of_century) + january_or_february;
+  m = static_cast<int>(january_or_february ? month - 12 : month);
+  d = static_cast<int>(day + 1);
 }
 
 }  // namespace
@@ -109,7 +119,7 @@ void Date::BreakDown(int& mday, WeekDay& wday, Month& month, int& year) const {
   }
   int64_t y;
   int m, d;
-  civil_from_march0(static_cast<uint32_t>(num_) + static_cast<uint32_t>(kDayZeroFromMarch0), y, m, d);
+  civil_from_day_number(static_cast<uint32_t>(num_), y, m, d);
   mday = d;
   month = Month(m, Month::InRange());
   year = static_cast<int>(y);

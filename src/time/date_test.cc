@@ -1,5 +1,7 @@
 #include "time/date.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace vost {
@@ -77,6 +79,44 @@ TEST(DateTest, SplitMatchesTheYearWalkEverywhere) {
     EXPECT_EQ(Date(n).GetMDay(), em);
     EXPECT_EQ(Date(n).GetMonth().Index(), eo);
     EXPECT_EQ(Date(n).GetYear(), ey);
+  }
+}
+
+// A second reference for day numbers too far out for the walk: the era
+// algorithm with plain 64-bit divisions.
+void era_split(int64_t n, int64_t& y, int& m, int& d) {
+  const int64_t z = n + 693901;  // days from 1 March of year 0
+  const int64_t era = z / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = yoe + era * 400 + (m <= 2);
+}
+
+TEST(DateTest, SplitOfFarDaysMatchesTheEraAlgorithm) {
+  uint64_t x = 88172645463325252ull;  // xorshift: a fixed spread of samples
+  std::vector<int32_t> days = {400000, 1000000, 146096, 146097, 2147483647, 2147483646,
+                               2147483647 - 306, 1073741823, 1073741824};
+  for (int i = 0; i < 200000; i++) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    days.push_back(static_cast<int32_t>(x % 2147483648ull));
+  }
+  for (int32_t n : days) {
+    int64_t ey;
+    int em, ed;
+    era_split(n, ey, em, ed);
+    int mday, year;
+    WeekDay w;
+    Month m;
+    Date(n).BreakDown(mday, w, m, year);
+    ASSERT_EQ(mday, ed) << n;
+    ASSERT_EQ(m.Index(), em) << n;
+    ASSERT_EQ(year, ey) << n;
   }
 }
 
