@@ -271,7 +271,9 @@ ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
     if (all_months || months.count(m) != 0) month_set.insert(m);
 
   ImportedRule out;
-  const auto add = [&](DateSet set) {
+  // The start goes on before the set is copied (a copy normalizes, and
+  // normalizing without the start would anchor a simplified set in 1900).
+  const auto add = [&](DateSet& set) {
     set.SetStart(first);
     out.sets.push_back(set);
   };

@@ -75,7 +75,9 @@ TEST(IcalExportTest, LibicalExpandsTheExportedFileAsWeDo) {
               item.todo() ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT);
     EXPECT_STREQ(icalcomponent_get_uid(components[i]), item.uid().c_str());
     Seen seen;
-    icalcomponent_foreach_recurrence(components[i], ical_date(kFrom), ical_date(kTo + 1), Collect,
+    // A margin on both sides: libical leaves out instances that run past
+    // the end of the window it is given.
+    icalcomponent_foreach_recurrence(components[i], ical_date(kFrom - 2), ical_date(kTo + 3), Collect,
                                      &seen);
     Seen in;
     for (size_t k = 0; k < seen.days.size(); k++) {
@@ -86,7 +88,10 @@ TEST(IcalExportTest, LibicalExpandsTheExportedFileAsWeDo) {
     CharArray dates;
     item.dates().Write(dates);
     const std::vector<Date> ours = DaysOf(item.dates(), kFrom, kTo);
-    ASSERT_EQ(in.days, ours) << std::string(dates.data(), dates.size());
+    ASSERT_TRUE(in.days == ours) << std::string(dates.data(), dates.size())
+                                 << icalcomponent_as_ical_string(components[i])
+                                 << "\nonly libical's:" << testing::DaysMissing(in.days, ours)
+                                 << "\nonly ours:" << testing::DaysMissing(ours, in.days);
     const Appointment* a = item.as_appointment();
     for (int m : in.minutes) ASSERT_EQ(m, a != nullptr ? a->start() : 0);
     if (!ours.empty()) with_days[static_cast<int>(i % 12)]++;

@@ -2,6 +2,7 @@
 #include "ical/ical_import.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -26,12 +27,28 @@ std::vector<icalcomponent*> children(icalcomponent* c, icalcomponent_kind kind) 
   return out;
 }
 
+// Whether libical's error `text` only says that a text property is empty,
+// which the standard allows ("SUMMARY:" is a summary of no words). libical
+// drops such a property, which leaves the same empty text.
+bool empty_text_only(const char* text) {
+  static const char kPrefix[] = "No value for ";
+  if (std::strncmp(text, kPrefix, sizeof kPrefix - 1) != 0) return false;
+  const char* name = text + sizeof kPrefix - 1;
+  const char* end = std::strchr(name, ' ');
+  if (end == nullptr) return false;
+  const std::string property(name, end);
+  if (property.compare(0, 2, "X-") == 0) return true;
+  const icalproperty_kind kind = icalproperty_string_to_kind(property.c_str());
+  return kind != ICAL_NO_PROPERTY && icalproperty_kind_to_value_kind(kind) == ICAL_TEXT_VALUE;
+}
+
 // The first error libical recorded (as an X-LIC-ERROR property) in `c` or
 // below it.
 bool first_error(icalcomponent* c, std::string& message) {
-  icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY);
-  if (p != nullptr) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY);
+       p != nullptr; p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
     const char* text = icalproperty_get_xlicerror(p);
+    if (text != nullptr && empty_text_only(text)) continue;
     message = text != nullptr ? text : "unknown error";
     return true;
   }
@@ -68,7 +85,7 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
     calendars = children(root.get(), ICAL_VCALENDAR_COMPONENT);
   }
   if (calendars.empty()) {
-    error = "not an iCalendar file: it holds no calendar (VCALENDAR)";
+    error = "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)";
     return false;
   }
   std::string message;

@@ -18,7 +18,8 @@ namespace {
 
 // The properties of our own fields. Values that a TEXT cannot carry as they
 // are (bytes that are no UTF-8, control characters) are written in hex with
-// the parameter X-VOST-ENCODING=HEX.
+// the parameter X-VOST-ENCODING=HEX; an empty value, which libical refuses
+// to read, as "-" with X-VOST-ENCODING=EMPTY.
 const char kXDates[] = "X-VOST-DATES";      // the date-set text of the calendar file
 const char kXText[] = "X-VOST-TEXT";        // the text, when SUMMARY could not hold it
 const char kXUid[] = "X-VOST-UID";          // the uid, when UID could not hold it
@@ -139,6 +140,40 @@ bool from_hex(const char* text, std::string& out) {
 
 std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
+// libical's reader drops spaces and tabs at both ends of a property's value.
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// Whether an X- value carries `s` as it stands.
+bool is_plain_x(const std::string& s) { return !s.empty() && is_clean(s) && trimmed(s) == s; }
+
+// The text that a SUMMARY `summary` and a DESCRIPTION `description` (either
+// may be empty) give: the description alone when its first line is the
+// summary (as this program writes them), else the summary and, on the lines
+// below, the description.
+std::string joined_text(const std::string& summary, const std::string& description) {
+  if (description.empty()) return summary;
+  if (summary.empty() || trimmed(first_line(description)) == summary) return description;
+  return summary + "\n" + description;
+}
+
+// The SUMMARY and DESCRIPTION that `text` is written as.
+void text_properties(const std::string& text, std::string& summary, std::string& description) {
+  const std::string clean = cleaned(text);
+  summary = trimmed(first_line(clean));
+  description = clean.find('\n') != std::string::npos ? clean : "";
+}
+
+// The text that reading `text` back from its SUMMARY and DESCRIPTION gives.
+std::string text_read_back(const std::string& text) {
+  std::string summary, description;
+  text_properties(text, summary, description);
+  return joined_text(summary, trimmed(description));
+}
+
 // The properties (components) of one kind in `c`, collected before any is
 // looked at: libical walks them with one cursor per component, which the
 // lookups of time zones and parameters may move.
@@ -162,10 +197,14 @@ std::vector<icalcomponent*> components(icalcomponent* c, icalcomponent_kind kind
 
 void add_x(icalcomponent* c, const char* name, const std::string& value,
            const char* option_name = nullptr) {
-  const bool clean = is_clean(value);
-  icalproperty* p = icalproperty_new_x(clean ? value.c_str() : to_hex(value).c_str());
+  const bool clean = is_plain_x(value);
+  icalproperty* p = icalproperty_new_x(value.empty() ? "-" : clean ? value.c_str() : to_hex(value).c_str());
   icalproperty_set_x_name(p, name);
-  if (!clean) icalproperty_set_parameter_from_string(p, kXEncoding, "HEX");
+  if (value.empty()) {
+    icalproperty_set_parameter_from_string(p, kXEncoding, "EMPTY");
+  } else if (!clean) {
+    icalproperty_set_parameter_from_string(p, kXEncoding, "HEX");
+  }
   if (option_name != nullptr) icalproperty_set_parameter_from_string(p, kXName, option_name);
   icalcomponent_add_property(c, p);
 }
@@ -179,6 +218,10 @@ bool x_value(icalproperty* p, std::string& out) {
   if (raw == nullptr) raw = "";
   const char* encoding = icalproperty_get_parameter_as_string(p, kXEncoding);
   if (encoding != nullptr && std::strcmp(encoding, "HEX") == 0) return from_hex(raw, out);
+  if (encoding != nullptr && std::strcmp(encoding, "EMPTY") == 0) {
+    out.clear();
+    return true;
+  }
   out = raw;
   return true;
 }
@@ -346,13 +389,7 @@ std::string component_text(icalcomponent* component) {
   icalproperty* dp = icalcomponent_get_first_property(component, ICAL_DESCRIPTION_PROPERTY);
   const char* s = sp != nullptr ? icalproperty_get_summary(sp) : nullptr;
   const char* d = dp != nullptr ? icalproperty_get_description(dp) : nullptr;
-  const std::string summary = s != nullptr ? s : "";
-  if (d == nullptr || *d == '\0') return summary;
-  const std::string description = d;
-  if (sp == nullptr || description == summary ||
-      description.compare(0, summary.size() + 1, summary + "\n") == 0)
-    return description;
-  return summary + "\n" + description;
+  return joined_text(s != nullptr ? s : "", d != nullptr ? d : "");
 }
 
 IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why) {
@@ -370,14 +407,17 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   IcalComponent c(icalcomponent_new(item.todo() ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT));
   icalcomponent* comp = c.get();
 
-  icalcomponent_add_property(comp, icalproperty_new_uid(cleaned(item.uid()).c_str()));
-  if (!is_clean(item.uid())) add_x(comp, kXUid, item.uid());
+  const std::string uid = trimmed(cleaned(item.uid()));
+  icalcomponent_add_property(comp, icalproperty_new_uid(uid.c_str()));
+  if (uid != item.uid()) add_x(comp, kXUid, item.uid());
   icalcomponent_add_property(comp, icalproperty_new_dtstamp(stamp));
-  const std::string text = cleaned(item.text());
-  icalcomponent_add_property(comp, icalproperty_new_summary(first_line(text).c_str()));
-  if (text.find('\n') != std::string::npos)
-    icalcomponent_add_property(comp, icalproperty_new_description(text.c_str()));
-  if (!is_clean(item.text())) add_x(comp, kXText, item.text());
+  std::string summary, description;
+  text_properties(item.text(), summary, description);
+  // An empty SUMMARY is left out: libical refuses to read one back.
+  if (!summary.empty()) icalcomponent_add_property(comp, icalproperty_new_summary(summary.c_str()));
+  if (!description.empty())
+    icalcomponent_add_property(comp, icalproperty_new_description(description.c_str()));
+  if (text_read_back(item.text()) != item.text()) add_x(comp, kXText, item.text());
 
   const IcalDates e = export_dates(item.dates());
   // A set without days still needs a DTSTART: the first date, excluded.
@@ -437,7 +477,7 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     std::string list;
     for (int i = 0; i < alarms.size(); i++) list += (i > 0 ? " " : "") + std::to_string(alarms[i]);
     add_x(comp, kXAlarms, list);
-    const std::string label = first_line(text).empty() ? "Reminder" : first_line(text);
+    const std::string label = summary.empty() ? "Reminder" : summary;
     for (int i = 0; i < alarms.size(); i++) {
       icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
       icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
@@ -463,6 +503,7 @@ namespace {
 struct Piece {
   DateSet set;
   int minute;
+  int length = -1;  // minutes, when it differs from the entry's (an RDATE period)
 };
 
 // An instance, local day and minute.
@@ -483,6 +524,7 @@ struct Recurrence {
   std::vector<icalrecurrencetype> exrules;
   std::vector<icaltimetype> exdates;  // zones resolved
   std::vector<icaltimetype> rdates;   // zones resolved
+  std::vector<long> rdate_seconds;    // an RDATE period's length, or -1
 };
 
 // The component's instances as libical's iterator gives them (DTSTART
@@ -748,8 +790,13 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
     reason = "libical cannot expand its rule";
     return false;
   }
-  if (occurrences(pieces, l0 - 2, covered) != theirs) {
-    reason = "its rule has no exact form here";
+  const std::vector<Instance> ours = occurrences(pieces, l0 - 2, covered);
+  if (ours != theirs) {
+    std::vector<Date> our_days, their_days;
+    for (const Instance& i : ours) our_days.push_back(i.day);
+    for (const Instance& i : theirs) their_days.push_back(i.day);
+    reason = our_days == their_days ? "its time of day here changes over the year"
+                                    : "libical expands its rule to other days";
     return false;
   }
   return true;
@@ -776,6 +823,21 @@ bool listed_pieces(const Recurrence& r, std::vector<Piece>& pieces, Date& kept_u
     std::vector<Date> days;
     for (const Instance& i : all)
       if (i.minute == minute) days.push_back(i.day);
+    // Close days as one set with the days between deleted; days far apart
+    // (fewer than half the days of their grid) each as an entry of its own.
+    if (days.size() > 1 && listed_days_deletions(days) > static_cast<long>(days.size())) {
+      for (size_t k = 0; k < days.size(); k++) {
+        if (pieces.size() >= static_cast<size_t>(kMaxSplit)) {
+          cut = true;
+          break;
+        }
+        DateSet one;
+        one.SetDate(days[k]);
+        pieces.push_back({one, minute});
+        kept_until = std::max(kept_until, days[k]);
+      }
+      continue;
+    }
     while (days.size() > 1 && listed_days_deletions(days) > kListedDeletions) {
       days.resize(days.size() * 3 / 4);
       cut = true;
@@ -800,9 +862,19 @@ Recurrence read_recurrence(icalcomponent* comp, const icaltimetype& base, std::s
   }
   for (icalproperty* p : properties(comp, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype v = icalproperty_get_rdate(p);
-    icaltimetype t = icaltime_is_null_time(v.time) ? v.period.start : v.time;
+    const bool period = icaltime_is_null_time(v.time);
+    icaltimetype t = period ? v.period.start : v.time;
     t = resolve_zone(t, p, unknown);
-    if (!icaltime_is_null_time(t)) r.rdates.push_back(t);
+    if (icaltime_is_null_time(t)) continue;
+    long seconds = -1;
+    if (period && !icaltime_is_null_time(v.period.end)) {
+      const icaltimetype end = resolve_zone(v.period.end, p, nullptr);
+      seconds = static_cast<long>(seconds_of(end) - seconds_of(t));
+    } else if (period) {
+      seconds = icaldurationtype_as_int(v.period.duration);
+    }
+    r.rdates.push_back(t);
+    r.rdate_seconds.push_back(seconds);
   }
   return r;
 }
@@ -859,8 +931,8 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
 
   std::string text = component_text(comp);
   std::string exact;
-  if (find_x_value(comp, kXText, exact) && cleaned(exact) == text) text = exact;
-  if (find_x_value(comp, kXUid, exact) && cleaned(exact) == out.uid) out.uid = exact;
+  if (find_x_value(comp, kXText, exact) && text_read_back(exact) == text) text = exact;
+  if (find_x_value(comp, kXUid, exact) && trimmed(cleaned(exact)) == out.uid) out.uid = exact;
 
   // The day (or time) the component starts: DTSTART, or the due date of a
   // task that has none.
@@ -945,7 +1017,7 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
     Date l0;
     int lm0;
     if (!in_date_range(base) || !local_time(base, l0, lm0)) {
-      note("its date lies outside the years 1900 to 2400: not imported");
+      note("its date is no day of the years 1900 to 2400: not imported");
       return out;
     }
     start_minute = lm0;
@@ -975,7 +1047,7 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
           std::string s = "it repeats in a way this calendar cannot hold exactly (" + reason +
                           "): its dates up to " + day_text(kept_until) + " are entered as listed dates";
           if (cut) s += "; later dates are not kept";
-          if (pieces.size() > 1) s += ", in " + std::to_string(pieces.size()) + " entries by time of day";
+          if (pieces.size() > 1) s += ", in " + std::to_string(pieces.size()) + " entries";
           note(s);
         } else {
           DateSet s;
@@ -986,7 +1058,8 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
       }
     }
     // Extra dates (RDATE): entries of their own where the rule lacks them.
-    for (const icaltimetype& t : rec.rdates) {
+    for (size_t k = 0; k < rec.rdates.size(); k++) {
+      const icaltimetype& t = rec.rdates[k];
       Instance i;
       if (!local_time(t, i.day, i.minute)) {
         note("an extra date of it lies outside the years 1900 to 2400: not kept");
@@ -1002,7 +1075,10 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
       if (present) continue;
       DateSet s;
       s.SetDate(i.day);
-      pieces.push_back({s, i.minute});
+      int length = -1;
+      if (timed && rec.rdate_seconds[k] >= 0)
+        length = static_cast<int>(std::min(1440L, std::max(1L, (rec.rdate_seconds[k] + 59) / 60)));
+      pieces.push_back({s, i.minute, length});
       note("its extra date " + day_text(i.day) +
            (i.minute >= 0 ? " at " + clock_text(i.minute) : std::string()) +
            " is entered separately");
@@ -1114,6 +1190,7 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
     out.items[i]->dates() = pieces[i].set;
     if (Appointment* a = out.items[i]->as_appointment()) {
       if (pieces[i].minute >= 0) a->set_start(pieces[i].minute);
+      if (pieces[i].length >= 0) a->set_length(pieces[i].length);
     }
   }
   return out;

@@ -99,8 +99,9 @@ class RandomItems {
         "Dentist", "", "Review [draft] with Bob\nroom 5", "trailing newline\n",
         "semi;colon, comma: and \\ backslash", "caf\xc3\xa9 \xe2\x82\xac", "\nstarts empty",
         "tab\there", "crlf\r\nline", "latin1 caf\xe9", "bell\x07", "two\n\nblank lines",
+        "  padded both ways\t", "first line \n  second", "\tx\n",
     };
-    return kTexts[Uniform(0, 11)];
+    return kTexts[Uniform(0, 14)];
   }
 
   // An item of kind `kind` (see Dates) with random fields.
@@ -122,7 +123,7 @@ class RandomItems {
       item = std::move(n);
     }
     item->set_text(Text());
-    if (Chance(30)) item->set_owner(Chance(80) ? "alice" : "o'brien; the \"second\"");
+    if (Chance(30)) item->set_owner(Chance(80) ? "alice" : Chance(50) ? "o'brien; the \"second\"" : "bob ");
     if (Chance(30)) item->set_remind(Uniform(-3, 30));
     if (Chance(30)) item->set_hilite(Chance(50) ? "holiday" : "never");
     if (Chance(25)) {
@@ -131,6 +132,7 @@ class RandomItems {
     }
     if (Chance(30)) item->store_option("Priority", Chance(50) ? "high" : "a\nb; c, d");
     if (Chance(10)) item->store_option("Color", "\x01odd");
+    if (Chance(10)) item->store_option("Note", Chance(50) ? " spaced " : "");
     Dates(item->dates(), kind);
     return item;
   }
@@ -147,6 +149,19 @@ inline std::vector<Date> DaysOf(const DateSet& s, Date from, Date to) {
   while (ok && d <= to) {
     out.push_back(d);
     ok = s.NextOccurrence(d, d);
+  }
+  return out;
+}
+
+// The days in `a` but not in `b`, as "d/m/y" words, for failure messages.
+inline std::string DaysMissing(const std::vector<Date>& a, const std::vector<Date>& b) {
+  std::string out;
+  for (Date d : a) {
+    bool found = false;
+    for (Date e : b) found = found || e == d;
+    if (found) continue;
+    out += " " + std::to_string(d.GetMDay()) + "/" + std::to_string(d.GetMonth().Index()) + "/" +
+           std::to_string(d.GetYear());
   }
   return out;
 }

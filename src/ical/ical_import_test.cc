@@ -1,0 +1,179 @@
+// Import: our own export comes back as the same calendar text; files of
+// other shapes (all-day events, COUNT, EXDATE, time zones, RDATE, tasks,
+// rules without an exact form, changed occurrences) come in as their
+// expected items with the expected report; malformed files add nothing.
+#include "ical/ical_import.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "calendar/calendar.h"
+#include "calendar/lexer.h"
+#include "ical/ical_export.h"
+#include "ical/ical_test_util.h"
+
+namespace vost {
+namespace {
+
+using testing::RandomItems;
+using testing::ScopedTimeZone;
+
+const Date kToday(10, Month(6), 2024);
+
+bool NoneInUse(const std::string&) { return false; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(VOST_SOURCE_DIR) + "/tests/data/ical/" + name;
+}
+
+std::string CalendarText(std::vector<std::unique_ptr<Item>>& items) {
+  Calendar calendar;
+  for (auto& item : items) calendar.add_item(std::move(item));
+  CharArray out;
+  calendar.write(out);
+  return std::string(out.data(), out.size());
+}
+
+// The report and the calendar text of an import, the uids that the import
+// made up masked (they differ from run to run).
+std::string Render(IcalImport& imported) {
+  std::string out;
+  for (const IcalNote& n : imported.notes) out += "note: " + n.summary + ": " + n.message + "\n";
+  const std::string text = CalendarText(imported.items);
+  static const std::regex made_up("Uid \\[[^\\]@]*\\]");
+  return out + std::regex_replace(text, made_up, "Uid [new]");
+}
+
+TEST(IcalImportTest, OwnExportImportsAsTheSameCalendarText) {
+  RandomItems random(1994);
+  std::vector<std::unique_ptr<Item>> items;
+  for (int i = 0; i < 1200; i++) items.push_back(random.Make(i % 12));
+  std::vector<const Item*> list;
+  for (const auto& item : items) list.push_back(item.get());
+  std::vector<IcalNote> notes;
+  int written;
+  const std::string ics = export_calendar_text(list, ical_now(), notes, written);
+  ASSERT_EQ(written, 1200);
+  const std::string before = CalendarText(items);
+
+  IcalImport imported;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << error;
+  for (const IcalNote& n : imported.notes) ADD_FAILURE() << n.summary << ": " << n.message;
+  EXPECT_EQ(CalendarText(imported.items), before);
+}
+
+// Another program kept our X- properties but changed the repetition: the
+// standard properties win over the stale date text.
+TEST(IcalImportTest, DaysChangedElsewhereWinOverOurDateText) {
+  Notice n;
+  n.set_text("Yoga");
+  n.dates().SetDayBasedRepeat(7, Date(6, Month(1), 2003));
+  n.dates().SetStart(Date(6, Month(1), 2003));
+  std::vector<IcalNote> notes;
+  int written;
+  std::string ics = export_calendar_text({&n}, ical_now(), notes, written);
+  const std::string from = "RRULE:FREQ=WEEKLY\r\n";
+  ASSERT_NE(ics.find(from), std::string::npos) << ics;
+  ics.replace(ics.find(from), from.size(), "RRULE:FREQ=WEEKLY;COUNT=3\r\n");
+  IcalImport imported;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << error;
+  ASSERT_EQ(imported.items.size(), 1u);
+  EXPECT_EQ(testing::DaysOf(imported.items[0]->dates(), Date::First(), Date::Last()),
+            (std::vector<Date>{Date(6, Month(1), 2003), Date(13, Month(1), 2003),
+                               Date(20, Month(1), 2003)}));
+  EXPECT_EQ(imported.items[0]->uid(), n.uid());
+}
+
+// Each fixture against its expected report and calendar text, with the
+// local time zone set to Central Europe's.
+TEST(IcalImportTest, FilesOfOtherPrograms) {
+  ScopedTimeZone zone("Europe/Berlin");
+  for (const char* name : {"allday", "count", "exdate", "timezone", "rdate", "tasks", "rules"}) {
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_file(Fixture(std::string(name) + ".ics").c_str(), kToday,
+                                     NoneInUse, imported, error))
+        << name << ": " << error;
+    EXPECT_EQ(Render(imported), Slurp(Fixture(std::string(name) + ".expected"))) << name;
+  }
+}
+
+TEST(IcalImportTest, MalformedFilesAddNothing) {
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {Slurp(Fixture("malformed.ics")),
+       "malformed iCalendar file: Can't parse as DATE-TIME value in DTSTART property. "
+       "Removing entire property: notadate"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240101\r\n"
+       "RRULE:FREQ=SOMETIMES\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "malformed iCalendar file: Can't parse as RECUR value in RRULE property. "
+       "Removing entire property: FREQ=SOMETIMES"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\n",
+       "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)"},
+      {"", "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)"},
+      {"Calendar [v2.0]\n", "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)"},
+      {std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n\0BEGIN:VEVENT", 46),
+       "malformed iCalendar file: it holds a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    IcalImport imported;
+    imported.notes.push_back({"stale", "stale"});
+    std::string error;
+    EXPECT_FALSE(import_calendar_text(c.text, kToday, NoneInUse, imported, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(imported.items.empty());
+    EXPECT_TRUE(imported.notes.empty());
+  }
+  IcalImport imported;
+  std::string error;
+  EXPECT_FALSE(import_calendar_file("/nonexistent/x.ics", kToday, NoneInUse, imported, error));
+  EXPECT_EQ(error, "could not open file");
+}
+
+TEST(IcalImportTest, UidsInUseAndTwiceInTheFile) {
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"
+      "BEGIN:VEVENT\r\nUID:a@x\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240101\r\n"
+      "SUMMARY:One\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:b@x\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240102\r\n"
+      "SUMMARY:Two\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:b@x\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240103\r\n"
+      "SUMMARY:Three\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:c]x\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240104\r\n"
+      "SUMMARY:Four\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  IcalImport imported;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(
+      ics, kToday, [](const std::string& uid) { return uid == "a@x"; }, imported, error));
+  ASSERT_EQ(imported.items.size(), 3u);
+  EXPECT_EQ(imported.items[0]->text(), "Two");
+  EXPECT_EQ(imported.items[0]->uid(), "b@x");
+  EXPECT_NE(imported.items[1]->uid(), "b@x");
+  EXPECT_NE(imported.items[2]->uid(), "c]x");
+  ASSERT_EQ(imported.notes.size(), 3u);
+  EXPECT_EQ(imported.notes[0].summary, "One");
+  EXPECT_EQ(imported.notes[0].message, "it is in the calendar already (the same UID): not imported");
+  EXPECT_EQ(imported.notes[1].summary, "Three");
+  EXPECT_EQ(imported.notes[1].message, "its UID is used twice in the file: this one gets a new one");
+  EXPECT_EQ(imported.notes[2].summary, "Four");
+  EXPECT_EQ(imported.notes[2].message, "its UID cannot be kept: it gets a new one");
+}
+
+}  // namespace
+}  // namespace vost
