@@ -18,26 +18,39 @@ namespace eval ::cmdline {
 # cmdline::usage --
 #   How to use the options.
 # Arguments:
-#   program     the name the program was started under
+#   program     vost for the program with its windows, vost-list for the
+#               display-free lister
 # Results:
 #   The text, ending in a newline.
 proc ::cmdline::usage {{program vost}} {
     variable Priv
-    return "Usage: $program ?options? ?script?
+    set days $Priv(defaultDays)
+    if {$program eq "vost-list"} {
+        return "Usage: vost-list ?-calendar FILE? ?-list? ?DAYS? ?-from DATE?
+
+Prints the calendar's items of the coming DAYS days (default $days:
+today), with early warnings, on standard output. Needs no display.
+  -calendar FILE  read FILE instead of the file named by CALENDAR
+                  (or ~/.calendar)
+  -from DATE      start on DATE (such as \"24 Dec 2025\") instead of today
+  -help           print this text
+"
+    }
+    return "Usage: vost ?options? ?script?
 
 Options of the calendar:
   -calendar FILE  open FILE as the main calendar instead of the file
                   named by CALENDAR (or ~/.calendar)
-  -list ?DAYS?    print the items of the coming DAYS days (default
-                  $Priv(defaultDays): today), with early warnings, and exit;
-                  needs no display when run as vost-list
-  -from DATE      start the listing on DATE (such as 24 Dec 2025)
+  -list ?DAYS?    print the items of the coming DAYS days (default $days:
+                  today), with early warnings, and exit
+  -from DATE      start that listing on DATE (such as \"24 Dec 2025\")
                   instead of today
   -help           print this text and exit
 
 Tk reads its own options (-display, -geometry, -name, ...) first and
-answers -help itself; write \"$program -- -help\" for this text.
-A script file named first is run once the windows are open.
+answers -help itself: write \"vost -- -help\" for this text. A script
+file named first is run once the windows are open. Without a display,
+vost-list prints the listing.
 "
 }
 

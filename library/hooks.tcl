@@ -98,10 +98,12 @@ proc ::hooks::run {event args} {
 # Results:
 #   Its name.
 proc ::hooks::userFile {} {
-    if {$::tcl_platform(platform) eq "windows"} {
-        return [file join ~ vost.tcl]
+    set name [expr {$::tcl_platform(platform) eq "windows" ? "vost.tcl" : ".vost.tcl"}]
+    if {[catch {file normalize [file join ~ $name]} path]} {
+        # No home directory to expand "~" to.
+        return [file join [pwd] $name]
     }
-    return [file join ~ .vost.tcl]
+    return $path
 }
 
 # hooks::loadUserFile --
