@@ -99,6 +99,12 @@ Date::Date(int mday, Month month, int year) {
   num_ = static_cast<int32_t>(first + mday - 1);
 }
 
+bool Date::Representable(int mday, Month month, int year) {
+  const int64_t n =
+      days_from_march0(year, month.Index(), 1) - kDayZeroFromMarch0 + mday - 1;
+  return n >= INT32_MIN && n <= INT32_MAX;
+}
+
 Date Date::Today() {
   int mday, year;
   WeekDay wday;

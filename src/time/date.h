@@ -76,6 +76,9 @@ class Date {
   // against the month's length: it runs on into the following months, so
   // 31 February 2001 is 3 March 2001. Years from 1 upward.
   Date(int mday, Month month, int year);
+  // Whether that day's number fits the 32-bit day number of a Date (years
+  // up to about 5.8 million either way).
+  static bool Representable(int mday, Month month, int year);
 
   // Today's local calendar date, from the C runtime's clock and time zone.
   static Date Today();

@@ -1,6 +1,8 @@
 #include "time/times.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 
 namespace vost {
@@ -18,14 +20,17 @@ double time_origin() {
   return origin;
 }
 
+// Also false when the year, counted from 0, does not fit an int: the
+// runtime's tm_year counts from 1900 and goes that much further.
 bool local_tm(int64_t seconds, std::tm& out) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   if (static_cast<int64_t>(t) != seconds) return false;
 #ifdef _WIN32
-  return localtime_s(&out, &t) == 0;
+  if (localtime_s(&out, &t) != 0) return false;
 #else
-  return localtime_r(&t, &out) != nullptr;
+  if (localtime_r(&t, &out) == nullptr) return false;
 #endif
+  return out.tm_year <= INT_MAX - 1900;
 }
 
 }  // namespace
@@ -93,11 +98,14 @@ bool Time::BreakDownTime(int& hour, int& minute, int& second,
   return BreakDown(mday, wday, month, year, hour, minute, second, millisecond);
 }
 
+// A year some six million years away has no day number: such an instant
+// counts as one that cannot be broken down.
 bool Time::LocalDate(Date& date) const {
   int mday, year;
   WeekDay wday;
   Month month;
   if (!BreakDownDate(mday, wday, month, year)) return false;
+  if (!Date::Representable(mday, month, year)) return false;
   date = Date(mday, month, year);
   return true;
 }
