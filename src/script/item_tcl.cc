@@ -165,6 +165,13 @@ int ItemDelete(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
     fire_trigger(interp, "delete", handle.c_str());
     object = Item_Tcl::find_serial(serial);
     if (object == nullptr) return result_empty(interp);
+    // The notification may also have put the item into a calendar again;
+    // the delete still stands, or the calendar would keep an item that no
+    // object shows and the next save would write it back.
+    if (CalFile* again = object->file()) {
+      object->take_back(again->calendar()->remove_item(object->value()));
+      again->mark_dirty();
+    }
   }
   delete object;  // frees the item, which the object holds now
   return result_empty(interp);
