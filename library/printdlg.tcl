@@ -14,6 +14,7 @@ namespace eval ::printdlg {
     #   file        the file name for ps and pdf
     #   cmd         the text of the printer command field
     #   error       the message shown in the dialog
+    #   lastJob     status and message of the last printer command ended
     variable Priv
     array set Priv {
         kind month
@@ -25,6 +26,7 @@ namespace eval ::printdlg {
         file {}
         cmd {}
         error {}
+        lastJob {}
     }
 }
 
@@ -315,6 +317,8 @@ proc ::printdlg::run {} {
 # Results:
 #   None.
 proc ::printdlg::Printed {status msg} {
+    variable Priv
+    set Priv(lastJob) [list $status $msg]
     if {$status eq "ok"} {
         mainwin::status "Printed."
     } else {
