@@ -78,6 +78,7 @@ std::unique_ptr<Calendar> CalFile::reread() {
     }
   }
   calendar_.swap(fresh);
+  loaded_ = true;
   refresh_read_only();
   dirty_ = false;
   timeKnown_ = known;

@@ -44,6 +44,9 @@ class CalFile {
   // As load, but hands the previous calendar to the caller (who detaches
   // its item objects and destroys it); null on failure.
   std::unique_ptr<Calendar> reread();
+  // Whether some load or reread has succeeded: until then the calendar is
+  // an empty stand-in that says nothing about what the file holds.
+  bool loaded() const { return loaded_; }
 
   // Writes the calendar to the file, first copying the file's previous
   // contents to the backup name (a failed copy does not stop the save).
@@ -79,6 +82,7 @@ class CalFile {
   bool dirty_;
   platform::FileStamp stamp_;
   bool timeKnown_;
+  bool loaded_ = false;
 };
 
 }  // namespace vost

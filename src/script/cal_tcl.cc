@@ -344,7 +344,8 @@ int CalStale(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* arg
 /*
  * CalSave --
  *   "$cal save ?FILE?". Saving the main file first forgets hidden uids that
- *   no item of any open file has any more.
+ *   no item of any open file has any more, unless an included file could
+ *   not be read (its items, hidden or not, are unknown).
  * Results:
  *   The empty string; "no such calendar"; the storage message.
  * Side effects:
@@ -355,13 +356,21 @@ int CalSave(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv
   if (file == nullptr) return TCL_ERROR;
   CalFile* main = object->main_file();
   if (file == main) {
-    UidSet keep;
-    auto collect = [&keep](Calendar& calendar) {
-      for (int i = 0; i < calendar.item_count(); i++) keep.insert(calendar.item_at(i)->uid());
-    };
-    for (int i = 0; i < object->include_count(); i++) collect(*object->include_at(i)->calendar());
-    collect(*main->calendar());
-    main->calendar()->restrict_hidden(keep);
+    // An included file that could not be read has no items here, though
+    // the hidden list may well name some of them: then nothing is pruned.
+    bool all_read = true;
+    for (int i = 0; i < object->include_count(); i++)
+      all_read = all_read && object->include_at(i)->loaded();
+    if (all_read) {
+      UidSet keep;
+      auto collect = [&keep](Calendar& calendar) {
+        for (int i = 0; i < calendar.item_count(); i++) keep.insert(calendar.item_at(i)->uid());
+      };
+      for (int i = 0; i < object->include_count(); i++)
+        collect(*object->include_at(i)->calendar());
+      collect(*main->calendar());
+      main->calendar()->restrict_hidden(keep);
+    }
     main->mark_dirty();
   }
   if (!file->save()) return storage_error(interp);
