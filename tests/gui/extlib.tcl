@@ -12,6 +12,9 @@ foreach name {psheader userdoc tcldoc} {
         source $path
     }
 }
+if {![info exists vost(author)]} {
+    set vost(author) "the Vost calendar maintainers <vost-maintainers@users.invalid>"
+}
 testConstraint prolog [info exists vost(psheader)]
 testConstraint manuals [expr {[info exists vost(doc)] && [info exists vost(tcl_interface_doc)]}]
 testConstraint gs [expr {[auto_execok gs] ne ""}]
