@@ -88,8 +88,8 @@ proc ::help::Make {w} {
     pack $w.top.close -side right
 
     ttk::panedwindow $w.pane -orient horizontal
-    ttk::frame $w.side
-    listbox $w.side.list -width 26 -activestyle none -exportselection 0 \
+    ttk::frame $w.side -padding {8 6 0 6}
+    listbox $w.side.list -width 30 -activestyle none -exportselection 0 \
         -yscrollcommand [list $w.side.sb set]
     ttk::scrollbar $w.side.sb -orient vertical -command [list $w.side.list yview]
     pack $w.side.sb -side right -fill y
