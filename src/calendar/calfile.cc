@@ -69,6 +69,10 @@ std::unique_ptr<Calendar> CalFile::reread() {
   platform::FileStamp now;
   const bool known =
       platform::file_stamp(name_.c_str(), now) == platform::FileQuery::kFound;
+  if (known && !now.regular) {
+    set_storage_message("could not read file: read error");
+    return nullptr;
+  }
   std::unique_ptr<Calendar> fresh(new Calendar);
   {
     Lexer lexer(name_.c_str());

@@ -20,6 +20,9 @@ struct FileStamp {
   int64_t size = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  // False for a directory, a pipe or a device: nothing a calendar is read
+  // from (a pipe would block the reader). Not part of the comparison.
+  bool regular = true;
 
   bool operator==(const FileStamp& o) const {
     return mtime_sec == o.mtime_sec && mtime_nsec == o.mtime_nsec &&

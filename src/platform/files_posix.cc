@@ -211,6 +211,7 @@ FileQuery file_stamp(const char* path, FileStamp& stamp) {
   stamp.size = static_cast<int64_t>(st.st_size);
   stamp.device = static_cast<uint64_t>(st.st_dev);
   stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.regular = S_ISREG(st.st_mode);
   return FileQuery::kFound;
 }
 

@@ -65,6 +65,7 @@ FileQuery file_stamp(const char* path, FileStamp& stamp) {
   stamp.size = (static_cast<int64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
   stamp.device = 0;
   stamp.inode = 0;
+  stamp.regular = (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   return FileQuery::kFound;
 }
 
