@@ -235,9 +235,11 @@ proc ::print::Span {from to} {
 # Arguments:
 #   item    the item's handle
 #   ampm    1 for the 12-hour clock, 0 for 24 hours
+#   short   1 to give an appointment's start only (for the small boxes of
+#           a month), 0 for its start and end
 # Results:
 #   A list of strings.
-proc ::print::ItemStrings {item ampm} {
+proc ::print::ItemStrings {item ampm {short 0}} {
     set lines [listfmt::textLines [$item text]]
     set lead ""
     if {[$item todo]} {
@@ -246,7 +248,11 @@ proc ::print::ItemStrings {item ampm} {
     if {[$item is appt]} {
         set start [$item starttime]
         set end [expr {$start + [$item length]}]
-        set lead "[fmt::time $start $ampm]-[fmt::time $end $ampm] $lead"
+        if {$short} {
+            set lead "[fmt::time $start $ampm] $lead"
+        } else {
+            set lead "[fmt::time $start $ampm]-[fmt::time $end $ampm] $lead"
+        }
     }
     return [lreplace $lines 0 0 "$lead[lindex $lines 0]"]
 }
@@ -289,9 +295,10 @@ proc ::print::document {cal kind from to opts} {
         }
     }
     set ampm [dict get $opts ampm]
+    set short [expr {$kind eq "month"}]
     if {$first ne ""} {
         $cal query $first $last item day {
-            lappend byDate($day) [ItemStrings $item $ampm]
+            lappend byDate($day) [ItemStrings $item $ampm $short]
         }
     }
     set ps [string trimright $vost(psheader) \n]
