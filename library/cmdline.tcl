@@ -47,10 +47,9 @@ Options of the calendar:
                   instead of today
   -help           print this text and exit
 
-Tk reads its own options (-display, -geometry, -name, ...) first and
-answers -help itself: write \"vost -- -help\" for this text. A script
-file named first is run once the windows are open. Without a display,
-vost-list prints the listing.
+Tk reads its own options (-display, -geometry, -name, ...) first. A
+script file named first is run once the windows are open. Without a
+display, vost-list prints the listing.
 "
 }
 

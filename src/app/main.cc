@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/bitmaps.h"
 #include "app/builtin_texts.h"
@@ -129,8 +130,21 @@ int main(int argc, char** argv) {
   static std::string program = vost::platform::executable_path(argv[0]);
   argv[0] = &program[0];
 
-  Tcl_FindExecutable(argv[0]);
+  // Tk takes a bare -help for itself, prints its own options and exits:
+  // a "--" ahead of it hands it to the script library instead.
+  static std::vector<char*> args(argv, argv + argc);
+  static char end_of_options[] = "--";
+  for (size_t i = 1; i < args.size(); i++) {
+    if (std::strcmp(args[i], "--") == 0) break;
+    if (std::strcmp(args[i], "-help") == 0) {
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(i), end_of_options);
+      break;
+    }
+  }
+  args.push_back(nullptr);
+
+  Tcl_FindExecutable(args[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
-  Tk_MainEx(argc, argv, vost::AppInit, interp);
+  Tk_MainEx(static_cast<int>(args.size()) - 1, args.data(), vost::AppInit, interp);
   return 1;
 }
