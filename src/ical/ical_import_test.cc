@@ -74,6 +74,53 @@ TEST(IcalImportTest, OwnExportImportsAsTheSameCalendarText) {
   EXPECT_EQ(CalendarText(imported.items), before);
 }
 
+// Without our X- properties (another program dropped them) the standard
+// properties alone give every item back with the same days, kind of entry,
+// times, todo state and alarms.
+TEST(IcalImportTest, StandardPropertiesAloneGiveTheSameDays) {
+  RandomItems random(4711);
+  std::vector<std::unique_ptr<Item>> items;
+  for (int i = 0; i < 1200; i++) items.push_back(random.Make(i % 11));  // no empty sets
+  std::vector<const Item*> list;
+  for (const auto& item : items) list.push_back(item.get());
+  std::vector<IcalNote> notes;
+  int written;
+  const std::string ours = export_calendar_text(list, ical_now(), notes, written);
+  static const std::regex own_fields("X-VOST-[^\r]*\r\n( [^\r]*\r\n)*");
+  const std::string theirs = std::regex_replace(ours, own_fields, "");
+  ASSERT_EQ(theirs.find("X-VOST"), std::string::npos);
+
+  IcalImport imported;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(theirs, kToday, NoneInUse, imported, error)) << error;
+  // A set without days is written as its excluded first date, and read so.
+  for (const IcalNote& n : imported.notes)
+    if (n.message != "its only date is excluded: it is kept without dates")
+      ADD_FAILURE() << n.summary << ": " << n.message;
+  ASSERT_EQ(imported.items.size(), items.size());
+  const Date from(1, Month(1), 1900), to(31, Month(12), 2030);
+  for (size_t i = 0; i < items.size(); i++) {
+    const Item& a = *items[i];
+    const Item& b = *imported.items[i];
+    CharArray text;
+    a.dates().Write(text);
+    EXPECT_EQ(testing::DaysOf(b.dates(), from, to), testing::DaysOf(a.dates(), from, to))
+        << std::string(text.data(), text.size());
+    EXPECT_EQ(b.uid(), a.uid());
+    EXPECT_EQ(b.todo(), a.todo());
+    EXPECT_EQ(b.done(), a.done());
+    ASSERT_EQ(b.as_appointment() != nullptr, a.as_appointment() != nullptr);
+    if (const Appointment* x = a.as_appointment()) {
+      const Appointment* y = b.as_appointment();
+      EXPECT_EQ(y->start(), x->start());
+      EXPECT_EQ(y->length(), x->length());
+      const int n = x->alarms() != nullptr ? x->alarms()->size() : 0;
+      ASSERT_EQ(y->alarms() != nullptr ? y->alarms()->size() : 0, n);
+      for (int k = 0; k < n; k++) EXPECT_EQ((*y->alarms())[k], (*x->alarms())[k]);
+    }
+  }
+}
+
 // Another program kept our X- properties but changed the repetition: the
 // standard properties win over the stale date text.
 TEST(IcalImportTest, DaysChangedElsewhereWinOverOurDateText) {

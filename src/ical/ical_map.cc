@@ -32,10 +32,11 @@ const char kXAlarms[] = "X-VOST-ALARMS";    // the alarm list, also when empty
 const char kXName[] = "X-VOST-NAME";
 const char kXEncoding[] = "X-VOST-ENCODING";
 
-// How far a rule of another program is compared with libical's expansion,
-// and how many days a rule with no exact form keeps as listed days.
-constexpr int kCheckInstances = 2000;
-constexpr int kCheckDays = 20 * 366;
+// How far a rule in a time zone is compared with libical's expansion
+// (enough to see the clocks change twice), and how many days a rule with no
+// exact form keeps as listed days.
+constexpr int kCheckInstances = 200;
+constexpr int kCheckDays = 3 * 366;
 constexpr int kListedInstances = 2000;
 constexpr long kListedDeletions = 1500;
 // Iterating a rule to its end (COUNT, UNTIL) stops after this many instances.
@@ -631,26 +632,40 @@ bool shift_set(DateSet& set, int days) {
   return true;
 }
 
-// The last instance of a bounded rule (COUNT or UNTIL) at wall minute
-// `minute` (-1: any), as a wall day. False when the rule has no instance at
-// that minute or cannot be iterated to its end.
-bool last_instance(const icalrecurrencetype& rule, const icaltimetype& base, int minute, Date& last) {
+// The finish bound (a wall day) of the part of `rule` at wall minute
+// `minute` (-1 for a DATE rule). False when the rule has no bound. UNTIL
+// gives it by itself: an instance on the day of UNTIL belongs to the rule
+// when its time of day is not later. COUNT is counted out with libical's
+// iterator (the instances past 2400, or past kIterateLimit, do not count).
+bool rule_finish(const icalrecurrencetype& rule, const icaltimetype& base, int minute, Date& finish) {
+  const Date first = date_of(base);
+  if (rule.count <= 0) {
+    if (icaltime_is_null_time(rule.until)) return false;
+    const icaltimetype u = in_zone_of(rule.until, base);
+    if (!in_date_range(u)) {
+      if (u.year > kLastYear) return false;
+      finish = first - 1;
+      return true;
+    }
+    finish = date_of(u);
+    if (minute >= 0) {
+      // A DATE as UNTIL of a timed rule counts as its midnight, as libical
+      // reads it.
+      const int until_seconds = u.is_date ? 0 : u.hour * 3600 + u.minute * 60 + u.second;
+      if (minute * 60 + base.second > until_seconds) finish = finish - 1;
+    }
+    return true;
+  }
+  finish = first - 1;  // no instance at this minute: the part has no day
   icalrecur_iterator* it = icalrecur_iterator_new(rule, base);
-  if (it == nullptr) return false;
-  bool found = false, ended = false;
+  if (it == nullptr) return true;
   for (int n = 0; n < kIterateLimit; n++) {
     const icaltimetype t = icalrecur_iterator_next(it);
-    if (icaltime_is_null_time(t) || t.year > kLastYear || !in_date_range(t)) {
-      ended = true;
-      break;
-    }
-    if (minute < 0 || t.is_date || minute_of(t) == minute) {
-      last = date_of(t);
-      found = true;
-    }
+    if (icaltime_is_null_time(t) || t.year > kLastYear || !in_date_range(t)) break;
+    if (minute < 0 || t.is_date || minute_of(t) == minute) finish = date_of(t);
   }
   icalrecur_iterator_free(it);
-  return found && ended;
+  return true;
 }
 
 // The rule without its times of day, and the wall minutes it gives each day.
@@ -686,7 +701,9 @@ bool split_times(icalrecurrencetype rule, const icaltimetype& base, icalrecurren
 
 // The exact pieces of a recurring component, in local days and minutes, or
 // false with the reason. Checked against libical's expansion.
-bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& reason) {
+bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& reason,
+                  bool& times_vary) {
+  times_vary = false;
   if (!r.exrules.empty()) {
     reason = "it excludes days by a rule (EXRULE)";
     return false;
@@ -715,14 +732,9 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
       reason = "its rule " + imported.reason;
       return false;
     }
-    const bool bounded = rule.count > 0 || !icaltime_is_null_time(rule.until);
     for (int minute : minutes) {
       Date finish;
-      if (bounded && !last_instance(rule, r.base, minute, finish)) {
-        // No instance at this time of day within the bounds (or too many to
-        // count): the part has no day.
-        finish = d0 - 1;
-      }
+      const bool bounded = rule_finish(rule, r.base, minute, finish);
       for (const DateSet& s : imported.sets) {
         Piece p{s, minute};
         if (bounded) p.set.SetFinish(finish);
@@ -776,7 +788,15 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
     p.minute = minute;
     pieces.push_back(p);
   }
-  // The same instances as libical's?
+  // In a time zone: the same local days and times as libical's instances?
+  // The clocks there and here may change on other days, and a time late in
+  // the day there may fall on the next day here. A rule in floating time or
+  // on whole days keeps its form exactly (its mapping follows the standard,
+  // which the tests check against libical), so it is not expanded again:
+  // libical's iterator is slow, and it reads a few rare rules against the
+  // standard (BYMONTHDAY in a yearly rule without BYMONTH, a negative
+  // BYMONTHDAY in a daily one).
+  if (r.base.zone == nullptr) return true;
   Date l0;
   int lm0;
   if (!local_time(r.base, l0, lm0)) {
@@ -795,10 +815,72 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
     std::vector<Date> our_days, their_days;
     for (const Instance& i : ours) our_days.push_back(i.day);
     for (const Instance& i : theirs) their_days.push_back(i.day);
-    reason = our_days == their_days ? "its time of day here changes over the year"
-                                    : "libical expands its rule to other days";
+    times_vary = our_days == their_days;
+    reason = times_vary ? "its time of day here changes over the year"
+                        : "libical expands its rule to other days";
     return false;
   }
+  return true;
+}
+
+// The exact pieces of a rule in a time zone whose days are right here but
+// whose time of day is not always the same (the clocks there and here
+// change on other days, or a time of day falls in the hour skipped in
+// spring): from a year before `today` to two years after it, each
+// occurrence at another time of day leaves its piece and goes to an entry
+// for its time, one per run of such occurrences. Outside those years the
+// occurrences keep the piece's time. False when that needs too many entries.
+bool time_exception_pieces(const Recurrence& r, std::vector<Piece>& pieces, Date today,
+                           Date& from, Date& to) {
+  Date l0;
+  int lm0;
+  if (!local_time(r.base, l0, lm0)) return false;
+  from = std::max(l0, today - 366);
+  to = std::min(Date::Last(), today + 2 * 366);
+  std::vector<Instance> all;
+  Date covered;
+  if (!expand(r, to, kListedInstances * 4, all, covered) || covered < to) return false;
+  std::vector<Piece> extra;
+  std::vector<Instance> exceptions;
+  for (const Instance& i : all) {
+    if (i.day < from) continue;
+    bool at_time = false;
+    Piece* holder = nullptr;
+    for (Piece& p : pieces) {
+      if (!p.set.Contains(i.day)) continue;
+      if (p.minute == i.minute) at_time = true;
+      if (holder == nullptr) holder = &p;
+    }
+    if (at_time || holder == nullptr) continue;
+    holder->set.DeleteOccurrence(i.day);
+    exceptions.push_back(i);
+  }
+  // Runs of exceptions at one time of day, each a set of its own.
+  std::sort(exceptions.begin(), exceptions.end(), [](const Instance& a, const Instance& b) {
+    return a.minute != b.minute ? a.minute < b.minute : a.day < b.day;
+  });
+  size_t k = 0;
+  while (k < exceptions.size()) {
+    std::vector<Date> run{exceptions[k].day};
+    size_t j = k + 1;
+    while (j < exceptions.size() && exceptions[j].minute == exceptions[k].minute &&
+           exceptions[j].day - run.back() <= 31) {
+      run.push_back(exceptions[j].day);
+      j++;
+    }
+    if (listed_days_deletions(run) > static_cast<long>(run.size())) {
+      for (Date d : run) {
+        DateSet one;
+        one.SetDate(d);
+        extra.push_back({one, exceptions[k].minute});
+      }
+    } else {
+      extra.push_back({listed_days(run), exceptions[k].minute});
+    }
+    k = j;
+  }
+  if (pieces.size() + extra.size() > static_cast<size_t>(kMaxSplit)) return false;
+  pieces.insert(pieces.end(), extra.begin(), extra.end());
   return true;
 }
 
@@ -1036,10 +1118,17 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
       pieces.push_back({s, lm0});
     } else {
       std::string reason;
-      if (exact_pieces(rec, pieces, reason)) {
+      bool times_vary = false;
+      Date from, to;
+      if (exact_pieces(rec, pieces, reason, times_vary)) {
         if (pieces.size() > 1)
           note("its repetition is entered as " + std::to_string(pieces.size()) +
                " entries that together give its dates");
+      } else if (times_vary && time_exception_pieces(rec, pieces, today, from, to)) {
+        note("its time of day here is not always " + clock_text(lm0) +
+             ", as the clocks change: from " + day_text(from) +
+             " to " + day_text(to) + " its occurrences at other times are entered separately, " +
+             "before and after they are kept at " + clock_text(lm0));
       } else {
         Date kept_until;
         bool cut = false;
