@@ -37,10 +37,17 @@ bool valid_calendar_option_name(const char* name) {
   return true;
 }
 
+// Every calendar object not yet closed, for close_all.
+std::vector<Calendar_Tcl*>& open_calendars() {
+  static auto* list = new std::vector<Calendar_Tcl*>;
+  return *list;
+}
+
 }  // namespace
 
 Calendar_Tcl::Calendar_Tcl(Tcl_Interp* interp, const char* name, const char* file)
     : Object(interp, "Calendar", name), main_(new CalFile(false, file)) {
+  open_calendars().push_back(this);
   errors_.reserve(1000);
   reset_errors();
   if (main_->load()) {
@@ -51,7 +58,24 @@ Calendar_Tcl::Calendar_Tcl(Tcl_Interp* interp, const char* name, const char* fil
   }
 }
 
-Calendar_Tcl::~Calendar_Tcl() { teardown(); }
+Calendar_Tcl::~Calendar_Tcl() {
+  forget();
+  teardown();
+}
+
+void Calendar_Tcl::forget() {
+  auto& list = open_calendars();
+  for (size_t i = 0; i < list.size(); i++) {
+    if (list[i] == this) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+}
+
+void Calendar_Tcl::close_all() {
+  while (!open_calendars().empty()) open_calendars().back()->close();
+}
 
 void Calendar_Tcl::teardown() {
   for (auto& file : includes_) {
@@ -67,6 +91,7 @@ void Calendar_Tcl::teardown() {
 void Calendar_Tcl::close() {
   if (closed_) return;
   closed_ = true;
+  forget();
   teardown();
   delete_command();
   Tcl_EventuallyFree(this, [](char* data) {

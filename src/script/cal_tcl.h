@@ -58,6 +58,8 @@ class Calendar_Tcl : public Object {
   // Closes everything now and lets the object go as soon as no method of
   // it runs any more.
   void close();
+  // Closes every calendar object of the process (at exit).
+  static void close_all();
 
   // The index of the first included file named `name`, or -1.
   int find_include(const char* name) const;
@@ -71,6 +73,7 @@ class Calendar_Tcl : public Object {
 
  private:
   void teardown();
+  void forget();
 
   std::unique_ptr<CalFile> main_;
   std::vector<std::unique_ptr<CalFile>> includes_;

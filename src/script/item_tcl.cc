@@ -101,6 +101,12 @@ void Item_Tcl::take_back(std::unique_ptr<Item> item) {
   file_ = nullptr;
 }
 
+void Item_Tcl::delete_all() {
+  std::vector<Item_Tcl*> all;
+  for (const auto& entry : registry()) all.push_back(entry.second);
+  for (Item_Tcl* object : all) delete object;
+}
+
 Item_Tcl* Item_Tcl::find(const Item* item) {
   auto entry = registry().find(item);
   return entry == registry().end() ? nullptr : entry->second;

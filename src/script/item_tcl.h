@@ -45,6 +45,9 @@ class Item_Tcl : public Object {
 
   // The object of `item`, or null.
   static Item_Tcl* find(const Item* item);
+  // Deletes every item object of the process, with the items no calendar
+  // holds (at exit, after the calendars are closed).
+  static void delete_all();
   // The live object with that serial, or null.
   static Item_Tcl* find_serial(uint64_t serial);
   // How many item objects this process has destroyed so far: serials taken

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "script/cal_tcl.h"
+#include "script/item_tcl.h"
+
 namespace vost {
 
 void set_result(Tcl_Interp* interp, const char* text) {
@@ -57,6 +60,18 @@ void register_commands(Tcl_Interp* interp) {
  */
 extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
   if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
+  static bool exit_handler = false;
+  if (!exit_handler) {
+    // The calendars and items still open when the process exits are freed
+    // with it, so that a leak check sees only true leaks.
+    Tcl_CreateExitHandler(
+        [](ClientData) {
+          vost::Calendar_Tcl::close_all();
+          vost::Item_Tcl::delete_all();
+        },
+        nullptr);
+    exit_handler = true;
+  }
   vost::register_commands(interp);
   return Tcl_PkgProvide(interp, "vost", "2.2");
 }
