@@ -192,6 +192,36 @@ TEST(IcalImportTest, MalformedFilesAddNothing) {
   EXPECT_EQ(error, "could not open file");
 }
 
+// Days and times that libical reads but that are none: reported, not
+// imported; the file's other entries still are.
+TEST(IcalImportTest, UnreadableDatesAreReported) {
+  struct Case {
+    const char* start;
+    const char* note;
+  } cases[] = {
+      {"DTSTART:20240110T950000", "its time of day cannot be read: not imported"},
+      {"DTSTART;VALUE=DATE:18500101", "its date is no day of the years 1900 to 2400: not imported"},
+      {"DTSTART;VALUE=DATE:20240230", "its date is no day of the years 1900 to 2400: not imported"},
+      {"DTSTART:24011231T100000", "its date is no day of the years 1900 to 2400: not imported"},
+  };
+  for (const Case& c : cases) {
+    const std::string ics = std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n") +
+                            "BEGIN:VEVENT\r\nUID:a@x\r\nDTSTAMP:20240101T000000Z\r\n" + c.start +
+                            "\r\nSUMMARY:Odd\r\nEND:VEVENT\r\n" +
+                            "BEGIN:VEVENT\r\nUID:b@x\r\nDTSTAMP:20240101T000000Z\r\n" +
+                            "DTSTART;VALUE=DATE:20240101\r\nSUMMARY:Fine\r\nEND:VEVENT\r\n" +
+                            "END:VCALENDAR\r\n";
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << c.start << error;
+    ASSERT_EQ(imported.items.size(), 1u) << c.start;
+    EXPECT_EQ(imported.items[0]->text(), "Fine");
+    ASSERT_EQ(imported.notes.size(), 1u) << c.start;
+    EXPECT_EQ(imported.notes[0].summary, "Odd");
+    EXPECT_EQ(imported.notes[0].message, c.note) << c.start;
+  }
+}
+
 TEST(IcalImportTest, UidsInUseAndTwiceInTheFile) {
   const std::string ics =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n"

@@ -354,6 +354,10 @@ void ical_setup() {
 
 bool local_time(const icaltimetype& t, Date& day, int& minute) {
   if (icaltime_is_null_time(t)) return false;
+  // libical reads a time of day such as 95:00 without a word.
+  if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+                     t.second < 0 || t.second > 60))
+    return false;
   if (t.is_date || t.zone == nullptr) {
     if (!in_date_range(t)) return false;
     day = date_of(t);
@@ -1099,7 +1103,9 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
     Date l0;
     int lm0;
     if (!in_date_range(base) || !local_time(base, l0, lm0)) {
-      note("its date is no day of the years 1900 to 2400: not imported");
+      note(in_date_range(base) && (base.hour > 23 || base.minute > 59 || base.second > 60)
+               ? "its time of day cannot be read: not imported"
+               : "its date is no day of the years 1900 to 2400: not imported");
       return out;
     }
     start_minute = lm0;
