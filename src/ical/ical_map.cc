@@ -294,7 +294,7 @@ std::string clock_text(int minute) {
 icaltimezone* zone_named(const char* tzid) {
   icaltimezone* z = icaltimezone_get_builtin_timezone(tzid);
   // Some programs prefix the zone's name with a path of their own
-  // ("/mozilla.org/20050126_1/Europe/Berlin"): try each tail.
+  // ("/example.org/20050126_1/Europe/Berlin"): try each tail.
   for (const char* p = tzid; z == nullptr && (p = std::strchr(p, '/')) != nullptr;) {
     p++;
     if (*p != '\0') z = icaltimezone_get_builtin_timezone(p);
