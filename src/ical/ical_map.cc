@@ -639,8 +639,8 @@ bool shift_set(DateSet& set, int days) {
 // The finish bound (a wall day) of the part of `rule` at wall minute
 // `minute` (-1 for a DATE rule). False when the rule has no bound. UNTIL
 // gives it by itself: an instance on the day of UNTIL belongs to the rule
-// when its time of day is not later. COUNT is counted out with libical's
-// iterator (the instances past 2400, or past kIterateLimit, do not count).
+// when its time of day is not later. COUNT (at most kIterateLimit) is
+// counted out with libical's iterator; instances past 2400 do not count.
 bool rule_finish(const icalrecurrencetype& rule, const icaltimetype& base, int minute, Date& finish) {
   const Date first = date_of(base);
   if (rule.count <= 0) {
@@ -725,6 +725,10 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
     }
   }
   for (const icalrecurrencetype& rule : r.rules) {
+    if (rule.count > kIterateLimit) {
+      reason = "it counts more dates (COUNT) than are counted here";
+      return false;
+    }
     icalrecurrencetype dayrule;
     std::vector<int> minutes;
     if (!split_times(rule, r.base, dayrule, minutes)) {
