@@ -196,6 +196,11 @@ proc ::mainwin::FillFileMenu {m} {
     $m add command -label "Exclude Calendar..." -underline 1 \
         -command ::files::exclude
     $m add separator
+    $m add command -label "Import..." -underline 1 \
+        -command ::exchange::importFile
+    $m add command -label "Export..." -underline 2 \
+        -command ::exchange::exportFile
+    $m add separator
     $m add checkbutton -label "Save Automatically" -underline 5 \
         -variable ::mainwin::Priv(autosave) \
         -command {::files::setAutosave $::mainwin::Priv(autosave)}
@@ -222,6 +227,9 @@ proc ::mainwin::PostFileMenu {m} {
         -state [expr {$writable ? "normal" : "disabled"}]
     $m entryconfigure "Exclude Calendar..." \
         -state [expr {$writable && [llength [files::includes]] ? "normal" : "disabled"}]
+    $m entryconfigure "Import..." \
+        -state [expr {$writable ? "normal" : "disabled"}]
+    $m entryconfigure "Export..." -state [expr {$open ? "normal" : "disabled"}]
     $m entryconfigure "Save Automatically" \
         -state [expr {$writable ? "normal" : "disabled"}]
     return

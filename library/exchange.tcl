@@ -1,0 +1,138 @@
+# Exchange with other calendars: the File menu's Import... and Export... of
+# iCalendar files, on top of the ical_import and ical_export commands.
+
+namespace eval ::exchange {
+    namespace export importFile exportFile
+
+    # Priv --
+    #   dir     the directory last used, offered again
+    variable Priv
+    array set Priv {
+        dir {}
+    }
+}
+
+# exchange::importFile --
+#   Adds the entries of an iCalendar file to the main calendar. What could
+#   not be carried over exactly is listed for the user; a file that cannot be
+#   read adds nothing.
+# Arguments:
+#   path    the file; "" to ask the user for it
+# Results:
+#   The number of items added, or -1 when nothing was imported.
+proc ::exchange::importFile {{path {}}} {
+    variable Priv
+    set cal [files::calendar]
+    if {$cal eq ""} {
+        mainwin::status "No calendar is open." error
+        return -1
+    }
+    if {[files::readonly]} {
+        dialog::message . "Import" \
+            "Cannot import into [files::displayName [$cal main]]: it is read-only." {} error
+        return -1
+    }
+    if {$path eq ""} {
+        set path [tk_getOpenFile -parent . -title "Import iCalendar File" \
+                      -initialdir [InitialDir] \
+                      -filetypes {{{iCalendar files} {.ics .ical .ifb}} {{All files} *}}]
+        if {$path eq ""} {
+            return -1
+        }
+    }
+    set Priv(dir) [file dirname $path]
+    if {[catch {ical_import $cal $path} report]} {
+        mainwin::status "Could not import [file tail $path]: $report" error
+        dialog::message . "Import" "Could not import [file tail $path]." $report error
+        return -1
+    }
+    set added [llength [dict get $report added]]
+    set notes [dict get $report notes]
+    files::Changed
+    set text "Imported $added [expr {$added == 1 ? {entry} : {entries}}] from [file tail $path]"
+    if {[llength $notes]} {
+        mainwin::status "$text; [llength $notes] could not be carried over exactly." info
+        dialog::message . "Import" "$text." \
+            "Not carried over exactly:\n[FormatNotes $notes]" warning
+    } else {
+        mainwin::status "$text." info
+    }
+    return $added
+}
+
+# exchange::exportFile --
+#   Writes the items the main window shows (included calendars too, hidden
+#   items left out) to an iCalendar file.
+# Arguments:
+#   path    the file; "" to ask the user for it
+# Results:
+#   The number of items written, or -1 when nothing was written.
+proc ::exchange::exportFile {{path {}}} {
+    variable Priv
+    set cal [files::calendar]
+    if {$cal eq ""} {
+        mainwin::status "No calendar is open." error
+        return -1
+    }
+    if {$path eq ""} {
+        set name [file rootname [file tail [$cal main]]].ics
+        set path [tk_getSaveFile -parent . -title "Export iCalendar File" \
+                      -initialdir [InitialDir] -initialfile $name \
+                      -defaultextension .ics \
+                      -filetypes {{{iCalendar files} {.ics}} {{All files} *}}]
+        if {$path eq ""} {
+            return -1
+        }
+    }
+    set Priv(dir) [file dirname $path]
+    if {[catch {ical_export $cal $path} report]} {
+        mainwin::status "Could not export to [file tail $path]: $report" error
+        dialog::message . "Export" "Could not export to [file tail $path]." $report error
+        return -1
+    }
+    set count [dict get $report exported]
+    set notes [dict get $report notes]
+    set text "Exported $count [expr {$count == 1 ? {item} : {items}}] to [file tail $path]"
+    if {[llength $notes]} {
+        mainwin::status "$text; see the notes." info
+        dialog::message . "Export" "$text." "Notes:\n[FormatNotes $notes]" warning
+    } else {
+        mainwin::status "$text." info
+    }
+    return $count
+}
+
+# exchange::InitialDir --
+#   The directory the file choosers start in.
+# Arguments:
+#   none
+# Results:
+#   The last directory used, else the main calendar's.
+proc ::exchange::InitialDir {} {
+    variable Priv
+    if {$Priv(dir) ne "" && [file isdirectory $Priv(dir)]} {
+        return $Priv(dir)
+    }
+    return [file dirname [file normalize [[files::calendar] main]]]
+}
+
+# exchange::FormatNotes --
+#   The report's notes as lines, at most 20 of them.
+# Arguments:
+#   notes   a list of {summary message} pairs
+# Results:
+#   The text.
+proc ::exchange::FormatNotes {notes} {
+    set lines {}
+    foreach note [lrange $notes 0 19] {
+        lassign $note summary message
+        if {$summary eq ""} {
+            set summary "(no title)"
+        }
+        lappend lines "\u2022 $summary: $message"
+    }
+    if {[llength $notes] > 20} {
+        lappend lines "\u2022 and [expr {[llength $notes] - 20}] more"
+    }
+    return [join $lines \n]
+}
