@@ -4,6 +4,10 @@
 # type in the windows with event generate.
 source [file join [file dirname [info script]] .. testlib.tcl]
 package require Tk
+# With Tk loaded, tcltest's cleanupTests ends the process itself, with
+# status 0 whatever failed, before vostTestDone can exit with the count;
+# the constraint "interactive" is what keeps it from doing so.
+testConstraint interactive 1
 
 set libDir [file join $env(VOST_SOURCE) library]
 set auto_path [linsert $auto_path 0 $libDir]
