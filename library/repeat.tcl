@@ -222,7 +222,10 @@ proc ::repeat::Bounds {item} {
 }
 
 # repeat::SetBounds --
-#   Sets the start and end of an item's rule.
+#   Sets the start and end of an item's rule. No bound is a bound at the
+#   first or last day the calendar holds, so that an empty field really
+#   takes away a start or end the item had (with "Keep the current rule"
+#   nothing else would clear it).
 # Arguments:
 #   item    the item's handle
 #   start   the first day, or "" for none
@@ -230,12 +233,8 @@ proc ::repeat::Bounds {item} {
 # Results:
 #   None.
 proc ::repeat::SetBounds {item start end} {
-    if {$start ne ""} {
-        $item start $start
-    }
-    if {$end ne ""} {
-        $item finish $end
-    }
+    $item start [expr {$start eq "" ? [::date first] : $start}]
+    $item finish [expr {$end eq "" ? [::date last] : $end}]
     return
 }
 
