@@ -1,7 +1,9 @@
 # The item properties dialog: text, day, start and length, alarms, early
 # warning, highlight mode and the todo flags of one item, applied together
 # as one change that undo takes back. Items of read-only calendars are
-# shown with every field locked.
+# shown with every field locked. An appointment's own alarm list cannot be
+# taken away again (the item has no method for it), so once it has one the
+# dialog offers only to change the list, an empty list being no alarms.
 
 namespace eval ::itemedit {
     namespace export properties propertiesOfSelection
@@ -10,6 +12,7 @@ namespace eval ::itemedit {
     #   w           the open dialog, or ""
     #   item        the item it shows
     #   readonly    1 when the item cannot be changed
+    #   hasOwn      1 when the appointment has an alarm list of its own
     #   date, start, length, ownAlarms, alarms, warn, hilite, todo, done
     #               the dialog's fields
     #   error       the message of the last refused OK
@@ -59,6 +62,7 @@ proc ::itemedit::properties {item} {
     set Priv(w) $w
     set Priv(item) $item
     set Priv(error) ""
+    set Priv(hasOwn) 0
     set appt [$item is appt]
     set file ""
     catch {set file [$item calendar]}
@@ -75,6 +79,7 @@ proc ::itemedit::properties {item} {
         set Priv(start) [fmt::time [$item starttime]]
         set Priv(length) [fmt::duration [$item length]]
         set Priv(ownAlarms) [expr {![catch {$item alarms} alarms]}]
+        set Priv(hasOwn) $Priv(ownAlarms)
         if {!$Priv(ownAlarms)} {
             set alarms [files::option DefaultAlarms "0 5 10 15"]
         }
@@ -145,7 +150,7 @@ proc ::itemedit::properties {item} {
             -variable ::itemedit::Priv(ownAlarms) -command ::itemedit::Update
         ttk::entry $f.af.e -width 12 -textvariable ::itemedit::Priv(alarms)
         ttk::label $f.af.hint -style Panel.TLabel -foreground [theme::color muted] \
-            -text "minutes before (calendar: [files::option DefaultAlarms {0 5 10 15}])" 
+            -wraplength 260 -justify left -text [AlarmHint]
         pack $f.af.own $f.af.e $f.af.hint -side left -padx {0 6}
         grid $f.af -row $row -column 1 -columnspan 2 -sticky w -pady 3
         incr row
@@ -306,6 +311,7 @@ proc ::itemedit::Update {} {
         }
         if {!$Priv(readonly)} {
             $f.af.e state [expr {$Priv(ownAlarms) ? "!disabled" : "disabled"}]
+            $f.af.own state [expr {$Priv(hasOwn) ? "disabled" : "!disabled"}]
         }
     }
     if {!$Priv(readonly)} {
@@ -317,22 +323,41 @@ proc ::itemedit::Update {} {
     return
 }
 
+# itemedit::AlarmHint --
+#   The text beside the alarm field.
+# Arguments:
+#   none
+# Results:
+#   The text.
+proc ::itemedit::AlarmHint {} {
+    variable Priv
+    set default [files::option DefaultAlarms {0 5 10 15}]
+    if {$Priv(hasOwn)} {
+        return "minutes before; empty for no alarms. Own alarms stay once set (calendar: $default)"
+    }
+    return "minutes before; empty for no alarms (calendar: $default)"
+}
+
 # itemedit::OpenRepeat --
-#   The dialog's Repeat button: the repetition dialog of the item.
+#   The dialog's Repeat and Change buttons: makes the changes typed in the
+#   dialog, as OK does, then opens the repetition dialog of the item, so
+#   that nothing typed is lost. A field that is wrong keeps the dialog open
+#   with its message instead.
 # Arguments:
 #   item    the item's handle
 # Results:
-#   None.
+#   The repetition dialog's path, or "" when it was not opened.
 proc ::itemedit::OpenRepeat {item} {
     variable Priv
     if {$Priv(readonly)} {
         edit::refuseReadonly $item
-        return
+        return ""
     }
     set kind [expr {[$item repeats] ? "keep" : "weeks"}]
-    Close
-    repeat::dialog $item $kind
-    return
+    if {![Apply]} {
+        return ""
+    }
+    return [repeat::dialog $item $kind]
 }
 
 # itemedit::Check --
@@ -365,6 +390,9 @@ proc ::itemedit::Check {} {
         }
         dict set v start $s
         dict set v length $l
+        if {!$Priv(ownAlarms) && ![catch {$item alarms}]} {
+            return -code error [list $f.af.e "This appointment has alarms of its own, which cannot be taken away: leave the list empty for no alarms."]
+        }
         if {$Priv(ownAlarms)} {
             set alarms {}
             if {[catch {llength $Priv(alarms)}]} {
