@@ -36,7 +36,7 @@ today), with early warnings, on standard output. Needs no display.
   -help           print this text
 "
     }
-    return "Usage: vost ?options? ?script?
+    return "Usage: vost ?script? ?options?
 
 Options of the calendar:
   -calendar FILE  open FILE as the main calendar instead of the file
@@ -48,8 +48,8 @@ Options of the calendar:
   -help           print this text and exit
 
 Tk reads its own options (-display, -geometry, -name, ...) first. A
-script file named first is run once the windows are open. Without a
-display, vost-list prints the listing.
+script file is run once the windows are open, and only when it is the
+first argument. Without a display, vost-list prints the listing.
 "
 }
 
@@ -150,6 +150,27 @@ proc ::cmdline::listMain {file opts} {
     return $text
 }
 
+# cmdline::CheckWindows --
+#   What the program with windows refuses beyond cmdline::parse: Tk has
+#   already taken a script named first out of the arguments, so any word
+#   left over is a script (or something else) that would never run; and
+#   -from only shapes the listing of -list. (The lister accepts the days
+#   alone and always lists, so it has neither rule.)
+# Arguments:
+#   opts    the options as cmdline::parse returns them
+# Results:
+#   None. An error with a message that names the argument.
+proc ::cmdline::CheckWindows {opts} {
+    set rest [dict get $opts rest]
+    if {[llength $rest]} {
+        return -code error "unexpected argument \"[lindex $rest 0]\" (a script file must be the first argument)"
+    }
+    if {[dict get $opts from] ne "" && ![dict get $opts list] && ![dict get $opts help]} {
+        return -code error "option -from needs -list"
+    }
+    return
+}
+
 # cmdline::handle --
 #   Carries out the options that end the program before any window opens
 #   (-help, -list) and applies -calendar. Called by the windows' start-up.
@@ -158,10 +179,14 @@ proc ::cmdline::listMain {file opts} {
 # Results:
 #   The options as cmdline::parse returns them. Ends the program after
 #   printing for -help and -list, and with status 2 after an error in the
-#   options.
+#   options (an unknown option, a misused one, a word that is no option,
+#   -from without -list).
 proc ::cmdline::handle {argList} {
     global vost
-    if {[catch {parse $argList} opts]} {
+    if {[catch {parse $argList} opts] || [catch {CheckWindows $opts} msg]} {
+        if {[info exists msg]} {
+            set opts $msg
+        }
         puts stderr "vost: $opts"
         puts -nonewline stderr [usage]
         exit 2
