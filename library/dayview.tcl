@@ -370,7 +370,9 @@ proc ::dayview::Colors {info} {
 }
 
 # dayview::DrawNotes --
-#   The notices, one row each.
+#   The notices, one row each; the view is as many rows high as there are
+#   notices, up to the preference NoticeHeight (whose limit prefs keeps),
+#   and scrolls beyond.
 # Arguments:
 #   path    the view
 # Results:
@@ -406,11 +408,7 @@ proc ::dayview::DrawNotes {path} {
         incr y $rowH
     }
     set Priv($path,noteBlocks) $blocks
-    set max [files::option NoticeHeight 6]
-    if {![string is integer -strict $max] || $max < 1} {
-        set max 6
-    }
-    set rows [expr {max(1, min([llength $notes], min($max, 6)))}]
+    set rows [expr {max(1, min([llength $notes], [prefs::get NoticeHeight]))}]
     set want [expr {$rows * $rowH + 6}]
     if {[$c cget -height] != $want} {
         $c configure -height $want

@@ -9,7 +9,9 @@ namespace eval ::prefs {
 
     # Priv --
     #   defs        name -> {default kind low high label}, kind being
-    #               boolean, integer, alarms or command
+    #               boolean, integer, alarms or command; the limits are
+    #               those the windows use (the day view shows as many
+    #               notice rows as NoticeHeight allows, never more)
     #   order       the names in the order the dialog shows them
     #   NAME        the value the menu shows for option NAME
     #   edit,NAME   the value in the dialog's field for NAME
@@ -25,7 +27,7 @@ namespace eval ::prefs {
         DayviewTimeFinish   {18 integer 1 24 "Last hour of the day view"}
         AllowOverflow       {1 boolean 0 1 "Widen the day view for appointments outside its hours"}
         ItemWidth           {9 integer 1 40 "Width of items"}
-        NoticeHeight        {6 integer 1 20 "Notices shown above the timeline"}
+        NoticeHeight        {6 integer 1 6 "Notices shown above the timeline"}
         DefaultEarlyWarning {1 integer 0 365 "Days of early warning of new items"}
         DefaultAlarms       {{0 5 10 15} alarms 0 60 "Alarms of appointments without their own (minutes before)"}
         PrintCmd            {lpr command 0 0 "Printer command (reads the document on its input)"}
@@ -168,8 +170,14 @@ proc ::prefs::fillMenu {m} {
         DefaultEarlyWarning "Early Warning of New Items" {0 1 2 3 5 7 14 30}
         DefaultAlarms "Default Alarms" {{} 0 5 15 {0 15} {0 5 10 15} {0 10 30} {0 15 30 60}}
         ItemWidth "Item Width" {6 7 8 9 10 11 12 14 16}
-        NoticeHeight "Notices Shown" {1 2 3 4 5 6}
+        NoticeHeight "Notices Shown" {}
     } {
+        if {$values eq ""} {
+            lassign [dict get $Priv(defs) $name] default kind low high
+            for {set v $low} {$v <= $high} {incr v} {
+                lappend values $v
+            }
+        }
         set sub $m.[string tolower $name]
         ::menu $sub -tearoff 0
         foreach v $values {
