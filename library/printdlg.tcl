@@ -236,6 +236,10 @@ proc ::printdlg::Browse {} {
 # Results:
 #   1 when the document was written or handed to the printer command,
 #   0 when not.
+# Side effects:
+#   A printer command other than the calendar's becomes its option
+#   PrintCmd once it has been started, never before: a command that
+#   cannot run leaves the calendar as it was.
 proc ::printdlg::run {} {
     variable Priv
     set Priv(error) ""
@@ -274,17 +278,18 @@ proc ::printdlg::run {} {
                 set Priv(error) "[string toupper [string index $msg 0]][string range $msg 1 end]."
                 return 0
             }
-            if {$Priv(cmd) ne [files::option PrintCmd lpr]} {
-                set why [files::setOption PrintCmd $Priv(cmd)]
-                if {$why ne ""} {
-                    mainwin::status "The printer command was not kept: $why" error
-                }
-            }
             if {[catch {print::toPrinter $ps $Priv(cmd) ::printdlg::Printed} msg]} {
                 set Priv(error) "[string toupper [string index $msg 0]][string range $msg 1 end]."
                 return 0
             }
             mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0])..."
+            # Only a command that could be started is kept with the calendar.
+            if {$Priv(cmd) ne [files::option PrintCmd lpr]} {
+                set why [files::setOption PrintCmd $Priv(cmd)]
+                if {$why ne ""} {
+                    mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0]); the printer command was not kept: $why" error
+                }
+            }
         }
         ps - pdf {
             if {[string trim $Priv(file)] eq ""} {
