@@ -93,10 +93,11 @@ proc ::fmt::useAmPm {} {
 }
 
 # fmt::time --
-#   A time of day as text, on the clock the AmPm option chooses.
+#   A time of day as text, on the clock the AmPm option chooses; a start,
+#   or any moment of a day (fmt::endTime shows where a range ends).
 # Arguments:
-#   minutes     minutes after midnight; 1440 is shown as midnight at the end
-#               of the day
+#   minutes     minutes after midnight, taken modulo a day: 1440 is the
+#               midnight that begins the next day (12:00am, 00:00)
 #   ampm        1 for the 12-hour clock, 0 for 24 hours, "" to ask the option
 # Results:
 #   The text, such as 9:30am or 09:30.
@@ -113,6 +114,27 @@ proc ::fmt::time {minutes {ampm {}}} {
     set suffix [expr {$h < 12 ? "am" : "pm"}]
     set h12 [expr {$h % 12 == 0 ? 12 : $h % 12}]
     return [format %d:%02d%s $h12 $m $suffix]
+}
+
+# fmt::endTime --
+#   The end of a time range as text. An appointment that lasts to midnight
+#   ends at 24:00 on the 24-hour clock and at "midnight" on the 12-hour
+#   one, never at the 12:00am or 00:00 that begin a day; other ends are
+#   shown as fmt::time shows them (an end past midnight as the time of the
+#   next day).
+# Arguments:
+#   minutes     minutes after the midnight that begins the range's day
+#   ampm        1 for the 12-hour clock, 0 for 24 hours, "" to ask the option
+# Results:
+#   The text, such as 10:30am, midnight or 24:00.
+proc ::fmt::endTime {minutes {ampm {}}} {
+    if {$ampm eq ""} {
+        set ampm [useAmPm]
+    }
+    if {$minutes == 1440} {
+        return [expr {$ampm ? "midnight" : "24:00"}]
+    }
+    return [time $minutes $ampm]
 }
 
 # fmt::hour --
@@ -146,7 +168,7 @@ proc ::fmt::hour {hour {ampm {}}} {
 #   The text, such as 9:00am - 10:30am.
 proc ::fmt::timeRange {start length} {
     set ampm [useAmPm]
-    return "[time $start $ampm] \u2013 [time [expr {$start + $length}] $ampm]"
+    return "[time $start $ampm] \u2013 [endTime [expr {$start + $length}] $ampm]"
 }
 
 # fmt::duration --

@@ -305,7 +305,7 @@ proc ::itemedit::Update {} {
         set s [fmt::parseTime $Priv(start)]
         set l [fmt::parseDuration $Priv(length)]
         if {$s ne "" && $l ne "" && $l > 0} {
-            $f.end configure -text "ends [fmt::time [expr {$s + $l}]]"
+            $f.end configure -text "ends [fmt::endTime [expr {$s + $l}]]"
         } else {
             $f.end configure -text ""
         }

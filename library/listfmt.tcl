@@ -135,7 +135,7 @@ proc ::listfmt::when {e ampm} {
     }
     set start [dict get $e start]
     set end [expr {$start + [dict get $e length]}]
-    return "[fmt::time $start $ampm]-[fmt::time $end $ampm]"
+    return "[fmt::time $start $ampm]-[fmt::endTime $end $ampm]"
 }
 
 # listfmt::mark --

@@ -251,7 +251,7 @@ proc ::print::ItemStrings {item ampm {short 0}} {
         if {$short} {
             set lead "[fmt::time $start $ampm] $lead"
         } else {
-            set lead "[fmt::time $start $ampm]-[fmt::time $end $ampm] $lead"
+            set lead "[fmt::time $start $ampm]-[fmt::endTime $end $ampm] $lead"
         }
     }
     return [lreplace $lines 0 0 "$lead[lindex $lines 0]"]
