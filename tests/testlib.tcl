@@ -22,6 +22,9 @@ file mkdir $vostTestDir
 # Ends the test file: prints the summary and exits 1 if any test failed.
 proc vostTestDone {} {
     set failed $::tcltest::numTests(Failed)
+    # With Tk loaded, cleanupTests would end the process itself with status
+    # 0 unless the run counts as interactive.
+    ::tcltest::testConstraint interactive 1
     ::tcltest::cleanupTests
     catch {file delete -force $::vostTestDir}
     exit [expr {$failed > 0}]
