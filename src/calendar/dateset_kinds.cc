@@ -321,7 +321,7 @@ bool WeekDaysRep::Contains(Date d) const {
 }
 
 bool WeekDaysRep::SearchFrom(Date from, Date& result) const {
-  // The Part's walk, a month at a time: inside a month of the set the next
+  // The plain walk, a month at a time: inside a month of the set the next
   // matching weekday is found by a rotation of the weekday bits, and months
   // outside the set are skipped by a bit scan. Both walks give up after 2400.
   const uint32_t wmask = weekdays_.bits() & kWeekDayBits;

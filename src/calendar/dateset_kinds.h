@@ -178,12 +178,12 @@ class MonthDaysRep final : public DateSetRep {
   SmallIntSet months_;
 };
 
-// Clipping to the run of months, keeping the tighter bound: start and finish move onto the run of consecutive
-// months of `months` that begins with its smallest member, in the year of
-// start, but only ever inwards: the new start is the later of the old one and
-// the run's first day, the new finish the earlier of the old one and the
-// run's last day. (The Part discards bounds that lay inside the run, which
-// would add dates to the set.) Requires a member in 1..12.
+// Clipping to the run of months: start and finish move onto the run of
+// consecutive months of `months` that begins with its smallest member, in
+// the year of start, but only ever inwards: the new start is the later of the
+// old one and the run's first day, the new finish the earlier of the old one
+// and the run's last day. (Dropping a bound that lies inside the run would
+// add dates to the set.) Requires a member in 1..12.
 void ClipToMonthRun(Date& start, Date& finish, SmallIntSet months);
 
 // Number of maximal runs of consecutive members among 0..31.

@@ -148,7 +148,7 @@ TEST(MonthlyKindsTest, RepeatTypeByInterval) {
   }
 }
 
-// DayInMonth against the Part's day-by-day walk, for every mode, direction,
+// DayInMonth against the plain day-by-day walk, for every mode, direction,
 // weekday and count in 1..25, every month from 1999 to 2006.
 int LiteralDayInMonth(const CM& r, int m, int y) {
   const int n = Month(m).Size(y);

@@ -268,8 +268,9 @@ bool MonthDaysRep::Read(Lexer& lexer) { return read_two_sets(lexer, days_, month
 
 bool DateSet::Read(Lexer& lexer) {
   // Everything is read into locals first and lands only at `End`, so that a
-  // text that cannot be read leaves the set exactly as it was (the Part
-  // keeps a partly read rule; issue 4 point 5 says why it must not).
+  // text that cannot be read leaves the set exactly as it was. A partly read
+  // rule would stay with the item while the file keeps the text as an
+  // option, and every later load would apply its deletions once more.
   std::string_view id;
   if (!lexer.skip_space() || !lexer.read_id(id)) return false;
   std::unique_ptr<DateSetRep> rep;
@@ -429,8 +430,8 @@ void OldDateProperties::Convert(DateSet& set) const {
     set.SetMonthSet(first_set_, month_set_);
   }
   if (!every_year_) {
-    // Issue 4 point 6: bounds stay within 1900..2400, where they bound the
-    // same dates as the years given.
+    // Bounds stay within 1900..2400, where they bound the same dates as the
+    // years given, so that the writer never writes a date the reader refuses.
     if (first_year_ > kLastYear || last_year_ < kFirstYear) {
       set.SetEmpty();
       return;

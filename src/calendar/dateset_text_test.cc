@@ -202,7 +202,7 @@ TEST(DateSetTextTest, UnreadableTexts) {
   }
 }
 
-// Issue 4 point 5: a value that cannot be read leaves the set as it was.
+// A value that cannot be read leaves the set as it was.
 TEST(DateSetTextTest, AFailedReadChangesNothing) {
   DateSet s;
   s.SetDayBasedRepeat(7, D(3, 3, 2003));
@@ -280,7 +280,7 @@ TEST(OldDatePropertiesTest, ConvertToTheDatesForm) {
        "Months 2/3/1900 12\nDeleted 2/3/1996 End\n"},
       {"deleted month wraps", {{"Mdays", " 2"}, {"Months", " 1"}, {"Deleted", "2 13 1996"}},
        "Months 2/1/1900 12\nDeleted 2/1/1996 End\n"},
-      // Issue 4 point 6: no written date lies outside 1900..2400.
+      // No written date lies outside 1900..2400.
       {"years into 2500", {{"Mdays", " 25"}, {"Months", " 12"}, {"Years", "2000 2500"}},
        "Months 25/12/2000 12\nStart 1/1/2000 End\n"},
       {"years from 1800", {{"Mdays", " 25"}, {"Months", " 12"}, {"Years", "1800 1950"}},
