@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calendar/dateset_kinds.h"
+#include "ical/ical_test_util.h"
 
 namespace vost {
 namespace {
@@ -21,85 +22,9 @@ namespace {
 const Date kWindowStart(1, Month(1), 2000);
 const Date kWindowEnd(31, Month(12), 2009);
 
-// Random sets of every kind, anchored, bounded and thinned near the window.
-class Generator {
- public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
-
-  int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-  bool Chance(int percent) { return Uniform(1, 100) <= percent; }
-  Date Near() { return Date(Uniform(Date(1, Month(1), 1990).DayNumber(),
-                                    Date(31, Month(12), 2012).DayNumber())); }
-
-  SmallIntSet Members(int lo, int hi) {
-    SmallIntSet s;
-    switch (Uniform(0, 3)) {
-      case 0:
-        for (int i = lo; i <= hi; i++) s.insert(i);
-        break;
-      case 1:
-        s.insert(Uniform(lo, hi));
-        break;
-      default:
-        for (int i = lo; i <= hi; i++)
-          if (Chance(40)) s.insert(i);
-        break;
-    }
-    if (s.empty()) s.insert(Uniform(lo, hi));
-    return s;
-  }
-  int MonthInterval() {
-    static const int kCommon[] = {1, 1, 2, 3, 4, 6, 12, 12, 5, 7, 24, 36};
-    return kCommon[Uniform(0, 11)];
-  }
-
-  // Kind 0..8: single, days, months, month day, last day, work day, last
-  // work day, weekday, last weekday; 9 weekday set; 10 month-day set.
-  void Make(DateSet& s, int kind) {
-    const Date anchor = Near();
-    switch (kind) {
-      case 0: s.SetDate(anchor); break;
-      case 1: {
-        static const int kCommon[] = {1, 2, 3, 7, 14, 21, 28, 10, 30, 365};
-        s.SetDayBasedRepeat(kCommon[Uniform(0, 9)], anchor);
-        break;
-      }
-      case 2: s.SetMonthBasedRepeat(MonthInterval(), anchor); break;
-      case 3: s.SetMonthDay(Uniform(1, 31), MonthInterval(), anchor, false); break;
-      case 4: s.SetMonthDay(Uniform(1, 31), MonthInterval(), anchor, true); break;
-      case 5: s.SetMonthWorkDay(Uniform(1, 23), MonthInterval(), anchor, false); break;
-      case 6: s.SetMonthWorkDay(Uniform(1, 23), MonthInterval(), anchor, true); break;
-      case 7:
-        s.SetMonthWeekDay(Uniform(1, 5), WeekDay(Uniform(1, 7)), MonthInterval(), anchor, false);
-        break;
-      case 8:
-        s.SetMonthWeekDay(Uniform(1, 5), WeekDay(Uniform(1, 7)), MonthInterval(), anchor, true);
-        break;
-      case 9: s.SetWeekSet(Members(1, 7), Members(1, 12)); break;
-      default: s.SetMonthSet(Members(1, 31), Members(1, 12)); break;
-    }
-    const int shape = Uniform(0, 4);
-    if (shape == 1 || shape == 3) s.SetStart(Near());
-    if (shape == 2 || shape == 3) s.SetFinish(Near());
-    if (shape == 4) {
-      const int y = Uniform(1998, 2010);
-      s.SetStart(Date(Uniform(1, 28), Month(Uniform(1, 12)), y));
-      s.SetFinish(Date(31, Month(12), y));
-    }
-    if (Chance(50)) {
-      Date d;
-      bool ok = s.NextOccurrence(kWindowStart - Uniform(0, 400), d);
-      for (int i = Uniform(1, 8); ok && i > 0; i--) {
-        s.DeleteOccurrence(d);
-        for (int skip = Uniform(0, 4); ok && skip >= 0; skip--) ok = s.NextOccurrence(d, d);
-      }
-      if (Chance(30)) s.DeleteOccurrence(Near());  // most likely no occurrence
-    }
-  }
-
- private:
-  std::mt19937 rng_;
-};
+// Random sets of every kind (0..10 of RandomItems::Dates), anchored, bounded
+// and thinned near the window.
+using Generator = testing::RandomItems;
 
 std::vector<Date> Ours(const DateSet& s, Date from, Date to) {
   std::vector<Date> out;
@@ -173,7 +98,7 @@ TEST(IcalDatesTest, LibicalExpandsEveryKindAsWeDo) {
   for (int round = 0; round < 4400; round++) {
     const int kind = round % 11;
     DateSet s;
-    g.Make(s, kind);
+    g.Dates(s, kind);
     const IcalDates e = export_dates(s);
     const std::vector<Date> ours = Ours(s, kWindowStart, kWindowEnd);
     const std::string event = EventText(e);
@@ -194,7 +119,7 @@ TEST(IcalDatesTest, ExportedRulesImportAsTheSameKindAndDays) {
   Generator g(2445);
   for (int round = 0; round < 2200; round++) {
     DateSet s;
-    g.Make(s, round % 11);
+    g.Dates(s, round % 11);
     const IcalDates e = export_dates(s);
     if (!e.repeats) continue;
     const icalrecurrencetype rule = icalrecurrencetype_from_string(e.rule.c_str());

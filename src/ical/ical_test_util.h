@@ -54,7 +54,7 @@ class RandomItems {
   void Dates(DateSet& s, int kind) {
     const Date anchor = Near();
     switch (kind) {
-      case 0: s.SetDate(anchor); return;
+      case 0: s.SetDate(anchor); break;
       case 1: {
         static const int kCommon[] = {1, 2, 3, 7, 14, 21, 28, 10, 30, 365};
         s.SetDayBasedRepeat(kCommon[Uniform(0, 9)], anchor);
