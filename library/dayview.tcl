@@ -260,6 +260,7 @@ proc ::dayview::refresh {path} {
     DrawHeader $path
     DrawNotes $path
     DrawTimeline $path
+    hooks::run dayview-drawn $path $d
     return
 }
 

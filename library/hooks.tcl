@@ -27,7 +27,6 @@ namespace eval ::hooks {
         hooks {}
         loadError {}
         started 0
-        traced 0
     }
     set Priv(events) {started item-created item-changed item-deleted
                       dayview-drawn alarm}
@@ -147,7 +146,6 @@ proc ::hooks::start {} {
         trigger on change [list ::hooks::FromTrigger item-changed]
         trigger on text [list ::hooks::FromTrigger item-changed]
         trigger on delete [list ::hooks::FromTrigger item-deleted]
-        TraceDayview
     }
     if {$Priv(loadError) ne ""} {
         ReportLoadError
@@ -166,46 +164,6 @@ proc ::hooks::start {} {
 #   None.
 proc ::hooks::FromTrigger {hook event args} {
     run $hook {*}$args
-    return
-}
-
-# hooks::TraceDayview --
-#   Runs the "dayview-drawn" hook after each drawing of the main window's
-#   day view.
-# Arguments:
-#   none
-# Results:
-#   None.
-proc ::hooks::TraceDayview {} {
-    variable Priv
-    if {$Priv(traced) || [catch {auto_load ::dayview::refresh}] \
-            || [info procs ::dayview::refresh] eq ""} {
-        return
-    }
-    set Priv(traced) 1
-    trace add execution ::dayview::refresh leave ::hooks::DayviewDrawn
-    return
-}
-
-# hooks::DayviewDrawn --
-#   Execution trace of the day view's drawing.
-# Arguments:
-#   cmd     the command that ran
-#   code    its return code
-#   result  its result
-#   op      leave
-# Results:
-#   None.
-proc ::hooks::DayviewDrawn {cmd code result op} {
-    set path [lindex $cmd 1]
-    if {$code != 0 || ![winfo exists $path]} {
-        return
-    }
-    if {[info exists ::dayview::Priv($path,pending)] && $::dayview::Priv($path,pending)} {
-        # The view put its drawing off (an item is being edited).
-        return
-    }
-    run dayview-drawn $path [mainwin::date]
     return
 }
 
