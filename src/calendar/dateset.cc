@@ -175,6 +175,7 @@ DateSet::DateSet(const DateSet& other) : normalized_(true) {
   deleted_ = other.deleted_;
   start_ = other.start_;
   finish_ = other.finish_;
+  count_ = other.count_;
 }
 
 DateSet& DateSet::operator=(const DateSet& other) {
@@ -185,6 +186,7 @@ DateSet& DateSet::operator=(const DateSet& other) {
   deleted_ = other.deleted_;
   start_ = other.start_;
   finish_ = other.finish_;
+  count_ = other.count_;
   normalized_ = true;
   return *this;
 }
@@ -248,6 +250,7 @@ void DateSet::ResetRestrictions() {
   start_ = Date::First();
   finish_ = Date::Last();
   deleted_.clear();
+  count_ = 0;
 }
 
 void DateSet::SetEmpty() {
@@ -260,6 +263,7 @@ void DateSet::SetDate(Date d) {
   start_ = d;
   finish_ = d;
   deleted_.clear();
+  count_ = 0;
 }
 
 void DateSet::SetDayBasedRepeat(int interval, Date anchor) {
@@ -316,12 +320,29 @@ void DateSet::SetMonthWeekDay(int count, WeekDay weekday, int interval, Date anc
 
 void DateSet::SetStart(Date d) {
   start_ = d;
+  if (count_ > 0) finish_ = CountedFinish();
   normalized_ = false;
 }
 
 void DateSet::SetFinish(Date d) {
   finish_ = d;
+  count_ = 0;
   normalized_ = false;
+}
+
+void DateSet::SetCount(int n) {
+  count_ = n > 0 ? n : 0;
+  if (count_ > 0) finish_ = CountedFinish();
+  normalized_ = false;
+}
+
+Date DateSet::CountedFinish() const {
+  Date d = start_, found = start_;
+  for (int i = 0; i < count_; i++) {
+    if (!rep_->SearchFrom(d, found) || found >= Date::Last()) return Date::Last();
+    d = found + 1;
+  }
+  return found;
 }
 
 void DateSet::DeleteOccurrence(Date d) {
@@ -342,6 +363,7 @@ void DateSet::Normalize() const {
     start_ = Date::First();
     finish_ = Date::Last();
     deleted_.clear();
+    count_ = 0;
   } else {
     Date next;
     if (!NextOccurrence(f, next)) {
@@ -349,6 +371,7 @@ void DateSet::Normalize() const {
       start_ = Date::First();
       finish_ = Date::Last();
       deleted_.clear();
+      count_ = 0;
     }
   }
 

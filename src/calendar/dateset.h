@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "calendar/arrays.h"
@@ -215,6 +217,30 @@ class DateSet {
   // Appends d to the deleted list, occurrence or not, listed or not.
   void DeleteOccurrence(Date d);
 
+  // --- A counted end ("ends after n times"): the set keeps the count, not
+  // only the finish it implies. The count is of the rule's dates from the
+  // start on, deleted ones included (a deleted date still uses up one time).
+  // 0 when the set has none.
+  int count() const { return count_; }
+  // Sets the count (n >= 1) and the finish to the n-th date of the rule from
+  // the start on, or to the last date when the rule has fewer. SetStart then
+  // moves the finish along; SetFinish, SetDate, Read and every rule setter
+  // drop the count, and so does normalization when one date or none is left.
+  // SetCount(0) drops it and keeps the finish.
+  void SetCount(int n);
+  // Gives the set a count of n without moving its finish: for a reader whose
+  // file states both.
+  void KeepCount(int n) { count_ = n; }
+  // The text a file keeps the count in: the count and the finish it implied
+  // when written, "%d %d/%d/%d" (as "12 30/6/1994"). Only meaningful while
+  // count() is not 0; normalizes first.
+  void WriteCount(CharArray& buffer) const;
+  // Takes `text` (as WriteCount writes it) as the count of this set when it
+  // still holds: when the finish it names is the set's finish, so that a rule
+  // changed by a program that did not know the count loses it. False (and
+  // the set unchanged) otherwise.
+  bool ReadCount(std::string_view text);
+
   // Rewrites the set into its canonical form; nothing while the set is normalized.
   void Normalize() const;
 
@@ -228,6 +254,8 @@ class DateSet {
  private:
   void Install(std::unique_ptr<DateSetRep> rep);
   void ResetRestrictions();
+  // The finish that count_ implies from start_.
+  Date CountedFinish() const;
 
   // Normalization rewrites these from const queries; the dates the set holds
   // never change by it.
@@ -236,6 +264,7 @@ class DateSet {
   mutable DeletedDates deleted_;
   mutable Date start_;
   mutable Date finish_;
+  mutable int count_ = 0;
 };
 
 // Collects the older date properties of one item record (`Wdays`, `Mdays`,
@@ -269,7 +298,17 @@ class OldDateProperties {
   // is dropped: so the set never holds a date that Read would refuse.
   void Convert(DateSet& set) const;
 
+  // The value of a RepeatCount property (no older property, but likewise
+  // applied only once the whole record, its Dates above all, has been read).
+  void KeepCountText(std::string_view text) {
+    count_text_.assign(text.data(), text.size());
+    has_count_ = true;
+  }
+  const std::string* count_text() const { return has_count_ ? &count_text_ : nullptr; }
+
  private:
+  bool has_count_ = false;
+  std::string count_text_;
   bool seen_ = false;
   bool weekday_form_ = false;
   SmallIntSet first_set_;

@@ -356,3 +356,85 @@ TEST(DateSetTest, SearchSkipsDeletedDatesAndStopsAtFinish) {
 
 }  // namespace
 }  // namespace vost
+
+namespace vost {
+namespace {
+
+// A counted end: the finish follows the count from the start; deleted dates
+// use up their time; the count goes with SetFinish, a new rule, or when
+// normalization leaves one date.
+TEST(DateSetCountTest, CountedEnds) {
+  struct Case {
+    const char* what;
+    int interval;
+    int count;
+    Date start;
+    Date deleted;  // First() for none
+    Date finish;   // expected
+    int kept;      // expected count after normalization
+  } cases[] = {
+      {"weekly three times", 7, 3, D(4, 1, 2010), Date::First(), D(18, 1, 2010), 3},
+      {"a deleted date counts", 7, 3, D(4, 1, 2010), D(11, 1, 2010), D(18, 1, 2010), 3},
+      {"deleting the first keeps the finish", 7, 3, D(4, 1, 2010), D(4, 1, 2010),
+       D(18, 1, 2010), 3},
+      {"one time is one date", 7, 1, D(4, 1, 2010), Date::First(), Date::Last(), 0},
+      {"past the last date", 1, 5, D(30, 12, 2400), Date::First(), Date::Last(), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DateSet s;
+    s.SetDayBasedRepeat(c.interval, c.start);
+    s.SetStart(c.start);
+    s.SetCount(c.count);
+    if (c.deleted != Date::First()) s.DeleteOccurrence(c.deleted);
+    s.Normalize();
+    EXPECT_EQ(s.finish().DayNumber(), c.finish.DayNumber());
+    EXPECT_EQ(s.count(), c.kept);
+    DateSet copy(s);
+    EXPECT_EQ(copy.count(), c.kept);
+  }
+}
+
+TEST(DateSetCountTest, StartMovesTheFinishAndFinishDropsTheCount) {
+  DateSet s;
+  s.SetDayBasedRepeat(7, D(4, 1, 2010));
+  s.SetStart(D(4, 1, 2010));
+  s.SetCount(3);
+  s.SetStart(D(11, 1, 2010));
+  EXPECT_EQ(s.finish().DayNumber(), D(25, 1, 2010).DayNumber());
+  EXPECT_EQ(s.count(), 3);
+  s.SetFinish(D(1, 2, 2010));
+  EXPECT_EQ(s.count(), 0);
+  s.SetCount(2);
+  s.SetMonthBasedRepeat(1, D(4, 1, 2010));
+  EXPECT_EQ(s.count(), 0);
+  EXPECT_EQ(s.finish().DayNumber(), Date::Last().DayNumber());
+}
+
+TEST(DateSetCountTest, CountTextHoldsOnlyWhileTheFinishFits) {
+  DateSet s;
+  s.SetDayBasedRepeat(7, D(4, 1, 2010));
+  s.SetStart(D(4, 1, 2010));
+  s.SetCount(3);
+  CharArray text;
+  s.WriteCount(text);
+  const std::string written(text.data(), text.size());
+  EXPECT_EQ(written, "3 18/1/2010");
+
+  DateSet t;
+  t.SetDayBasedRepeat(7, D(4, 1, 2010));
+  t.SetStart(D(4, 1, 2010));
+  t.SetFinish(D(18, 1, 2010));
+  EXPECT_TRUE(t.ReadCount(written));
+  EXPECT_EQ(t.count(), 3);
+  t.SetFinish(D(25, 1, 2010));
+  for (const char* bad : {"3 18/1/2010", "3", "0 25/1/2010", "3 25/1/2010 x", "x 25/1/2010"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(t.ReadCount(bad));
+    EXPECT_EQ(t.count(), 0);
+  }
+  EXPECT_TRUE(t.ReadCount(" 4 25/1/2010 "));
+}
+
+}  // namespace
+}  // namespace vost

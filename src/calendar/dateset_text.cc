@@ -315,7 +315,30 @@ bool DateSet::Read(Lexer& lexer) {
   start_ = start;
   finish_ = finish;
   deleted_ = deleted;
+  count_ = 0;
   normalized_ = false;
+  return true;
+}
+
+// ------------------------------------------------------- counted ends
+
+void DateSet::WriteCount(CharArray& buffer) const {
+  Normalize();
+  append_int(buffer, "%d ", count_);
+  write_date(buffer, finish_);
+}
+
+bool DateSet::ReadCount(std::string_view text) {
+  Lexer lexer(text.data(), static_cast<int>(text.size()));
+  int n;
+  Date finish;
+  if (!lexer.skip_space() || !lexer.read_number(n) || n < 1 || !read_date(lexer, finish))
+    return false;
+  lexer.skip_space();
+  if (lexer.status() != Lexer::kAtEnd) return false;
+  Normalize();
+  if (finish != finish_ || rep_->RepeatType() == 0) return false;
+  count_ = n;
   return true;
 }
 

@@ -12,6 +12,10 @@
 
 namespace vost {
 
+// The counted end of an item's dates: "RepeatCount [12 30/6/1994]", after the
+// Dates line. A reader that does not know it keeps it as an item option.
+const char kCountProperty[] = "RepeatCount";
+
 namespace {
 
 void append(CharArray& out, std::string_view s) {
@@ -111,6 +115,10 @@ bool Item::read(Lexer& lexer) {
     }
     if (c == ']') {
       if (old_dates.seen()) old_dates.Convert(dates_);
+      // A count that no longer fits the rule (changed by a program that
+      // kept the count as an option it knew nothing of) stays an option.
+      const std::string* count = old_dates.count_text();
+      if (count != nullptr && !dates_.ReadCount(*count)) store_option(kCountProperty, *count);
       return true;
     }
     std::string_view name;
@@ -171,6 +179,11 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
     // failed now, and they read back as themselves.
     if (reads_as_dates(text)) text = lexer.bytes_since(start);
     store_option("Dates", text);
+    return true;
+  }
+  if (name == kCountProperty) {
+    if (!lexer.read_escaped(text)) return false;
+    old_dates.KeepCountText(text);
     return true;
   }
   if (name == "Wdays") return old_dates.ReadWdays(lexer);
@@ -243,6 +256,12 @@ void Item::write(CharArray& out, int major, int /*minor*/) {
   append(out, "Dates [");
   dates_.Write(out);
   append(out, "]\n");
+  if (dates_.count() > 0) {
+    append(out, kCountProperty);
+    append(out, " [");
+    dates_.WriteCount(out);
+    append(out, "]\n");
+  }
   if (options_) options_->write(out);
 }
 
@@ -384,6 +403,8 @@ bool is_writable_calendar_option_name(std::string_view name) {
 
 bool is_writable_item_option_name(const Item& item, std::string_view name) {
   if (!is_identifier(name)) return false;
+  // Kept as an option only while the item has no count of its own.
+  if (name == kCountProperty) return item.dates().count() == 0;
   if (name == "Dates") {
     const std::string* value = item.fetch_option(name);
     return value == nullptr || !reads_as_dates(*value);

@@ -13,6 +13,9 @@ namespace vost {
 class Calendar;
 class Item;
 
+// The item property that keeps a counted end ("ends after n times").
+extern const char kCountProperty[];
+
 // Whether `name` can be written as an option name and read back as the same
 // option: an identifier (a letter or "_", then letters, digits and "_") that
 // is not a record keyword (Appt, Note, IncludeCalendar, Include, Hide) for

@@ -99,7 +99,31 @@ class Item {
     if (options_) options_->remove(name);
   }
 
+  // Where the item takes place and free notes beside its text. Both live
+  // among the item's options ("Location", "Notes"), so that a file holding
+  // them reads and writes the same in a program that knows nothing of them,
+  // and an item without them is written as before. Empty when absent;
+  // setting the empty text removes the option.
+  static constexpr const char* kLocationOption = "Location";
+  static constexpr const char* kNotesOption = "Notes";
+  std::string location() const { return option_text(kLocationOption); }
+  void set_location(std::string_view text) { set_option_text(kLocationOption, text); }
+  std::string notes() const { return option_text(kNotesOption); }
+  void set_notes(std::string_view text) { set_option_text(kNotesOption, text); }
+
  protected:
+  std::string option_text(std::string_view name) const {
+    const std::string* value = fetch_option(name);
+    return value ? *value : std::string();
+  }
+  void set_option_text(std::string_view name, std::string_view text) {
+    if (text.empty()) {
+      remove_option(name);
+    } else {
+      store_option(name, text);
+    }
+  }
+
   // Every field at its default, with a fresh uid.
   Item();
   // Copies the common fields into `clone`, which keeps its own uid.

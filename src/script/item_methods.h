@@ -32,6 +32,9 @@ VOST_ITEM_METHOD(ItemWeekDays);
 VOST_ITEM_METHOD(ItemStart);
 VOST_ITEM_METHOD(ItemFinish);
 VOST_ITEM_METHOD(ItemDeleteOn);
+VOST_ITEM_METHOD(ItemCount);
+VOST_ITEM_METHOD(ItemLocation);
+VOST_ITEM_METHOD(ItemNotes);
 
 }  // namespace vost
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calendar/arrays.h"
+#include "calendar/file_format.h"
 #include "calendar/item.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
@@ -371,6 +372,36 @@ VOST_ITEM_METHOD(ItemFinish) {
   if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   object->value()->dates().SetFinish(d);
+  return changed(interp, object);
+}
+
+/*
+ * ItemCount --
+ *   "$item count ?N?": how many times a repeating item occurs, counted from
+ *   its start on (deleted days count too), 0 when its end is not a count.
+ *   Setting N makes the finish the N-th day; a later "start" moves the
+ *   finish along, "finish" and every rule change drop the count; 0 drops it
+ *   and keeps the finish.
+ * Results:
+ *   The count; "invalid count" (not an integer >= 0); "item does not repeat";
+ *   "item is in readonly calendar".
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+VOST_ITEM_METHOD(ItemCount) {
+  DateSet& dates = object->value()->dates();
+  if (argc == 0) {
+    dates.Normalize();
+    return result_long(interp, dates.count());
+  }
+  int n;
+  if (Tcl_GetInt(interp, argv[0], &n) != TCL_OK || n < 0)
+    return result_error(interp, "invalid count");
+  if (n > 0 && dates.GetType() == 0) return result_error(interp, "item does not repeat");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  dates.SetCount(n);
+  // The item's own count replaces a stale one kept from its file.
+  object->value()->remove_option(kCountProperty);
   return changed(interp, object);
 }
 

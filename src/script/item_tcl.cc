@@ -37,7 +37,7 @@ uint64_t serial_counter = 0;
 const char* const kItemPropertyNames[] = {
     "Start", "Length", "Alarms", "Remind", "Owner", "Uid",  "Contents",
     "Text",  "Dates",  "Wdays",  "Mdays",  "Months", "EveryYear", "Years",
-    "Deleted", "Hilite", "Todo", "Done",
+    "Deleted", "Hilite", "Todo", "Done", "RepeatCount",
 };
 
 bool is_identifier(const char* s) {
@@ -507,6 +507,9 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"start", 1, 1, ItemStart},
     {"finish", 1, 1, ItemFinish},
     {"deleteon", 1, 1, ItemDeleteOn},
+    {"count", 0, 1, ItemCount},
+    {"location", 0, 1, ItemLocation},
+    {"notes", 0, 1, ItemNotes},
     {nullptr, 0, 0, nullptr},
 };
 
