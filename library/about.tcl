@@ -1,17 +1,17 @@
 # The About box of the Help menu: the program's icon, name, version and
 # maintainers, and the files it works with.
 
-namespace eval ::about {
+namespace eval ::vost::about {
     namespace export show
 }
 
-# about::show --
+# vost::about::show --
 #   Opens the About box (or brings it forward).
 # Arguments:
 #   none
 # Results:
 #   The box's path name.
-proc ::about::show {} {
+proc ::vost::about::show {} {
     global vost
     set w .about
     if {[winfo exists $w]} {
@@ -29,8 +29,8 @@ proc ::about::show {} {
     set version [expr {[info exists vost(version)] ? $vost(version) : "?"}]
     set author [expr {[info exists vost(author)] ? $vost(author) : ""}]
     ttk::frame $w.m -padding {24 20 24 10} -style Panel.TFrame
-    label $w.m.icon -background [theme::color panel] -foreground [theme::color accent]
-    if {[catch {$w.m.icon configure -bitmap [theme::bitmap vost_icon]}]} {
+    label $w.m.icon -background [vost::theme::color panel] -foreground [vost::theme::color accent]
+    if {[catch {$w.m.icon configure -bitmap [vost::theme::bitmap vost_icon]}]} {
         $w.m.icon configure -text "\U0001f4c5"
     }
     ttk::label $w.m.name -text "Vost $version" -style Title.TLabel
@@ -47,7 +47,7 @@ proc ::about::show {} {
     }
     lappend files "Tcl [info patchlevel], Tk [package provide Tk]"
     ttk::label $w.m.files -text [join $files \n] -style Small.TLabel -justify left \
-        -background [theme::color panel]
+        -background [vost::theme::color panel]
     grid $w.m.icon -row 0 -column 0 -rowspan 2 -sticky n -padx {0 18}
     grid $w.m.name -row 0 -column 1 -sticky w
     grid $w.m.what -row 1 -column 1 -sticky w -pady {6 0}
@@ -61,7 +61,7 @@ proc ::about::show {} {
     pack $w.b -side top -fill x
     bind $w <Return> [list destroy $w]
     bind $w <Escape> [list destroy $w]
-    dialog::Place $w
+    vost::dialog::Place $w
     wm deiconify $w
     return $w
 }

@@ -4,9 +4,9 @@
 # silent. The alarms are worked out afresh after every change and reread,
 # and each alarm of an occurrence comes at most once: occurrences are known
 # by the item's unique identifier, the date and the start, which survive a
-# reread. The clock that the alarms read can be replaced (alarms::setClock).
+# reread. The clock that the alarms read can be replaced (vost::alarms::setClock).
 
-namespace eval ::alarms {
+namespace eval ::vost::alarms {
     namespace export start check setClock now dismiss snooze pending shown offsets
 
     # Priv --
@@ -19,7 +19,7 @@ namespace eval ::alarms {
     #   grace       seconds after an appointment's start in which its alarms
     #               still come (a computer woken from sleep, a late timer)
     #   maxWait     the longest wait between two checks, in milliseconds
-    #   started     1 once alarms::start has run
+    #   started     1 once vost::alarms::start has run
     variable Priv
     array set Priv {
         clockCmd {clock seconds}
@@ -34,25 +34,25 @@ namespace eval ::alarms {
     }
 }
 
-# alarms::start --
+# vost::alarms::start --
 #   Starts the alarms: listens for changes and checks for the first time.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::alarms::start {} {
+proc ::vost::alarms::start {} {
     variable Priv
     if {!$Priv(started)} {
         set Priv(started) 1
         foreach event {flush add change text delete option} {
-            trigger on $event ::alarms::OnChange
+            trigger on $event ::vost::alarms::OnChange
         }
     }
     check
     return
 }
 
-# alarms::setClock --
+# vost::alarms::setClock --
 #   Replaces the clock the alarms read (for tests, or to follow another
 #   time source).
 # Arguments:
@@ -60,7 +60,7 @@ proc ::alarms::start {} {
 #           epoch; "" for the system clock
 # Results:
 #   None.
-proc ::alarms::setClock {cmd} {
+proc ::vost::alarms::setClock {cmd} {
     variable Priv
     if {$cmd eq ""} {
         set cmd {clock seconds}
@@ -69,52 +69,52 @@ proc ::alarms::setClock {cmd} {
     return
 }
 
-# alarms::now --
+# vost::alarms::now --
 #   The time as the alarms see it.
 # Arguments:
 #   none
 # Results:
 #   Seconds since the epoch.
-proc ::alarms::now {} {
+proc ::vost::alarms::now {} {
     variable Priv
     return [uplevel #0 $Priv(clockCmd)]
 }
 
-# alarms::Day --
+# vost::alarms::Day --
 #   The calendar day of a moment.
 # Arguments:
 #   secs    seconds since the epoch
 # Results:
 #   A day number.
-proc ::alarms::Day {secs} {
+proc ::vost::alarms::Day {secs} {
     lassign [clock format $secs -format "%d %m %Y"] d m y
     return [::date make [scan $d %d] [scan $m %d] $y]
 }
 
-# alarms::Moment --
+# vost::alarms::Moment --
 #   The moment of a time of day on a calendar day, by the wall clock.
 # Arguments:
 #   d       a day number
 #   minutes minutes after midnight
 # Results:
 #   Seconds since the epoch.
-proc ::alarms::Moment {d minutes} {
+proc ::vost::alarms::Moment {d minutes} {
     lassign [::date split $d] mday wday month year
     set text [format "%04d-%02d-%02d %02d:%02d" $year $month $mday \
         [expr {$minutes / 60}] [expr {$minutes % 60}]]
     return [clock scan $text -format "%Y-%m-%d %H:%M"]
 }
 
-# alarms::offsets --
+# vost::alarms::offsets --
 #   The alarm offsets of an appointment: its own list, else the calendar
 #   option DefaultAlarms.
 # Arguments:
 #   item    the appointment's handle
 # Results:
 #   Minutes before the start, distinct, in ascending order.
-proc ::alarms::offsets {item} {
+proc ::vost::alarms::offsets {item} {
     if {[catch {$item alarms} own]} {
-        return [prefs::get DefaultAlarms]
+        return [vost::prefs::get DefaultAlarms]
     }
     set result {}
     foreach m $own {
@@ -125,7 +125,7 @@ proc ::alarms::offsets {item} {
     return [lsort -integer -unique $result]
 }
 
-# alarms::check --
+# vost::alarms::check --
 #   Gives the alarms that are due, brings back snoozed reminders whose time
 #   has come, closes reminders of occurrences that are gone (deleted,
 #   moved, hidden or done) and schedules the next check. When several
@@ -135,7 +135,7 @@ proc ::alarms::offsets {item} {
 #   none
 # Results:
 #   The number of reminders shown by this check.
-proc ::alarms::check {} {
+proc ::vost::alarms::check {} {
     variable Priv
     set Priv(pending) 0
     if {$Priv(timer) ne ""} {
@@ -144,7 +144,7 @@ proc ::alarms::check {} {
     }
     set now [now]
     set today [Day $now]
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set next ""
     set present {}
     set due {}
@@ -214,7 +214,7 @@ proc ::alarms::check {} {
             }
         } elseif {[dict exists $Priv(shown) $occ]} {
             dict set Priv(shown) $occ [dict merge [dict get $Priv(shown) $occ] $info]
-            reminder::refresh $occ
+            vost::reminder::refresh $occ
         }
     }
     Prune $today
@@ -222,11 +222,11 @@ proc ::alarms::check {} {
     if {$next ne ""} {
         set wait [expr {max(200, min($wait, ($next - $now) * 1000))}]
     }
-    set Priv(timer) [after $wait ::alarms::check]
+    set Priv(timer) [after $wait ::vost::alarms::check]
     return $count
 }
 
-# alarms::Remind --
+# vost::alarms::Remind --
 #   Shows (or renews) the reminder of an occurrence, with a beep, and runs
 #   the "alarm" hooks.
 # Arguments:
@@ -236,23 +236,23 @@ proc ::alarms::check {} {
 #           for a snoozed reminder coming back
 # Results:
 #   None.
-proc ::alarms::Remind {occ info offset} {
+proc ::vost::alarms::Remind {occ info offset} {
     variable Priv
     dict set info offset $offset
     dict set Priv(shown) $occ $info
-    reminder::show $occ
-    hooks::run alarm [dict get $info item] [dict get $info date] $offset
+    vost::reminder::show $occ
+    vost::hooks::run alarm [dict get $info item] [dict get $info date] $offset
     return
 }
 
-# alarms::shown --
+# vost::alarms::shown --
 #   What the reminder of an occurrence shows.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   A dict (item, text, date, start, length, at, file, included, offset),
 #   or {} when no reminder of it is shown.
-proc ::alarms::shown {occ} {
+proc ::vost::alarms::shown {occ} {
     variable Priv
     if {![dict exists $Priv(shown) $occ]} {
         return {}
@@ -260,22 +260,22 @@ proc ::alarms::shown {occ} {
     return [dict get $Priv(shown) $occ]
 }
 
-# alarms::dismiss --
+# vost::alarms::dismiss --
 #   Closes the reminder of an occurrence. Its alarms given so far stay
 #   given; later ones still come.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::alarms::dismiss {occ} {
+proc ::vost::alarms::dismiss {occ} {
     variable Priv
     dict unset Priv(shown) $occ
     dict unset Priv(snoozed) $occ
-    reminder::remove $occ
+    vost::reminder::remove $occ
     return
 }
 
-# alarms::snooze --
+# vost::alarms::snooze --
 #   Hides the reminder of an occurrence and brings it back after a while
 #   (sooner when one of its alarms comes first).
 # Arguments:
@@ -283,36 +283,36 @@ proc ::alarms::dismiss {occ} {
 #   minutes how long
 # Results:
 #   None.
-proc ::alarms::snooze {occ minutes} {
+proc ::vost::alarms::snooze {occ minutes} {
     variable Priv
     if {![string is integer -strict $minutes] || $minutes < 1} {
         set minutes 5
     }
     dict unset Priv(shown) $occ
-    reminder::remove $occ
+    vost::reminder::remove $occ
     dict set Priv(snoozed) $occ [expr {[now] + 60 * $minutes}]
     Schedule
     return
 }
 
-# alarms::pending --
+# vost::alarms::pending --
 #   The reminders now shown and those snoozed.
 # Arguments:
 #   none
 # Results:
 #   A list of two lists of occurrences: shown, snoozed.
-proc ::alarms::pending {} {
+proc ::vost::alarms::pending {} {
     variable Priv
     return [list [dict keys $Priv(shown)] [dict keys $Priv(snoozed)]]
 }
 
-# alarms::Prune --
+# vost::alarms::Prune --
 #   Forgets the alarms of days gone by.
 # Arguments:
 #   today   the day number of today
 # Results:
 #   None.
-proc ::alarms::Prune {today} {
+proc ::vost::alarms::Prune {today} {
     variable Priv
     dict for {key v} $Priv(fired) {
         if {[lindex $key 1] < $today - 1} {
@@ -322,29 +322,29 @@ proc ::alarms::Prune {today} {
     return
 }
 
-# alarms::OnChange --
+# vost::alarms::OnChange --
 #   Change listener: the alarms are worked out again once the change is
 #   done.
 # Arguments:
 #   args    the event and the item's handle
 # Results:
 #   None.
-proc ::alarms::OnChange {args} {
+proc ::vost::alarms::OnChange {args} {
     Schedule
     return
 }
 
-# alarms::Schedule --
+# vost::alarms::Schedule --
 #   Runs a check when the event loop is idle.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::alarms::Schedule {} {
+proc ::vost::alarms::Schedule {} {
     variable Priv
     if {!$Priv(pending)} {
         set Priv(pending) 1
-        after idle ::alarms::check
+        after idle ::vost::alarms::check
     }
     return
 }

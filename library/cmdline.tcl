@@ -4,7 +4,7 @@
 # says how to use them. The windows and the display-free lister read the
 # same options.
 
-namespace eval ::cmdline {
+namespace eval ::vost::cmdline {
     namespace export parse usage listMain
 
     # Priv --
@@ -15,14 +15,14 @@ namespace eval ::cmdline {
     }
 }
 
-# cmdline::usage --
+# vost::cmdline::usage --
 #   How to use the options.
 # Arguments:
 #   program     vost for the program with its windows, vost-list for the
 #               display-free lister
 # Results:
 #   The text, ending in a newline.
-proc ::cmdline::usage {{program vost}} {
+proc ::vost::cmdline::usage {{program vost}} {
     variable Priv
     set days $Priv(defaultDays)
     if {$program eq "vost-list"} {
@@ -53,7 +53,7 @@ first argument. Without a display, vost-list prints the listing.
 "
 }
 
-# cmdline::parse --
+# vost::cmdline::parse --
 #   Reads the calendar's options from an argument list.
 # Arguments:
 #   argList     the arguments, as in argv
@@ -62,7 +62,7 @@ first argument. Without a display, vost-list prints the listing.
 #   number or ""), help (1 or 0), rest (the arguments that are no options
 #   of the calendar, in order). An error with a message that names the
 #   argument when an option is misused.
-proc ::cmdline::parse {argList} {
+proc ::vost::cmdline::parse {argList} {
     variable Priv
     set result [dict create calendar "" list 0 days $Priv(defaultDays) \
         from "" help 0 rest {}]
@@ -89,7 +89,7 @@ proc ::cmdline::parse {argList} {
                     return -code error "option -from needs a date"
                 }
                 set text [lindex $argList [incr i]]
-                set d [fmt::parseDate $text]
+                set d [vost::fmt::parseDate $text]
                 if {$d eq ""} {
                     return -code error "option -from: \"$text\" is no date"
                 }
@@ -109,13 +109,13 @@ proc ::cmdline::parse {argList} {
     return $result
 }
 
-# cmdline::Days --
+# vost::cmdline::Days --
 #   The number after -list, checked.
 # Arguments:
 #   text    digits
 # Results:
 #   The number of days, 1 to 3660; an error otherwise.
-proc ::cmdline::Days {text} {
+proc ::vost::cmdline::Days {text} {
     scan $text %d days
     if {$days < 1 || $days > 3660} {
         return -code error "option -list: the number of days must lie between 1 and 3660"
@@ -123,26 +123,26 @@ proc ::cmdline::Days {text} {
     return $days
 }
 
-# cmdline::listMain --
+# vost::cmdline::listMain --
 #   The listing that -list prints: the main calendar's items from the
 #   first day on, for the days asked for, with early warnings.
 # Arguments:
 #   file        the main calendar file
-#   opts        the options as cmdline::parse returns them
+#   opts        the options as vost::cmdline::parse returns them
 # Results:
 #   The text to print. An error with the reason when the calendar cannot
 #   be read.
-proc ::cmdline::listMain {file opts} {
+proc ::vost::cmdline::listMain {file opts} {
     set start [dict get $opts from]
     if {$start eq ""} {
         set start [::date today]
     }
     set finish [expr {min($start + [dict get $opts days] - 1, [::date last])}]
-    set cal ::cmdline::listCal
+    set cal ::vost::cmdline::listCal
     if {[catch {::calendar $cal $file} msg]} {
         return -code error "cannot read the calendar $file: [string trimright $msg \n]"
     }
-    set code [catch {listfmt::plainText $cal $start $finish} text opts]
+    set code [catch {vost::listfmt::plainText $cal $start $finish} text opts]
     catch {$cal delete}
     if {$code} {
         return -options $opts $text
@@ -150,17 +150,17 @@ proc ::cmdline::listMain {file opts} {
     return $text
 }
 
-# cmdline::CheckWindows --
-#   What the program with windows refuses beyond cmdline::parse: Tk has
+# vost::cmdline::CheckWindows --
+#   What the program with windows refuses beyond vost::cmdline::parse: Tk has
 #   already taken a script named first out of the arguments, so any word
 #   left over is a script (or something else) that would never run; and
 #   -from only shapes the listing of -list. (The lister accepts the days
 #   alone and always lists, so it has neither rule.)
 # Arguments:
-#   opts    the options as cmdline::parse returns them
+#   opts    the options as vost::cmdline::parse returns them
 # Results:
 #   None. An error with a message that names the argument.
-proc ::cmdline::CheckWindows {opts} {
+proc ::vost::cmdline::CheckWindows {opts} {
     set rest [dict get $opts rest]
     if {[llength $rest]} {
         return -code error "unexpected argument \"[lindex $rest 0]\" (a script file must be the first argument)"
@@ -171,17 +171,17 @@ proc ::cmdline::CheckWindows {opts} {
     return
 }
 
-# cmdline::handle --
+# vost::cmdline::handle --
 #   Carries out the options that end the program before any window opens
 #   (-help, -list) and applies -calendar. Called by the windows' start-up.
 # Arguments:
 #   argList     the arguments, as in argv
 # Results:
-#   The options as cmdline::parse returns them. Ends the program after
+#   The options as vost::cmdline::parse returns them. Ends the program after
 #   printing for -help and -list, and with status 2 after an error in the
 #   options (an unknown option, a misused one, a word that is no option,
 #   -from without -list).
-proc ::cmdline::handle {argList} {
+proc ::vost::cmdline::handle {argList} {
     global vost
     if {[catch {parse $argList} opts] || [catch {CheckWindows $opts} msg]} {
         if {[info exists msg]} {

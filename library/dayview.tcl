@@ -5,7 +5,7 @@
 # dragged to move them or to change their length, todo boxes toggle with a
 # click, and a line of free text above makes new items.
 
-namespace eval ::dayview {
+namespace eval ::vost::dayview {
     namespace export create show refresh selection select editText editing
 
     # Priv (per view, keyed by "path,field") --
@@ -36,24 +36,24 @@ namespace eval ::dayview {
     }
 }
 
-# dayview::create --
+# vost::dayview::create --
 #   Builds a day view.
 # Arguments:
 #   path    the widget path to create (a ttk::frame)
 # Results:
 #   The path.
-proc ::dayview::create {path} {
+proc ::vost::dayview::create {path} {
     variable Priv
     foreach {k v} {date {} sel {} notes {} appts {} blocks {} vs 8 ve 18
                    rowH 44 drag {} edit {} pending 0 noteBlocks {}} {
         set Priv($path,$k) $v
     }
     lappend Priv(views) $path
-    set Priv(gutter) [theme::px 66]
-    set Priv(noteRowH) [theme::px 28]
-    set Priv(padTop) [theme::px 10]
-    set Priv(minRowH) [theme::px 48]
-    set panel [theme::color panel]
+    set Priv(gutter) [vost::theme::px 66]
+    set Priv(noteRowH) [vost::theme::px 28]
+    set Priv(padTop) [vost::theme::px 10]
+    set Priv(minRowH) [vost::theme::px 48]
+    set panel [vost::theme::color panel]
     ttk::frame $path -style Panel.TFrame
 
     set h $path.head
@@ -61,21 +61,21 @@ proc ::dayview::create {path} {
     ttk::label $h.title -style Title.TLabel -text ""
     ttk::label $h.sub -style Subtitle.TLabel -text ""
     # Previous day, today and next day as one bordered group.
-    frame $h.nav -background [theme::color lineStrong] -padx 1 -pady 1
+    frame $h.nav -background [vost::theme::color lineStrong] -padx 1 -pady 1
     foreach {name bitmap step} {prev left_arrow -1 next right_arrow 1} {
-        button $h.$name -bitmap [theme::bitmap $bitmap] -relief flat \
+        button $h.$name -bitmap [vost::theme::bitmap $bitmap] -relief flat \
             -overrelief flat -borderwidth 0 -highlightthickness 0 \
-            -background $panel -activebackground [theme::color hover] \
-            -foreground [theme::color muted] \
-            -activeforeground [theme::color text] -padx 8 -pady 5 \
-            -cursor hand2 -command [list ::mainwin::moveDays $step]
+            -background $panel -activebackground [vost::theme::color hover] \
+            -foreground [vost::theme::color muted] \
+            -activeforeground [vost::theme::color text] -padx 8 -pady 5 \
+            -cursor hand2 -command [list ::vost::mainwin::moveDays $step]
     }
     button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
         -highlightthickness 0 -background $panel \
-        -activebackground [theme::color hover] -foreground [theme::color text] \
-        -font VostBase -padx 12 -pady 4 -cursor hand2 -command ::mainwin::today
-    frame $h.nav.s1 -width 1 -background [theme::color lineStrong]
-    frame $h.nav.s2 -width 1 -background [theme::color lineStrong]
+        -activebackground [vost::theme::color hover] -foreground [vost::theme::color text] \
+        -font VostBase -padx 12 -pady 4 -cursor hand2 -command ::vost::mainwin::today
+    frame $h.nav.s1 -width 1 -background [vost::theme::color lineStrong]
+    frame $h.nav.s2 -width 1 -background [vost::theme::color lineStrong]
     pack $h.prev $h.nav.s1 $h.today $h.nav.s2 $h.next -in $h.nav -side left -fill y
     raise $h.prev
     raise $h.today
@@ -87,20 +87,20 @@ proc ::dayview::create {path} {
 
     set q $path.quick
     ttk::frame $q -style Panel.TFrame -padding {18 4 18 10}
-    ttk::entry $q.e -textvariable ::dayview::Priv($path,quick) -font VostBase
+    ttk::entry $q.e -textvariable ::vost::dayview::Priv($path,quick) -font VostBase
     set Priv($path,quick) ""
     ttk::label $q.hint -text "Add: Dentist 10:30-11:15 tomorrow \u00b7 Mum's birthday Mar 5" \
-        -style Panel.TLabel -foreground [theme::color faint] -font VostBase \
+        -style Panel.TLabel -foreground [vost::theme::color faint] -font VostBase \
         -cursor xterm
     pack $q.e -side left -fill x -expand 1
     place $q.hint -in $q.e -x 8 -rely 0.5 -anchor w
     bind $q.hint <ButtonPress-1> [list focus $q.e]
-    bind $q.e <FocusIn> [list ::dayview::QuickHint $path]
-    bind $q.e <FocusOut> [list ::dayview::QuickHint $path]
-    bind $q.e <KeyRelease> [list ::dayview::QuickHint $path]
-    bind $q.e <Return> [list ::dayview::QuickAdd $path]
-    bind $q.e <KP_Enter> [list ::dayview::QuickAdd $path]
-    bind $q.e <Escape> "[list set ::dayview::Priv($path,quick) {}]; focus $path.time"
+    bind $q.e <FocusIn> [list ::vost::dayview::QuickHint $path]
+    bind $q.e <FocusOut> [list ::vost::dayview::QuickHint $path]
+    bind $q.e <KeyRelease> [list ::vost::dayview::QuickHint $path]
+    bind $q.e <Return> [list ::vost::dayview::QuickAdd $path]
+    bind $q.e <KP_Enter> [list ::vost::dayview::QuickAdd $path]
+    bind $q.e <Escape> "[list set ::vost::dayview::Priv($path,quick) {}]; focus $path.time"
 
     canvas $path.notes -background $panel -height $Priv(noteRowH) \
         -yscrollincrement 1 -yscrollcommand [list $path.nsb set]
@@ -122,46 +122,46 @@ proc ::dayview::create {path} {
     grid rowconfigure $path 4 -weight 1
 
     set t $path.time
-    bind $t <ButtonPress-1> [list ::dayview::Press $path time %x %y]
-    bind $t <B1-Motion> [list ::dayview::Drag $path %x %y]
-    bind $t <ButtonRelease-1> [list ::dayview::Release $path %x %y]
-    bind $t <Double-ButtonPress-1> [list ::dayview::DoubleClick $path time %x %y]
-    bind $t <Motion> [list ::dayview::Hover $path %x %y]
-    bind $t <ButtonPress-3> [list ::dayview::Context $path time %x %y %X %Y]
-    bind $t <Configure> [list ::dayview::Schedule $path]
-    bind $t <MouseWheel> [list ::dayview::Wheel $path.time %D]
+    bind $t <ButtonPress-1> [list ::vost::dayview::Press $path time %x %y]
+    bind $t <B1-Motion> [list ::vost::dayview::Drag $path %x %y]
+    bind $t <ButtonRelease-1> [list ::vost::dayview::Release $path %x %y]
+    bind $t <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path time %x %y]
+    bind $t <Motion> [list ::vost::dayview::Hover $path %x %y]
+    bind $t <ButtonPress-3> [list ::vost::dayview::Context $path time %x %y %X %Y]
+    bind $t <Configure> [list ::vost::dayview::Schedule $path]
+    bind $t <MouseWheel> [list ::vost::dayview::Wheel $path.time %D]
     bind $t <Button-4> [list $t yview scroll -40 units]
     bind $t <Button-5> [list $t yview scroll 40 units]
     $t configure -yscrollincrement 1
     set n $path.notes
-    bind $n <ButtonPress-1> [list ::dayview::Press $path notes %x %y]
-    bind $n <Double-ButtonPress-1> [list ::dayview::DoubleClick $path notes %x %y]
-    bind $n <ButtonPress-3> [list ::dayview::Context $path notes %x %y %X %Y]
-    bind $n <Configure> [list ::dayview::Schedule $path]
-    bind $n <MouseWheel> [list ::dayview::Wheel $path.notes %D]
+    bind $n <ButtonPress-1> [list ::vost::dayview::Press $path notes %x %y]
+    bind $n <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path notes %x %y]
+    bind $n <ButtonPress-3> [list ::vost::dayview::Context $path notes %x %y %X %Y]
+    bind $n <Configure> [list ::vost::dayview::Schedule $path]
+    bind $n <MouseWheel> [list ::vost::dayview::Wheel $path.notes %D]
     bind $n <Button-4> [list $n yview scroll -20 units]
     bind $n <Button-5> [list $n yview scroll 20 units]
 
     foreach event {flush add change text delete} {
-        trigger on $event [list ::dayview::OnChange $path]
+        trigger on $event [list ::vost::dayview::OnChange $path]
     }
-    bind $path <Destroy> [list ::dayview::Forget $path]
+    bind $path <Destroy> [list ::vost::dayview::Forget $path]
     return $path
 }
 
-# dayview::Forget --
+# vost::dayview::Forget --
 #   Drops the state of a destroyed view.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::Forget {path} {
+proc ::vost::dayview::Forget {path} {
     variable Priv
     if {![info exists Priv($path,date)]} {
         return
     }
     foreach event {flush add change text delete} {
-        trigger off $event [list ::dayview::OnChange $path]
+        trigger off $event [list ::vost::dayview::OnChange $path]
     }
     array unset Priv $path,*
     set i [lsearch -exact $Priv(views) $path]
@@ -171,14 +171,14 @@ proc ::dayview::Forget {path} {
     return
 }
 
-# dayview::show --
+# vost::dayview::show --
 #   Shows a day.
 # Arguments:
 #   path    the view
 #   d       the day number
 # Results:
 #   None.
-proc ::dayview::show {path d} {
+proc ::vost::dayview::show {path d} {
     variable Priv
     set changed [expr {$Priv($path,date) ne $d}]
     if {$changed && $Priv($path,edit) ne ""} {
@@ -193,22 +193,22 @@ proc ::dayview::show {path d} {
     return
 }
 
-# dayview::Schedule --
+# vost::dayview::Schedule --
 #   Redraws the view when the event loop is idle.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::Schedule {path} {
+proc ::vost::dayview::Schedule {path} {
     variable Priv
     if {[info exists Priv($path,pending)] && !$Priv($path,pending)} {
         set Priv($path,pending) 1
-        after idle [list ::dayview::refresh $path]
+        after idle [list ::vost::dayview::refresh $path]
     }
     return
 }
 
-# dayview::OnChange --
+# vost::dayview::OnChange --
 #   Change listener: forgets deleted items and redraws.
 # Arguments:
 #   path    the view
@@ -216,7 +216,7 @@ proc ::dayview::Schedule {path} {
 #   args    the item's handle, for item changes
 # Results:
 #   None.
-proc ::dayview::OnChange {path event args} {
+proc ::vost::dayview::OnChange {path event args} {
     variable Priv
     if {![info exists Priv($path,date)]} {
         return
@@ -235,14 +235,14 @@ proc ::dayview::OnChange {path event args} {
     return
 }
 
-# dayview::refresh --
+# vost::dayview::refresh --
 #   Asks the calendar for the day's items and redraws the view. While a
 #   text is being edited in place the redraw waits for the editor to close.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::refresh {path} {
+proc ::vost::dayview::refresh {path} {
     variable Priv
     if {![info exists Priv($path,date)] || ![winfo exists $path]} {
         return
@@ -260,27 +260,27 @@ proc ::dayview::refresh {path} {
     DrawHeader $path
     DrawNotes $path
     DrawTimeline $path
-    hooks::run dayview-drawn $path $d
+    vost::hooks::run dayview-drawn $path $d
     return
 }
 
-# dayview::Collect --
+# vost::dayview::Collect --
 #   Reads the day's items from the calendar.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::Collect {path} {
+proc ::vost::dayview::Collect {path} {
     variable Priv
     array unset Priv $path,info,*
     set notes {}
     set appts {}
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set d $Priv($path,date)
     if {$cal ne ""} {
         set main [$cal main]
-        set mainRo [files::readonly]
-        set incs [files::includes]
+        set mainRo [vost::files::readonly]
+        set incs [vost::files::includes]
         set code [catch {$cal query $d $d item day {
             set file ""
             catch {set file [$item calendar]}
@@ -306,7 +306,7 @@ proc ::dayview::Collect {path} {
             set Priv($path,info,$item) $info
         }} msg]
         if {$code == 1} {
-            mainwin::status "Could not read the items of [fmt::date $d medium]: $msg" error
+            vost::mainwin::status "Could not read the items of [vost::fmt::date $d medium]: $msg" error
         }
     }
     set Priv($path,notes) $notes
@@ -318,18 +318,18 @@ proc ::dayview::Collect {path} {
     return
 }
 
-# dayview::DrawHeader --
+# vost::dayview::DrawHeader --
 #   The day's name and date above the view.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::DrawHeader {path} {
+proc ::vost::dayview::DrawHeader {path} {
     variable Priv
     set d $Priv($path,date)
     lassign [::date split $d] mday wday month year
-    $path.head.title configure -text [fmt::weekdayName $wday]
-    set sub "$mday [fmt::monthName $month] $year"
+    $path.head.title configure -text [vost::fmt::weekdayName $wday]
+    set sub "$mday [vost::fmt::monthName $month] $year"
     set rel [expr {$d - [::date today]}]
     switch -- $rel {
         0 {append sub "  \u00b7  Today"}
@@ -347,30 +347,30 @@ proc ::dayview::DrawHeader {path} {
     return
 }
 
-# dayview::Colors --
+# vost::dayview::Colors --
 #   The fill, stripe and text colours of an item.
 # Arguments:
 #   info    the item's info dict
 # Results:
 #   A list: fill, stripe, text colour.
-proc ::dayview::Colors {info} {
-    lassign [theme::calendarColors [dict get $info index]] fill stripe
-    set fg [theme::color apptText]
+proc ::vost::dayview::Colors {info} {
+    lassign [vost::theme::calendarColors [dict get $info index]] fill stripe
+    set fg [vost::theme::color apptText]
     if {[dict get $info kind] eq "note" && [dict get $info index] == 0} {
-        set fill [theme::color noteFill]
-        set stripe [theme::color dot]
+        set fill [vost::theme::color noteFill]
+        set stripe [vost::theme::color dot]
         if {[dict get $info hilite] eq "holiday"} {
-            set fill [theme::color holidaySoft]
-            set stripe [theme::color holiday]
+            set fill [vost::theme::color holidaySoft]
+            set stripe [vost::theme::color holiday]
         }
     }
     if {[dict get $info done]} {
-        set fg [theme::color muted]
+        set fg [vost::theme::color muted]
     }
     return [list $fill $stripe $fg]
 }
 
-# dayview::DrawNotes --
+# vost::dayview::DrawNotes --
 #   The notices, one row each; the view is as many rows high as there are
 #   notices, up to the preference NoticeHeight (whose limit prefs keeps),
 #   and scrolls beyond.
@@ -378,7 +378,7 @@ proc ::dayview::Colors {info} {
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::DrawNotes {path} {
+proc ::vost::dayview::DrawNotes {path} {
     variable Priv
     set c $path.notes
     $c delete all
@@ -391,11 +391,11 @@ proc ::dayview::DrawNotes {path} {
     set notes $Priv($path,notes)
     set blocks {}
     $c create text [expr {$gutter - 10}] [expr {4 + $rowH / 2}] -text "all day" \
-        -anchor e -font VostSmall -fill [theme::color muted]
+        -anchor e -font VostSmall -fill [vost::theme::color muted]
     if {[llength $notes] == 0} {
         $c create text [expr {$gutter + 6}] [expr {4 + $rowH / 2}] -anchor w \
             -text "No notices \u2014 double-click here to add one" \
-            -font VostSmall -fill [theme::color faint]
+            -font VostSmall -fill [vost::theme::color faint]
     }
     set y 4
     foreach item $notes {
@@ -409,7 +409,7 @@ proc ::dayview::DrawNotes {path} {
         incr y $rowH
     }
     set Priv($path,noteBlocks) $blocks
-    set rows [expr {max(1, min([llength $notes], [prefs::get NoticeHeight]))}]
+    set rows [expr {max(1, min([llength $notes], [vost::prefs::get NoticeHeight]))}]
     set want [expr {$rows * $rowH + 6}]
     if {[$c cget -height] != $want} {
         $c configure -height $want
@@ -425,7 +425,7 @@ proc ::dayview::DrawNotes {path} {
     return
 }
 
-# dayview::ViewHours --
+# vost::dayview::ViewHours --
 #   The hours the timeline spans: DayviewTimeStart to DayviewTimeFinish,
 #   widened to show appointments outside them unless AllowOverflow is 0.
 # Arguments:
@@ -433,10 +433,10 @@ proc ::dayview::DrawNotes {path} {
 # Results:
 #   A list: first hour, last hour, whether items outside are pinned to
 #   the edges.
-proc ::dayview::ViewHours {path} {
+proc ::vost::dayview::ViewHours {path} {
     variable Priv
-    set vs [files::option DayviewTimeStart 8]
-    set ve [files::option DayviewTimeFinish 18]
+    set vs [vost::files::option DayviewTimeStart 8]
+    set ve [vost::files::option DayviewTimeFinish 18]
     if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
         set vs 8
     }
@@ -446,7 +446,7 @@ proc ::dayview::ViewHours {path} {
     if {$ve <= $vs} {
         set ve [expr {min(24, $vs + 1)}]
     }
-    set overflow [files::option AllowOverflow 1]
+    set overflow [vost::files::option AllowOverflow 1]
     set pin [expr {$overflow eq "0"}]
     if {!$pin} {
         foreach a $Priv($path,appts) {
@@ -459,40 +459,40 @@ proc ::dayview::ViewHours {path} {
     return [list $vs $ve $pin]
 }
 
-# dayview::Y --
+# vost::dayview::Y --
 #   The canvas y of a time of day on the timeline.
 # Arguments:
 #   path    the view
 #   minute  minutes after midnight
 # Results:
 #   The y coordinate.
-proc ::dayview::Y {path minute} {
+proc ::vost::dayview::Y {path minute} {
     variable Priv
     set m [expr {max($Priv($path,vs) * 60, min($Priv($path,ve) * 60, $minute))}]
     return [expr {$Priv(padTop) + ($m - $Priv($path,vs) * 60) * $Priv($path,rowH) / 60.0}]
 }
 
-# dayview::MinuteAt --
+# vost::dayview::MinuteAt --
 #   The time of day at a canvas y on the timeline.
 # Arguments:
 #   path    the view
 #   y       the canvas y
 # Results:
 #   Minutes after midnight (not snapped, not clamped).
-proc ::dayview::MinuteAt {path y} {
+proc ::vost::dayview::MinuteAt {path y} {
     variable Priv
     return [expr {$Priv($path,vs) * 60 + ($y - $Priv(padTop)) * 60.0 / $Priv($path,rowH)}]
 }
 
-# dayview::Layout --
+# vost::dayview::Layout --
 #   Places overlapping appointments side by side: each group of appointments
 #   that overlap one another shares the width in columns.
 # Arguments:
 #   appts   list of {handle start length}
 # Results:
 #   A dict: handle -> {column columns}.
-proc ::dayview::Layout {appts} {
-    set sorted [lsort -command ::dayview::CompareAppts $appts]
+proc ::vost::dayview::Layout {appts} {
+    set sorted [lsort -command ::vost::dayview::CompareAppts $appts]
     set result [dict create]
     set group {}
     set colEnds {}
@@ -532,13 +532,13 @@ proc ::dayview::Layout {appts} {
     return $result
 }
 
-# dayview::CompareAppts --
+# vost::dayview::CompareAppts --
 #   Orders appointments by start, longer ones first.
 # Arguments:
 #   a, b    {handle start length}
 # Results:
 #   -1, 0 or 1.
-proc ::dayview::CompareAppts {a b} {
+proc ::vost::dayview::CompareAppts {a b} {
     set d [expr {[lindex $a 1] - [lindex $b 1]}]
     if {$d == 0} {
         set d [expr {[lindex $b 2] - [lindex $a 2]}]
@@ -546,13 +546,13 @@ proc ::dayview::CompareAppts {a b} {
     return [expr {$d < 0 ? -1 : ($d > 0 ? 1 : 0)}]
 }
 
-# dayview::DrawTimeline --
+# vost::dayview::DrawTimeline --
 #   The hour lines and the appointments.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::DrawTimeline {path} {
+proc ::vost::dayview::DrawTimeline {path} {
     variable Priv
     set c $path.time
     $c delete all
@@ -571,16 +571,16 @@ proc ::dayview::DrawTimeline {path} {
     set rowH [expr {max($Priv(minRowH), ($height - 2 * $Priv(padTop)) / double($hours))}]
     set Priv($path,rowH) $rowH
     set gutter $Priv(gutter)
-    set ampm [fmt::useAmPm]
+    set ampm [vost::fmt::useAmPm]
     for {set hr $vs} {$hr <= $ve} {incr hr} {
         set y [Y $path [expr {$hr * 60}]]
-        $c create line [expr {$gutter - 4}] $y $width $y -fill [theme::color line] \
+        $c create line [expr {$gutter - 4}] $y $width $y -fill [vost::theme::color line] \
             -tags grid
-        $c create text [expr {$gutter - 10}] $y -text [fmt::hour $hr $ampm] \
-            -anchor e -font VostSmall -fill [theme::color muted] -tags grid
+        $c create text [expr {$gutter - 10}] $y -text [vost::fmt::hour $hr $ampm] \
+            -anchor e -font VostSmall -fill [vost::theme::color muted] -tags grid
         if {$hr < $ve} {
             set y2 [Y $path [expr {$hr * 60 + 30}]]
-            $c create line $gutter $y2 $width $y2 -fill [theme::color hover] \
+            $c create line $gutter $y2 $width $y2 -fill [vost::theme::color hover] \
                 -tags grid
         }
     }
@@ -622,13 +622,13 @@ proc ::dayview::DrawTimeline {path} {
     return
 }
 
-# dayview::DrawNow --
+# vost::dayview::DrawNow --
 #   The red line at the current time on today's timeline.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::DrawNow {path} {
+proc ::vost::dayview::DrawNow {path} {
     variable Priv
     set c $path.time
     $c delete now
@@ -641,7 +641,7 @@ proc ::dayview::DrawNow {path} {
         return
     }
     set y [Y $path $m]
-    set colour [theme::color nowLine]
+    set colour [vost::theme::color nowLine]
     set x0 [expr {$Priv(gutter) - 2}]
     $c create line $x0 $y [winfo width $c] $y -fill $colour -width 2 -tags now
     $c create oval [expr {$x0 - 4}] [expr {$y - 4}] [expr {$x0 + 4}] [expr {$y + 4}] \
@@ -649,13 +649,13 @@ proc ::dayview::DrawNow {path} {
     return
 }
 
-# dayview::tick --
+# vost::dayview::tick --
 #   Keeps the current-time line where it belongs.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::tick {path} {
+proc ::vost::dayview::tick {path} {
     variable Priv
     if {[info exists Priv($path,date)] && $Priv($path,drag) eq ""} {
         DrawNow $path
@@ -663,7 +663,7 @@ proc ::dayview::tick {path} {
     return
 }
 
-# dayview::DrawItem --
+# vost::dayview::DrawItem --
 #   One item: a rounded block with a coloured stripe, its todo box, times,
 #   text and, for items of included calendars, a lock and the calendar name.
 # Arguments:
@@ -674,13 +674,13 @@ proc ::dayview::tick {path} {
 #   x1 y1 x2 y2     the block
 # Results:
 #   The todo box's area {x1 y1 x2 y2}, or "" when the item is no todo.
-proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
+proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     variable Priv
     lassign [Colors $info] fill stripe fg
     set tags [list item i:$item]
     set selected [expr {$item eq $Priv($path,sel)}]
-    set outline [expr {$selected ? [theme::color selection] : $fill}]
-    monthgrid::RoundRect $c $x1 $y1 $x2 $y2 6 -fill $fill -outline $outline \
+    set outline [expr {$selected ? [vost::theme::color selection] : $fill}]
+    vost::monthgrid::RoundRect $c $x1 $y1 $x2 $y2 6 -fill $fill -outline $outline \
         -width [expr {$selected ? 2 : 1}] -tags $tags
     $c create rectangle [expr {$x1 + 1}] [expr {$y1 + 3}] [expr {$x1 + 4}] \
         [expr {$y2 - 2}] -fill $stripe -outline "" -tags $tags
@@ -692,27 +692,27 @@ proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     if {[dict get $info todo]} {
         set bm [expr {[dict get $info done] ? "done_box" : "todo_box"}]
         set by [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
-        $c create bitmap $tx $by -bitmap [theme::bitmap $bm] -anchor w \
-            -foreground [expr {[dict get $info done] ? [theme::color muted] : $stripe}] \
+        $c create bitmap $tx $by -bitmap [vost::theme::bitmap $bm] -anchor w \
+            -foreground [expr {[dict get $info done] ? [vost::theme::color muted] : $stripe}] \
             -tags [concat $tags todo]
         set box [list [expr {$tx - 2}] [expr {$by - 10}] [expr {$tx + 18}] [expr {$by + 10}]]
         set tx [expr {$tx + 22}]
     }
     set right [expr {$x2 - 8}]
     if {[dict get $info readonly]} {
-        set tag [files::displayName [dict get $info file]]
+        set tag [vost::files::displayName [dict get $info file]]
         if {[dict get $info index] == 0} {
             set tag "read-only"
         }
         set tagW [expr {[font measure VostSmall $tag] + 16}]
         set ly [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
         if {$right - $tx > $tagW + 140} {
-            DrawLock $c [expr {$right - $tagW + 2}] $ly [theme::color muted] $tags
+            DrawLock $c [expr {$right - $tagW + 2}] $ly [vost::theme::color muted] $tags
             $c create text $right $ly -text $tag -anchor e -font VostSmall \
-                -fill [theme::color muted] -tags $tags
+                -fill [vost::theme::color muted] -tags $tags
             set right [expr {$right - $tagW - 6}]
         } elseif {$right - $tx > 40} {
-            DrawLock $c [expr {$right - 9}] $ly [theme::color muted] $tags
+            DrawLock $c [expr {$right - 9}] $ly [vost::theme::color muted] $tags
             set right [expr {$right - 16}]
         }
     }
@@ -728,17 +728,17 @@ proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
             -font $textFont -fill $fg -tags $tags
         if {[dict get $info repeats]} {
             DrawRepeatMark $c [expr {$tx + [font measure $textFont $line] + 8}] \
-                [expr {($y1 + $y2) / 2.0}] [theme::color muted] $tags
+                [expr {($y1 + $y2) / 2.0}] [vost::theme::color muted] $tags
         }
         return $box
     }
     set start [dict get $info start]
     set len [dict get $info length]
-    set times [fmt::timeRange $start $len]
+    set times [vost::fmt::timeRange $start $len]
     set avail [expr {$y2 - $y1 - 4}]
     set lines [expr {max(1, int($avail / $lineH))}]
     if {$lines < 2} {
-        set label "[fmt::time $start]  "
+        set label "[vost::fmt::time $start]  "
         set w [font measure VostSmallBold $label]
         set cy [expr {($y1 + $y2) / 2.0}]
         $c create text $tx $cy -text $label -anchor w \
@@ -772,20 +772,20 @@ proc ::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     return $box
 }
 
-# dayview::DoneFont --
+# vost::dayview::DoneFont --
 #   Makes the struck-through font of done items once.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::dayview::DoneFont {} {
+proc ::vost::dayview::DoneFont {} {
     if {"VostDone" ni [font names]} {
         font create VostDone {*}[font configure VostBase] -overstrike 1
     }
     return
 }
 
-# dayview::DrawLock --
+# vost::dayview::DrawLock --
 #   A small padlock, the mark of items that cannot be changed here.
 # Arguments:
 #   c       the canvas
@@ -794,7 +794,7 @@ proc ::dayview::DoneFont {} {
 #   tags    the tags of the item it belongs to
 # Results:
 #   None.
-proc ::dayview::DrawLock {c x y colour tags} {
+proc ::vost::dayview::DrawLock {c x y colour tags} {
     $c create arc [expr {$x + 1.5}] [expr {$y - 6}] [expr {$x + 7.5}] [expr {$y + 1}] \
         -start 0 -extent 180 -style arc -outline $colour -width 1.5 -tags $tags
     $c create rectangle $x [expr {$y - 2}] [expr {$x + 9}] [expr {$y + 5}] \
@@ -802,7 +802,7 @@ proc ::dayview::DrawLock {c x y colour tags} {
     return
 }
 
-# dayview::DrawRepeatMark --
+# vost::dayview::DrawRepeatMark --
 #   A small circular arrow, the mark of repeating items.
 # Arguments:
 #   c       the canvas
@@ -811,7 +811,7 @@ proc ::dayview::DrawLock {c x y colour tags} {
 #   tags    the tags of the item it belongs to
 # Results:
 #   None.
-proc ::dayview::DrawRepeatMark {c x y colour tags} {
+proc ::vost::dayview::DrawRepeatMark {c x y colour tags} {
     $c create arc $x [expr {$y - 5}] [expr {$x + 10}] [expr {$y + 5}] \
         -start 40 -extent 290 -style arc -outline $colour -width 1.5 -tags $tags
     $c create polygon [expr {$x + 7}] [expr {$y - 7}] [expr {$x + 11}] [expr {$y - 3}] \
@@ -819,7 +819,7 @@ proc ::dayview::DrawRepeatMark {c x y colour tags} {
     return
 }
 
-# dayview::Elide --
+# vost::dayview::Elide --
 #   Cuts a text to a width, ending it with an ellipsis when cut.
 # Arguments:
 #   font    the font it is drawn in
@@ -827,7 +827,7 @@ proc ::dayview::DrawRepeatMark {c x y colour tags} {
 #   width   the width in pixels
 # Results:
 #   The text that fits.
-proc ::dayview::Elide {font text width} {
+proc ::vost::dayview::Elide {font text width} {
     if {[font measure $font $text] <= $width} {
         return $text
     }
@@ -844,7 +844,7 @@ proc ::dayview::Elide {font text width} {
     return "[string trimright [string range $text 0 [expr {$lo - 1}]]]\u2026"
 }
 
-# dayview::Wrap --
+# vost::dayview::Wrap --
 #   Breaks a text into lines of a width, at most a number of lines; the
 #   last line ends with an ellipsis when text is left over.
 # Arguments:
@@ -854,7 +854,7 @@ proc ::dayview::Elide {font text width} {
 #   maxLines    the most lines to give
 # Results:
 #   The list of lines.
-proc ::dayview::Wrap {font text width maxLines} {
+proc ::vost::dayview::Wrap {font text width maxLines} {
     set lines {}
     set cut 0
     foreach para [split $text \n] {
@@ -888,7 +888,7 @@ proc ::dayview::Wrap {font text width maxLines} {
     return $result
 }
 
-# dayview::HitAt --
+# vost::dayview::HitAt --
 #   The item under a point.
 # Arguments:
 #   path    the view
@@ -896,7 +896,7 @@ proc ::dayview::Wrap {font text width maxLines} {
 #   x y     canvas coordinates
 # Results:
 #   A list: handle, part (body, edge or box), block; or "" when none.
-proc ::dayview::HitAt {path which x y} {
+proc ::vost::dayview::HitAt {path which x y} {
     variable Priv
     set blocks [expr {$which eq "notes" ? $Priv($path,noteBlocks) : $Priv($path,blocks)}]
     set hit ""
@@ -919,7 +919,7 @@ proc ::dayview::HitAt {path which x y} {
     return $hit
 }
 
-# dayview::Press --
+# vost::dayview::Press --
 #   Button 1: selects the item under the mouse, toggles its todo box, or
 #   starts dragging an appointment (its lower edge changes the length).
 # Arguments:
@@ -928,7 +928,7 @@ proc ::dayview::HitAt {path which x y} {
 #   x y     window coordinates
 # Results:
 #   None.
-proc ::dayview::Press {path which x y} {
+proc ::vost::dayview::Press {path which x y} {
     variable Priv
     set c $path.$which
     focus $path.time
@@ -947,7 +947,7 @@ proc ::dayview::Press {path which x y} {
     select $path $item
     set info $Priv($path,info,$item)
     if {$part eq "box"} {
-        edit::setDone $item [expr {![dict get $info done]}] quiet
+        vost::edit::setDone $item [expr {![dict get $info done]}] quiet
         return
     }
     if {$which ne "time"} {
@@ -963,14 +963,14 @@ proc ::dayview::Press {path which x y} {
     return
 }
 
-# dayview::Drag --
+# vost::dayview::Drag --
 #   Moves or stretches the dragged appointment in steps of the snap time.
 # Arguments:
 #   path    the view
 #   x y     window coordinates
 # Results:
 #   None.
-proc ::dayview::Drag {path x y} {
+proc ::vost::dayview::Drag {path x y} {
     variable Priv
     set drag $Priv($path,drag)
     if {$drag eq ""} {
@@ -1001,18 +1001,18 @@ proc ::dayview::Drag {path x y} {
     dict set drag moved 1
     set Priv($path,drag) $drag
     DrawTimeline $path
-    mainwin::status "[fmt::timeRange $start $len]  ([fmt::duration $len])"
+    vost::mainwin::status "[vost::fmt::timeRange $start $len]  ([vost::fmt::duration $len])"
     return
 }
 
-# dayview::Release --
+# vost::dayview::Release --
 #   Ends a drag: the appointment takes its new start or length.
 # Arguments:
 #   path    the view
 #   x y     window coordinates
 # Results:
 #   None.
-proc ::dayview::Release {path x y} {
+proc ::vost::dayview::Release {path x y} {
     variable Priv
     set drag $Priv($path,drag)
     set Priv($path,drag) ""
@@ -1023,13 +1023,13 @@ proc ::dayview::Release {path x y} {
     set start [dict get $drag start]
     set len [dict get $drag length]
     if {$start != [dict get $drag start0] || $len != [dict get $drag length0]} {
-        edit::setTimes $item $start $len
+        vost::edit::setTimes $item $start $len
     }
     refresh $path
     return
 }
 
-# dayview::DoubleClick --
+# vost::dayview::DoubleClick --
 #   A double click edits the text of the item under the mouse in place, or
 #   on an empty slot makes a new item there.
 # Arguments:
@@ -1038,7 +1038,7 @@ proc ::dayview::Release {path x y} {
 #   x y     window coordinates
 # Results:
 #   None.
-proc ::dayview::DoubleClick {path which x y} {
+proc ::vost::dayview::DoubleClick {path which x y} {
     variable Priv
     set c $path.$which
     set cx [$c canvasx $x]
@@ -1053,7 +1053,7 @@ proc ::dayview::DoubleClick {path which x y} {
         return
     }
     if {$which eq "notes"} {
-        edit::newNotice $Priv($path,date)
+        vost::edit::newNotice $Priv($path,date)
         return
     }
     if {$cx < $Priv(gutter)} {
@@ -1061,18 +1061,18 @@ proc ::dayview::DoubleClick {path which x y} {
     }
     set m [expr {int([MinuteAt $path $cy]) / 30 * 30}]
     set m [expr {max(0, min(1410, $m))}]
-    edit::newAppointment $Priv($path,date) $m 60
+    vost::edit::newAppointment $Priv($path,date) $m 60
     return
 }
 
-# dayview::Hover --
+# vost::dayview::Hover --
 #   The mouse pointer shows what a press would do.
 # Arguments:
 #   path    the view
 #   x y     window coordinates
 # Results:
 #   None.
-proc ::dayview::Hover {path x y} {
+proc ::vost::dayview::Hover {path x y} {
     variable Priv
     if {$Priv($path,drag) ne ""} {
         return
@@ -1095,25 +1095,25 @@ proc ::dayview::Hover {path x y} {
     return
 }
 
-# dayview::Wheel --
+# vost::dayview::Wheel --
 #   Scrolls a canvas with the mouse wheel.
 # Arguments:
 #   c       the canvas
 #   delta   the wheel's delta
 # Results:
 #   None.
-proc ::dayview::Wheel {c delta} {
+proc ::vost::dayview::Wheel {c delta} {
     $c yview scroll [expr {$delta > 0 ? -40 : 40}] units
     return
 }
 
-# dayview::selection --
+# vost::dayview::selection --
 #   The selected item.
 # Arguments:
 #   path    the view
 # Results:
 #   The item's handle, or "".
-proc ::dayview::selection {path} {
+proc ::vost::dayview::selection {path} {
     variable Priv
     if {![info exists Priv($path,sel)]} {
         return ""
@@ -1121,14 +1121,14 @@ proc ::dayview::selection {path} {
     return $Priv($path,sel)
 }
 
-# dayview::select --
+# vost::dayview::select --
 #   Selects an item of the day shown (or nothing).
 # Arguments:
 #   path    the view
 #   item    the item's handle, or ""
 # Results:
 #   None.
-proc ::dayview::select {path item} {
+proc ::vost::dayview::select {path item} {
     variable Priv
     if {$item ne "" && ![info exists Priv($path,info,$item)]} {
         set item ""
@@ -1147,19 +1147,19 @@ proc ::dayview::select {path item} {
     return
 }
 
-# dayview::Describe --
+# vost::dayview::Describe --
 #   Puts a short account of the selected item on the status line.
 # Arguments:
 #   path    the view
 #   item    the item's handle
 # Results:
 #   None.
-proc ::dayview::Describe {path item} {
+proc ::vost::dayview::Describe {path item} {
     variable Priv
     set info $Priv($path,info,$item)
     set parts {}
     if {[dict get $info kind] eq "appt"} {
-        lappend parts [fmt::timeRange [dict get $info start] [dict get $info length]]
+        lappend parts [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
     } else {
         lappend parts "All day"
     }
@@ -1170,22 +1170,22 @@ proc ::dayview::Describe {path item} {
         lappend parts [expr {[dict get $info done] ? "done" : "to do"}]
     }
     if {[dict get $info index] > 0} {
-        lappend parts "from [files::displayName [dict get $info file]] (read-only)"
+        lappend parts "from [vost::files::displayName [dict get $info file]] (read-only)"
     } elseif {[dict get $info readonly]} {
         lappend parts "read-only"
     }
-    mainwin::status [join $parts "  \u00b7  "]
+    vost::mainwin::status [join $parts "  \u00b7  "]
     return
 }
 
-# dayview::itemsShown --
+# vost::dayview::itemsShown --
 #   What the view shows, for tests and for other windows.
 # Arguments:
 #   path    the view
 # Results:
 #   A dict with the keys notes (handles) and appts (list of {handle start
 #   length column columns}).
-proc ::dayview::itemsShown {path} {
+proc ::vost::dayview::itemsShown {path} {
     variable Priv
     set layout [Layout $Priv($path,appts)]
     set appts {}
@@ -1195,7 +1195,7 @@ proc ::dayview::itemsShown {path} {
     return [dict create notes $Priv($path,notes) appts $appts]
 }
 
-# dayview::blockOf --
+# vost::dayview::blockOf --
 #   Where an item is drawn.
 # Arguments:
 #   path    the view
@@ -1203,7 +1203,7 @@ proc ::dayview::itemsShown {path} {
 # Results:
 #   A list: canvas (notes or time), x1, y1, x2, y2 in canvas coordinates,
 #   and the todo box's area; or "" when the item is not shown.
-proc ::dayview::blockOf {path item} {
+proc ::vost::dayview::blockOf {path item} {
     variable Priv
     foreach which {notes time} list [list $Priv($path,noteBlocks) $Priv($path,blocks)] {
         foreach b $list {
@@ -1215,14 +1215,14 @@ proc ::dayview::blockOf {path item} {
     return ""
 }
 
-# dayview::See --
+# vost::dayview::See --
 #   Scrolls the timeline so that a stretch of it is in view.
 # Arguments:
 #   path    the view
 #   y1 y2   the stretch, in canvas coordinates
 # Results:
 #   None.
-proc ::dayview::See {path y1 y2} {
+proc ::vost::dayview::See {path y1 y2} {
     set c $path.time
     set top [$c canvasy 0]
     set height [winfo height $c]
@@ -1238,41 +1238,41 @@ proc ::dayview::See {path y1 y2} {
     return
 }
 
-# dayview::yOfTime --
+# vost::dayview::yOfTime --
 #   The window y at which the timeline shows a time of day.
 # Arguments:
 #   path    the view
 #   minute  minutes after midnight
 # Results:
 #   The y in the timeline canvas's window coordinates.
-proc ::dayview::yOfTime {path minute} {
+proc ::vost::dayview::yOfTime {path minute} {
     set c $path.time
     return [expr {[Y $path $minute] - [$c canvasy 0]}]
 }
 
-# dayview::editSelected --
+# vost::dayview::editSelected --
 #   Edits the text of the selected item in place.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::editSelected {path} {
+proc ::vost::dayview::editSelected {path} {
     set item [selection $path]
     if {$item eq ""} {
-        mainwin::status "Select an item first."
+        vost::mainwin::status "Select an item first."
         return
     }
     editText $path $item
     return
 }
 
-# dayview::editing --
+# vost::dayview::editing --
 #   Whether a text is being edited in place in any view.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::dayview::editing {} {
+proc ::vost::dayview::editing {} {
     variable Priv
     foreach path $Priv(views) {
         if {$Priv($path,edit) ne ""} {
@@ -1282,14 +1282,14 @@ proc ::dayview::editing {} {
     return 0
 }
 
-# dayview::finishEditing --
+# vost::dayview::finishEditing --
 #   Keeps the text of every editor in place that is open, so that a save
 #   or a quit includes it.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::dayview::finishEditing {} {
+proc ::vost::dayview::finishEditing {} {
     variable Priv
     foreach path $Priv(views) {
         if {$Priv($path,edit) ne ""} {
@@ -1299,7 +1299,7 @@ proc ::dayview::finishEditing {} {
     return
 }
 
-# dayview::editText --
+# vost::dayview::editText --
 #   Opens the text editor in place over an item. Return keeps the text
 #   (Shift-Return starts a new line), Escape drops the change; clicking
 #   elsewhere keeps it.
@@ -1309,7 +1309,7 @@ proc ::dayview::finishEditing {} {
 #   isNew   1 for an item just made: left empty, it is removed again
 # Results:
 #   1 when the editor opened, 0 when not.
-proc ::dayview::editText {path item {isNew 0}} {
+proc ::vost::dayview::editText {path item {isNew 0}} {
     variable Priv
     if {$Priv($path,edit) ne ""} {
         EndEdit $path commit
@@ -1322,7 +1322,7 @@ proc ::dayview::editText {path item {isNew 0}} {
     }
     set info $Priv($path,info,$item)
     if {[dict get $info readonly]} {
-        edit::refuseReadonly $item
+        vost::edit::refuseReadonly $item
         return 0
     }
     select $path $item
@@ -1347,9 +1347,9 @@ proc ::dayview::editText {path item {isNew 0}} {
     set t $c.editor
     destroy $t
     text $t -wrap word -font VostBase -relief flat -borderwidth 0 \
-        -highlightthickness 2 -highlightcolor [theme::color accent] \
-        -highlightbackground [theme::color accent] -padx 6 -pady 3 \
-        -undo 1 -background [theme::color panel]
+        -highlightthickness 2 -highlightcolor [vost::theme::color accent] \
+        -highlightbackground [vost::theme::color accent] -padx 6 -pady 3 \
+        -undo 1 -background [vost::theme::color panel]
     $t insert end [dict get $info text]
     $t tag add sel 1.0 end-1c
     $t mark set insert end-1c
@@ -1357,39 +1357,39 @@ proc ::dayview::editText {path item {isNew 0}} {
         -width [expr {$x2 - $x1 - 8}] -height $h -tags editor
     set Priv($path,edit) [dict create item $item widget $t isNew $isNew \
         old [dict get $info text]]
-    bind $t <Return> "[list ::dayview::EndEdit $path commit]; break"
-    bind $t <KP_Enter> "[list ::dayview::EndEdit $path commit]; break"
+    bind $t <Return> "[list ::vost::dayview::EndEdit $path commit]; break"
+    bind $t <KP_Enter> "[list ::vost::dayview::EndEdit $path commit]; break"
     bind $t <Shift-Return> "[list $t insert insert \n]; break"
-    bind $t <Escape> "[list ::dayview::EndEdit $path cancel]; break"
-    bind $t <FocusOut> [list ::dayview::EditFocusOut $path $t]
+    bind $t <Escape> "[list ::vost::dayview::EndEdit $path cancel]; break"
+    bind $t <FocusOut> [list ::vost::dayview::EditFocusOut $path $t]
     focus $t
-    mainwin::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
+    vost::mainwin::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
     return 1
 }
 
-# dayview::EditFocusOut --
+# vost::dayview::EditFocusOut --
 #   Leaving the editor keeps the text.
 # Arguments:
 #   path    the view
 #   t       the editor widget
 # Results:
 #   None.
-proc ::dayview::EditFocusOut {path t} {
+proc ::vost::dayview::EditFocusOut {path t} {
     variable Priv
     if {$Priv($path,edit) ne "" && [dict get $Priv($path,edit) widget] eq $t} {
-        after idle [list ::dayview::EndEditIf $path $t]
+        after idle [list ::vost::dayview::EndEditIf $path $t]
     }
     return
 }
 
-# dayview::EndEditIf --
+# vost::dayview::EndEditIf --
 #   Closes the editor unless the focus came back to it.
 # Arguments:
 #   path    the view
 #   t       the editor widget
 # Results:
 #   None.
-proc ::dayview::EndEditIf {path t} {
+proc ::vost::dayview::EndEditIf {path t} {
     variable Priv
     if {![info exists Priv($path,edit)] || $Priv($path,edit) eq ""} {
         return
@@ -1401,14 +1401,14 @@ proc ::dayview::EndEditIf {path t} {
     return
 }
 
-# dayview::EndEdit --
+# vost::dayview::EndEdit --
 #   Closes the text editor.
 # Arguments:
 #   path    the view
 #   how     commit to keep the new text, cancel to drop it
 # Results:
 #   None.
-proc ::dayview::EndEdit {path how} {
+proc ::vost::dayview::EndEdit {path how} {
     variable Priv
     set ed $Priv($path,edit)
     if {$ed eq ""} {
@@ -1430,39 +1430,39 @@ proc ::dayview::EndEdit {path how} {
     $path.notes delete editor
     set isNew [dict get $ed isNew]
     if {$how eq "commit" && [string trim $text] eq "" && $isNew} {
-        edit::abandon $item
+        vost::edit::abandon $item
     } elseif {$how eq "cancel" && $isNew && [string trim [dict get $ed old]] eq ""} {
-        edit::abandon $item
+        vost::edit::abandon $item
     } elseif {$how eq "commit" && $isNew} {
-        edit::fillNew $item $text
+        vost::edit::fillNew $item $text
     } elseif {$how eq "commit" && $text ne [dict get $ed old]} {
-        edit::setText $item $text
+        vost::edit::setText $item $text
     } else {
-        mainwin::status ""
+        vost::mainwin::status ""
     }
     refresh $path
     return
 }
 
-# dayview::focusQuickEntry --
+# vost::dayview::focusQuickEntry --
 #   Puts the keyboard focus into the quick entry line.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::focusQuickEntry {path} {
+proc ::vost::dayview::focusQuickEntry {path} {
     focus $path.quick.e
     QuickHint $path
     return
 }
 
-# dayview::QuickHint --
+# vost::dayview::QuickHint --
 #   Shows the example text of the quick entry line while it is empty.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::QuickHint {path} {
+proc ::vost::dayview::QuickHint {path} {
     variable Priv
     set hint $path.quick.hint
     if {$Priv($path,quick) eq "" && [focus] ne "$path.quick.e"} {
@@ -1473,25 +1473,25 @@ proc ::dayview::QuickHint {path} {
     return
 }
 
-# dayview::QuickAdd --
+# vost::dayview::QuickAdd --
 #   Return in the quick entry line: makes the item the line describes.
 # Arguments:
 #   path    the view
 # Results:
 #   None.
-proc ::dayview::QuickAdd {path} {
+proc ::vost::dayview::QuickAdd {path} {
     variable Priv
     set text [string trim $Priv($path,quick)]
     if {$text eq ""} {
         return
     }
-    if {[quickentry::add $text $Priv($path,date)] ne ""} {
+    if {[vost::quickentry::add $text $Priv($path,date)] ne ""} {
         set Priv($path,quick) ""
     }
     return
 }
 
-# dayview::Context --
+# vost::dayview::Context --
 #   Button 3: a menu of what can be done with the item under the mouse, or
 #   on an empty slot.
 # Arguments:
@@ -1501,7 +1501,7 @@ proc ::dayview::QuickAdd {path} {
 #   X Y     screen coordinates
 # Results:
 #   None.
-proc ::dayview::Context {path which x y X Y} {
+proc ::vost::dayview::Context {path which x y X Y} {
     variable Priv
     set c $path.$which
     set cx [$c canvasx $x]
@@ -1513,43 +1513,43 @@ proc ::dayview::Context {path which x y X Y} {
     if {$hit eq ""} {
         select $path ""
         set d $Priv($path,date)
-        $m add command -label "New Notice" -command [list ::edit::newNotice $d]
+        $m add command -label "New Notice" -command [list ::vost::edit::newNotice $d]
         if {$which eq "time"} {
             set minute [expr {max(0, min(1410, int([MinuteAt $path $cy]) / 30 * 30))}]
-            $m add command -label "New Appointment at [fmt::time $minute]" \
-                -command [list ::edit::newAppointment $d $minute 60]
+            $m add command -label "New Appointment at [vost::fmt::time $minute]" \
+                -command [list ::vost::edit::newAppointment $d $minute 60]
         } else {
             $m add command -label "New Appointment" \
-                -command [list ::edit::newAppointment $d]
+                -command [list ::vost::edit::newAppointment $d]
         }
         $m add separator
-        $m add command -label Paste -command ::edit::paste \
-            -state [expr {[edit::canPaste] ? "normal" : "disabled"}]
+        $m add command -label Paste -command ::vost::edit::paste \
+            -state [expr {[vost::edit::canPaste] ? "normal" : "disabled"}]
     } else {
         set item [lindex $hit 0]
         select $path $item
         set info $Priv($path,info,$item)
         set ro [expr {[dict get $info readonly] ? "disabled" : "normal"}]
         $m add command -label "Edit Text" -state $ro \
-            -command [list ::dayview::editText $path $item]
+            -command [list ::vost::dayview::editText $path $item]
         $m add command -label "Properties..." \
-            -command [list ::itemedit::properties $item]
+            -command [list ::vost::itemedit::properties $item]
         menu $m.repeat -tearoff 0
-        repeat::fillMenu $m.repeat
+        vost::repeat::fillMenu $m.repeat
         $m add cascade -label Repeat -menu $m.repeat -state $ro
         if {[dict get $info todo]} {
             $m add checkbutton -label Done -state $ro \
-                -variable ::dayview::Priv($path,ctxDone) \
-                -command [list ::edit::setDone $item [expr {![dict get $info done]}]]
+                -variable ::vost::dayview::Priv($path,ctxDone) \
+                -command [list ::vost::edit::setDone $item [expr {![dict get $info done]}]]
             set Priv($path,ctxDone) [dict get $info done]
         }
         $m add separator
-        $m add command -label Cut -state $ro -command ::edit::cut
-        $m add command -label Copy -command ::edit::copy
-        $m add command -label Delete -state $ro -command ::edit::delete
+        $m add command -label Cut -state $ro -command ::vost::edit::cut
+        $m add command -label Copy -command ::vost::edit::copy
+        $m add command -label Delete -state $ro -command ::vost::edit::delete
         if {[dict get $info index] > 0} {
             $m add separator
-            $m add command -label "Hide" -command [list ::files::hide $item]
+            $m add command -label "Hide" -command [list ::vost::files::hide $item]
         }
     }
     tk_popup $m $X $Y

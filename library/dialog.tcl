@@ -1,8 +1,8 @@
 # Small modal question and message boxes in the calendar's own look. Every
 # box is a toplevel whose buttons are named after their answers, so that a
-# script (or a test) can answer the open box with dialog::answer.
+# script (or a test) can answer the open box with vost::dialog::answer.
 
-namespace eval ::dialog {
+namespace eval ::vost::dialog {
     # Priv --
     #   count       serial number of the last box made
     #   stack       the open boxes, innermost last
@@ -14,7 +14,7 @@ namespace eval ::dialog {
     }
 }
 
-# dialog::ask --
+# vost::dialog::ask --
 #   Shows a modal box with a message and a row of buttons and waits for an
 #   answer. Escape or closing the box chooses the cancel answer.
 # Arguments:
@@ -28,7 +28,7 @@ namespace eval ::dialog {
 #   icon        question, warning, error or info
 # Results:
 #   The chosen answer.
-proc ::dialog::ask {parent title message detail buttons default cancel {icon question}} {
+proc ::vost::dialog::ask {parent title message detail buttons default cancel {icon question}} {
     variable Priv
     set w [Make $parent $title $message $detail $icon]
     set bf $w.b
@@ -39,16 +39,16 @@ proc ::dialog::ask {parent title message detail buttons default cancel {icon que
             set style Accent.TButton
         }
         ttk::button $bf.$answer -text $label -style $style \
-            -command [list set ::dialog::Priv(result,$w) $answer]
+            -command [list set ::vost::dialog::Priv(result,$w) $answer]
         pack $bf.$answer -side left -padx {8 0}
     }
-    bind $w <Return> [list ::dialog::PressDefault $w $default]
-    bind $w <Escape> [list set ::dialog::Priv(result,$w) $cancel]
-    wm protocol $w WM_DELETE_WINDOW [list set ::dialog::Priv(result,$w) $cancel]
+    bind $w <Return> [list ::vost::dialog::PressDefault $w $default]
+    bind $w <Escape> [list set ::vost::dialog::Priv(result,$w) $cancel]
+    wm protocol $w WM_DELETE_WINDOW [list set ::vost::dialog::Priv(result,$w) $cancel]
     return [Run $w $bf.$default]
 }
 
-# dialog::message --
+# vost::dialog::message --
 #   Shows a modal box with a message and an OK button.
 # Arguments:
 #   parent      the window the box belongs to
@@ -58,18 +58,18 @@ proc ::dialog::ask {parent title message detail buttons default cancel {icon que
 #   icon        error, warning or info
 # Results:
 #   None.
-proc ::dialog::message {parent title message {detail {}} {icon info}} {
+proc ::vost::dialog::message {parent title message {detail {}} {icon info}} {
     ask $parent $title $message $detail {{ok OK}} ok ok $icon
     return
 }
 
-# dialog::answer --
+# vost::dialog::answer --
 #   Answers the innermost open box as if its button had been pressed.
 # Arguments:
 #   answer      the answer (the button's name)
 # Results:
 #   1 if a box was open and had that button, else 0.
-proc ::dialog::answer {answer} {
+proc ::vost::dialog::answer {answer} {
     variable Priv
     set w [lindex $Priv(stack) end]
     if {$w eq "" || ![winfo exists $w.b.$answer]} {
@@ -79,35 +79,35 @@ proc ::dialog::answer {answer} {
     return 1
 }
 
-# dialog::current --
+# vost::dialog::current --
 #   The innermost open box.
 # Arguments:
 #   none
 # Results:
 #   The box's path name, or "" when none is open.
-proc ::dialog::current {} {
+proc ::vost::dialog::current {} {
     variable Priv
     return [lindex $Priv(stack) end]
 }
 
-# dialog::text --
+# vost::dialog::text --
 #   The message and detail shown by a box.
 # Arguments:
 #   w       a box's path name
 # Results:
 #   A list: message, detail.
-proc ::dialog::text {w} {
+proc ::vost::dialog::text {w} {
     return [list [$w.m.msg cget -text] [$w.m.detail cget -text]]
 }
 
-# dialog::Make --
+# vost::dialog::Make --
 #   Builds the common part of a box: icon, message, detail and an empty
 #   button row.
 # Arguments:
 #   parent, title, message, detail, icon   as for ask
 # Results:
 #   The box's path name.
-proc ::dialog::Make {parent title message detail icon} {
+proc ::vost::dialog::Make {parent title message detail icon} {
     variable Priv
     set w .dialog[incr Priv(count)]
     toplevel $w -class VostDialog
@@ -119,10 +119,10 @@ proc ::dialog::Make {parent title message detail icon} {
     wm resizable $w 0 0
     ttk::frame $w.m -padding {18 16 18 8} -style Panel.TFrame
     set glyph [dict get {question ? warning ! error ! info i} $icon]
-    set colour [dict get [list question [theme::color accent] \
-        warning [theme::color dirty] error [theme::color error] \
-        info [theme::color accent]] $icon]
-    canvas $w.m.icon -width 34 -height 34 -background [theme::color panel]
+    set colour [dict get [list question [vost::theme::color accent] \
+        warning [vost::theme::color dirty] error [vost::theme::color error] \
+        info [vost::theme::color accent]] $icon]
+    canvas $w.m.icon -width 34 -height 34 -background [vost::theme::color panel]
     $w.m.icon create oval 2 2 32 32 -fill $colour -outline $colour
     $w.m.icon create text 17 17 -text $glyph -fill white -font VostTitle
     ttk::label $w.m.msg -text $message -style Panel.TLabel -font VostBold \
@@ -142,14 +142,14 @@ proc ::dialog::Make {parent title message detail icon} {
     return $w
 }
 
-# dialog::Run --
+# vost::dialog::Run --
 #   Shows a box, waits for its answer and removes it.
 # Arguments:
 #   w       the box
 #   focus   the widget that gets the keyboard focus
 # Results:
 #   The answer.
-proc ::dialog::Run {w focus} {
+proc ::vost::dialog::Run {w focus} {
     variable Priv
     set bf $w.b
     set children [pack slaves $bf]
@@ -167,7 +167,7 @@ proc ::dialog::Run {w focus} {
     catch {grab set $w}
     # An answer may already have come while the box was being placed.
     if {$Priv(result,$w) eq ""} {
-        vwait ::dialog::Priv(result,$w)
+        vwait ::vost::dialog::Priv(result,$w)
     }
     set answer $Priv(result,$w)
     unset Priv(result,$w)
@@ -178,30 +178,30 @@ proc ::dialog::Run {w focus} {
     return $answer
 }
 
-# dialog::PressDefault --
+# vost::dialog::PressDefault --
 #   Return in a box: the default answer, unless a button has the focus.
 # Arguments:
 #   w           the box
 #   default     the default answer
 # Results:
 #   None.
-proc ::dialog::PressDefault {w default} {
+proc ::vost::dialog::PressDefault {w default} {
     set f [focus]
     if {$f ne "" && [winfo class $f] eq "TButton" && [winfo toplevel $f] eq $w} {
         $f invoke
         return
     }
-    set ::dialog::Priv(result,$w) $default
+    set ::vost::dialog::Priv(result,$w) $default
     return
 }
 
-# dialog::Place --
+# vost::dialog::Place --
 #   Centres a box over its parent (or the screen).
 # Arguments:
 #   w       the box
 # Results:
 #   None.
-proc ::dialog::Place {w} {
+proc ::vost::dialog::Place {w} {
     update idletasks
     set parent [winfo toplevel [winfo parent $w]]
     set rw [winfo reqwidth $w]

@@ -2,7 +2,7 @@
 # repetition through one guarded path that refuses read-only calendars and
 # remembers how to undo the change; deleting; and cut, copy and paste.
 
-namespace eval ::edit {
+namespace eval ::vost::edit {
     namespace export newNotice newAppointment change delete cut copy paste \
         undo
 
@@ -24,40 +24,40 @@ namespace eval ::edit {
     }
 }
 
-# edit::Listen --
+# vost::edit::Listen --
 #   Registers the module's change listener once: rereading the calendar
 #   renews every item handle, so the undo history is forgotten then.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::edit::Listen {} {
+proc ::vost::edit::Listen {} {
     variable Priv
     if {!$Priv(listening)} {
         set Priv(listening) 1
-        trigger on flush ::edit::OnFlush
+        trigger on flush ::vost::edit::OnFlush
     }
     return
 }
 
-# edit::OnFlush --
+# vost::edit::OnFlush --
 #   Change listener for flush: forgets the undo history.
 # Arguments:
 #   args    the event
 # Results:
 #   None.
-proc ::edit::OnFlush {args} {
+proc ::vost::edit::OnFlush {args} {
     clearUndo
     return
 }
 
-# edit::clearUndo --
+# vost::edit::clearUndo --
 #   Forgets the undo history, deleting the item copies it held.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::edit::clearUndo {} {
+proc ::vost::edit::clearUndo {} {
     variable Priv
     foreach entry $Priv(undo) {
         Drop $entry
@@ -67,13 +67,13 @@ proc ::edit::clearUndo {} {
     return
 }
 
-# edit::Drop --
+# vost::edit::Drop --
 #   Deletes the item copies an undo entry held.
 # Arguments:
 #   entry   the entry
 # Results:
 #   None.
-proc ::edit::Drop {entry} {
+proc ::vost::edit::Drop {entry} {
     foreach h [dict get $entry drop] {
         if {[IsItem $h] && [catch {$h calendar}]} {
             catch {$h delete}
@@ -82,26 +82,26 @@ proc ::edit::Drop {entry} {
     return
 }
 
-# edit::IsItem --
+# vost::edit::IsItem --
 #   Whether a handle names a live item object.
 # Arguments:
 #   h   the handle
 # Results:
 #   1 or 0.
-proc ::edit::IsItem {h} {
+proc ::vost::edit::IsItem {h} {
     if {$h eq "" || [info commands ::$h] eq ""} {
         return 0
     }
     return [expr {![catch {$h is note}]}]
 }
 
-# edit::Resolve --
+# vost::edit::Resolve --
 #   The handle that now stands for an item an undo entry names.
 # Arguments:
 #   h   the handle as recorded
 # Results:
 #   The current handle.
-proc ::edit::Resolve {h} {
+proc ::vost::edit::Resolve {h} {
     variable Priv
     set seen 0
     while {[info exists Priv(alias,$h)] && [incr seen] < 100} {
@@ -110,7 +110,7 @@ proc ::edit::Resolve {h} {
     return $h
 }
 
-# edit::Record --
+# vost::edit::Record --
 #   Adds an entry to the undo history.
 # Arguments:
 #   label   what the change was, for the menu ("Move Appointment")
@@ -118,7 +118,7 @@ proc ::edit::Resolve {h} {
 #   drop    handles of items outside every calendar that the entry holds
 # Results:
 #   None.
-proc ::edit::Record {label cmds {drop {}}} {
+proc ::vost::edit::Record {label cmds {drop {}}} {
     variable Priv
     Listen
     lappend Priv(undo) [dict create label $label cmds $cmds drop $drop]
@@ -129,13 +129,13 @@ proc ::edit::Record {label cmds {drop {}}} {
     return
 }
 
-# edit::undoLabel --
+# vost::edit::undoLabel --
 #   What undo would undo.
 # Arguments:
 #   none
 # Results:
 #   The label of the last change, or "" when there is nothing to undo.
-proc ::edit::undoLabel {} {
+proc ::vost::edit::undoLabel {} {
     variable Priv
     if {[llength $Priv(undo)] == 0} {
         return ""
@@ -143,16 +143,16 @@ proc ::edit::undoLabel {} {
     return [dict get [lindex $Priv(undo) end] label]
 }
 
-# edit::undo --
+# vost::edit::undo --
 #   Undoes the last change.
 # Arguments:
 #   none
 # Results:
 #   1 when a change was undone, 0 when not.
-proc ::edit::undo {} {
+proc ::vost::edit::undo {} {
     variable Priv
     if {[llength $Priv(undo)] == 0} {
-        mainwin::status "Nothing to undo."
+        vost::mainwin::status "Nothing to undo."
         return 0
     }
     set entry [lindex $Priv(undo) end]
@@ -161,87 +161,87 @@ proc ::edit::undo {} {
     foreach cmd [dict get $entry cmds] {
         if {[catch {uplevel #0 $cmd} msg]} {
             Drop $entry
-            mainwin::status "Could not undo $label: $msg" error
+            vost::mainwin::status "Could not undo $label: $msg" error
             return 0
         }
     }
-    mainwin::status "Undone: $label"
+    vost::mainwin::status "Undone: $label"
     return 1
 }
 
-# edit::refuseReadonly --
+# vost::edit::refuseReadonly --
 #   Tells the user that an item cannot be changed, and why.
 # Arguments:
 #   item    the item's handle
 #   quiet   1 to say it on the status line only
 # Results:
 #   None.
-proc ::edit::refuseReadonly {item {quiet 0}} {
-    set cal [files::calendar]
+proc ::vost::edit::refuseReadonly {item {quiet 0}} {
+    set cal [vost::files::calendar]
     set file ""
     catch {set file [$item calendar]}
     if {$cal ne "" && $file ne "" && $file ne [$cal main]} {
-        set msg "\u201c[files::ShortText [$item text]]\u201d belongs to the included calendar [files::displayName $file] and cannot be changed here."
+        set msg "\u201c[vost::files::ShortText [$item text]]\u201d belongs to the included calendar [vost::files::displayName $file] and cannot be changed here."
         set detail "Copy it and paste it to make an item of your own, or hide it with Item \u25b8 Hide."
     } else {
-        set msg "The calendar [files::displayName [files::mainFile]] is read-only: its items cannot be changed."
+        set msg "The calendar [vost::files::displayName [vost::files::mainFile]] is read-only: its items cannot be changed."
         set detail "The file cannot be written. Its items are shown as they are."
     }
-    mainwin::status $msg error
+    vost::mainwin::status $msg error
     if {!$quiet} {
-        dialog::message . "Read-only" $msg $detail warning
+        vost::dialog::message . "Read-only" $msg $detail warning
     }
     return
 }
 
-# edit::writable --
+# vost::edit::writable --
 #   Whether an item may be changed; tells the user when not.
 # Arguments:
 #   item    the item's handle
 #   quiet   1 to tell on the status line only
 # Results:
 #   1 or 0.
-proc ::edit::writable {item {quiet 0}} {
+proc ::vost::edit::writable {item {quiet 0}} {
     if {$item eq "" || ![IsItem $item]} {
-        mainwin::status "Select an item first."
+        vost::mainwin::status "Select an item first."
         return 0
     }
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {[catch {$item calendar} file]} {
         return 1
     }
-    if {$cal eq "" || [files::readonly $file]} {
+    if {$cal eq "" || [vost::files::readonly $file]} {
         refuseReadonly $item $quiet
         return 0
     }
     return 1
 }
 
-# edit::canAdd --
+# vost::edit::canAdd --
 #   Whether new items can go into the main calendar; tells the user when
 #   not.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::edit::canAdd {} {
-    set cal [files::calendar]
+proc ::vost::edit::canAdd {} {
+    set cal [vost::files::calendar]
     if {$cal eq ""} {
-        set why [files::openError]
-        mainwin::status "No calendar is open: $why" error
-        dialog::message . "No calendar" "No calendar is open." $why warning
+        set why [vost::files::openError]
+        vost::mainwin::status "No calendar is open: $why" error
+        vost::dialog::message . "No calendar" "No calendar is open." $why warning
         return 0
     }
-    if {[files::readonly]} {
-        set msg "The calendar [files::displayName [$cal main]] is read-only: no items can be added."
-        mainwin::status $msg error
-        dialog::message . "Read-only" $msg "" warning
+    if {[vost::files::readonly]} {
+        set msg "The calendar [vost::files::displayName [$cal main]] is read-only: no items can be added."
+        vost::mainwin::status $msg error
+        vost::dialog::message . "Read-only" $msg "" warning
         return 0
     }
     return 1
 }
 
-# edit::change --
+# vost::edit::change --
 #   Makes a change to an item through its methods, after checking that it
 #   may be changed, and remembers how to undo it. When the change fails
 #   part-way the item is put back as it was.
@@ -255,7 +255,7 @@ proc ::edit::canAdd {} {
 #   quiet       1 to report refusals on the status line only
 # Results:
 #   1 when the change was made, 0 when not (the reason is shown).
-proc ::edit::change {item label script {dates 0} {quiet 0}} {
+proc ::vost::edit::change {item label script {dates 0} {quiet 0}} {
     if {![writable $item $quiet]} {
         return 0
     }
@@ -263,18 +263,18 @@ proc ::edit::change {item label script {dates 0} {quiet 0}} {
     set code [catch {uplevel 1 $script} msg]
     if {$code == 1} {
         Restore $item $snap 1 0
-        mainwin::status "Could not [string tolower $label]: $msg" error
+        vost::mainwin::status "Could not [string tolower $label]: $msg" error
         if {!$quiet} {
-            dialog::message . "Could not change item" \
+            vost::dialog::message . "Could not change item" \
                 "Could not [string tolower $label]." $msg warning
         }
         return 0
     }
-    Record $label [list [list ::edit::Restore $item $snap $dates]] [list $snap]
+    Record $label [list [list ::vost::edit::Restore $item $snap $dates]] [list $snap]
     return 1
 }
 
-# edit::Restore --
+# vost::edit::Restore --
 #   Puts an item back as a copy of it was. Texts, times and flags are set
 #   on the item itself, which keeps its identity; when the dates or the
 #   alarm list changed, the item is replaced by the copy.
@@ -285,7 +285,7 @@ proc ::edit::change {item label script {dates 0} {quiet 0}} {
 #   report  1 to tell the day view to select the restored item
 # Results:
 #   The handle of the restored item.
-proc ::edit::Restore {item snap dates {report 1}} {
+proc ::vost::edit::Restore {item snap dates {report 1}} {
     variable Priv
     set item [Resolve $item]
     if {![IsItem $item]} {
@@ -299,7 +299,7 @@ proc ::edit::Restore {item snap dates {report 1}} {
         }
     }
     if {$dates} {
-        set cal [files::calendar]
+        set cal [vost::files::calendar]
         set file [$item calendar]
         $cal remove $item
         if {[catch {$cal add $snap $file} msg]} {
@@ -307,10 +307,10 @@ proc ::edit::Restore {item snap dates {report 1}} {
             return -code error $msg
         }
         set Priv(alias,$item) $snap
-        set sel [expr {[dayview::selection .body.day] eq $item}]
+        set sel [expr {[vost::dayview::selection .body.day] eq $item}]
         $item delete
         if {$report && $sel} {
-            after idle [list ::dayview::select .body.day $snap]
+            after idle [list ::vost::dayview::select .body.day $snap]
         }
         return $snap
     }
@@ -344,21 +344,21 @@ proc ::edit::Restore {item snap dates {report 1}} {
     return $item
 }
 
-# edit::newNotice --
+# vost::edit::newNotice --
 #   Makes a new notice on a day and opens its text for typing.
 # Arguments:
 #   d       the day; "" for the selected day
 #   text    its text; "" to type it in place
 # Results:
 #   The new item's handle, or "" when none was made.
-proc ::edit::newNotice {{d {}} {text {}}} {
+proc ::vost::edit::newNotice {{d {}} {text {}}} {
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
     return [New notice $d $text]
 }
 
-# edit::newAppointment --
+# vost::edit::newAppointment --
 #   Makes a new appointment on a day and opens its text for typing.
 # Arguments:
 #   d       the day; "" for the selected day
@@ -367,9 +367,9 @@ proc ::edit::newNotice {{d {}} {text {}}} {
 #   text    its text; "" to type it in place
 # Results:
 #   The new item's handle, or "" when none was made.
-proc ::edit::newAppointment {{d {}} {start {}} {length 60} {text {}}} {
+proc ::vost::edit::newAppointment {{d {}} {start {}} {length 60} {text {}}} {
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
     if {$start eq ""} {
         set start [FreeHour $d $length]
@@ -377,7 +377,7 @@ proc ::edit::newAppointment {{d {}} {start {}} {length 60} {text {}}} {
     return [New appointment $d $text $start $length]
 }
 
-# edit::FreeHour --
+# vost::edit::FreeHour --
 #   The first whole hour of the day's timeline at which an appointment of a
 #   length overlaps no other.
 # Arguments:
@@ -385,9 +385,9 @@ proc ::edit::newAppointment {{d {}} {start {}} {length 60} {text {}}} {
 #   length  the appointment's length
 # Results:
 #   Minutes after midnight.
-proc ::edit::FreeHour {d length} {
-    set vs [files::option DayviewTimeStart 8]
-    set ve [files::option DayviewTimeFinish 18]
+proc ::vost::edit::FreeHour {d length} {
+    set vs [vost::files::option DayviewTimeStart 8]
+    set ve [vost::files::option DayviewTimeFinish 18]
     if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
         set vs 8
     }
@@ -395,7 +395,7 @@ proc ::edit::FreeHour {d length} {
         set ve [expr {min(24, $vs + 10)}]
     }
     set busy {}
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal ne ""} {
         catch {
             $cal query $d $d item day {
@@ -428,7 +428,7 @@ proc ::edit::FreeHour {d length} {
     return [expr {$first * 60}]
 }
 
-# edit::New --
+# vost::edit::New --
 #   Makes a new item in the main calendar.
 # Arguments:
 #   kind    notice or appointment
@@ -438,16 +438,16 @@ proc ::edit::FreeHour {d length} {
 #   length  appointments: length in minutes
 # Results:
 #   The new item's handle, or "".
-proc ::edit::New {kind d text {start 0} {length 60}} {
+proc ::vost::edit::New {kind d text {start 0} {length 60}} {
     if {![canAdd]} {
         return ""
     }
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set item [$kind]
     if {[catch {
         $item date $d
         $item text $text
-        set warn [files::option DefaultEarlyWarning 1]
+        set warn [vost::files::option DefaultEarlyWarning 1]
         if {[string is integer -strict $warn]} {
             $item earlywarning $warn
         }
@@ -458,29 +458,29 @@ proc ::edit::New {kind d text {start 0} {length 60}} {
         $cal add $item
     } msg]} {
         catch {$item delete}
-        mainwin::status "Could not add the item: $msg" error
+        vost::mainwin::status "Could not add the item: $msg" error
         return ""
     }
     set label [expr {$kind eq "notice" ? "New Notice" : "New Appointment"}]
-    Record $label [list [list ::edit::UndoNew $item]]
-    if {[mainwin::date] != $d} {
-        mainwin::setDate $d
+    Record $label [list [list ::vost::edit::UndoNew $item]]
+    if {[vost::mainwin::date] != $d} {
+        vost::mainwin::setDate $d
     }
-    dayview::refresh .body.day
-    dayview::select .body.day $item
+    vost::dayview::refresh .body.day
+    vost::dayview::select .body.day $item
     if {$text eq ""} {
-        dayview::editText .body.day $item 1
+        vost::dayview::editText .body.day $item 1
     }
     return $item
 }
 
-# edit::UndoNew --
+# vost::edit::UndoNew --
 #   Undoes the making of an item: deletes it.
 # Arguments:
 #   item    the item's handle (as recorded)
 # Results:
 #   None.
-proc ::edit::UndoNew {item} {
+proc ::vost::edit::UndoNew {item} {
     set item [Resolve $item]
     if {![IsItem $item]} {
         return -code error "the item no longer exists"
@@ -489,26 +489,26 @@ proc ::edit::UndoNew {item} {
     return
 }
 
-# edit::abandon --
+# vost::edit::abandon --
 #   Removes a new item whose text was left empty, with its undo entry.
 # Arguments:
 #   item    the item's handle
 # Results:
 #   None.
-proc ::edit::abandon {item} {
+proc ::vost::edit::abandon {item} {
     variable Priv
     set last [lindex $Priv(undo) end]
-    if {$last ne "" && [dict get $last cmds] eq [list [list ::edit::UndoNew $item]]} {
+    if {$last ne "" && [dict get $last cmds] eq [list [list ::vost::edit::UndoNew $item]]} {
         set Priv(undo) [lrange $Priv(undo) 0 end-1]
     }
     if {[IsItem $item]} {
         catch {$item delete}
     }
-    mainwin::status "Empty item removed."
+    vost::mainwin::status "Empty item removed."
     return
 }
 
-# edit::fillNew --
+# vost::edit::fillNew --
 #   Gives a new item the text typed for it. This is part of making the
 #   item: undoing it removes the item.
 # Arguments:
@@ -516,31 +516,31 @@ proc ::edit::abandon {item} {
 #   text    its text
 # Results:
 #   1 when the text was set, 0 when not.
-proc ::edit::fillNew {item text} {
+proc ::vost::edit::fillNew {item text} {
     if {[catch {$item text $text} msg]} {
-        mainwin::status "Could not set the text: $msg" error
+        vost::mainwin::status "Could not set the text: $msg" error
         return 0
     }
-    mainwin::status "Added: [files::ShortText $text]"
+    vost::mainwin::status "Added: [vost::files::ShortText $text]"
     return 1
 }
 
-# edit::setText --
+# vost::edit::setText --
 #   Changes an item's text.
 # Arguments:
 #   item    the item's handle
 #   text    the new text (kept exactly as typed)
 # Results:
 #   1 when changed, 0 when not.
-proc ::edit::setText {item text} {
+proc ::vost::edit::setText {item text} {
     set ok [change $item "Edit Text" {$item text $text}]
     if {$ok} {
-        mainwin::status "Text changed."
+        vost::mainwin::status "Text changed."
     }
     return $ok
 }
 
-# edit::setTimes --
+# vost::edit::setTimes --
 #   Moves an appointment or changes its length.
 # Arguments:
 #   item    the item's handle
@@ -548,19 +548,19 @@ proc ::edit::setText {item text} {
 #   length  the new length in minutes
 # Results:
 #   1 when changed, 0 when not.
-proc ::edit::setTimes {item start length} {
+proc ::vost::edit::setTimes {item start length} {
     set label [expr {[$item starttime] != $start ? "Move Appointment" : "Change Length"}]
     set ok [change $item $label {
         $item starttime $start
         $item length $length
     } 0 1]
     if {$ok} {
-        mainwin::status "[fmt::timeRange $start $length]  ([fmt::duration $length])"
+        vost::mainwin::status "[vost::fmt::timeRange $start $length]  ([vost::fmt::duration $length])"
     }
     return $ok
 }
 
-# edit::setDone --
+# vost::edit::setDone --
 #   Marks a todo item done or not done.
 # Arguments:
 #   item    the item's handle
@@ -568,26 +568,26 @@ proc ::edit::setTimes {item start length} {
 #   how     quiet to report refusals on the status line only
 # Results:
 #   1 when changed, 0 when not.
-proc ::edit::setDone {item done {how {}}} {
+proc ::vost::edit::setDone {item done {how {}}} {
     if {$item eq ""} {
         return 0
     }
     set label [expr {$done ? "Mark Done" : "Mark Not Done"}]
     set ok [change $item $label {$item done $done} 0 [expr {$how eq "quiet"}]]
     if {$ok} {
-        mainwin::status [expr {$done ? "Done: " : "Not done: "}][files::ShortText [$item text]]
+        vost::mainwin::status [expr {$done ? "Done: " : "Not done: "}][vost::files::ShortText [$item text]]
     }
     return $ok
 }
 
-# edit::setTodo --
+# vost::edit::setTodo --
 #   Makes an item a todo item or a plain one.
 # Arguments:
 #   item    the item's handle
 #   todo    1 or 0
 # Results:
 #   1 when changed, 0 when not.
-proc ::edit::setTodo {item todo} {
+proc ::vost::edit::setTodo {item todo} {
     if {$item eq ""} {
         return 0
     }
@@ -595,40 +595,40 @@ proc ::edit::setTodo {item todo} {
         {$item todo $todo}]
 }
 
-# edit::setHilite --
+# vost::edit::setHilite --
 #   Changes how the month grid marks an item's days.
 # Arguments:
 #   item    the item's handle
 #   mode    always, never, expire, holiday or another mode
 # Results:
 #   1 when changed, 0 when not.
-proc ::edit::setHilite {item mode} {
+proc ::vost::edit::setHilite {item mode} {
     return [change $item "Change Highlight" {$item hilite $mode}]
 }
 
-# edit::delete --
+# vost::edit::delete --
 #   Deletes an item (the selected one by default). For a repeating item the
 #   user chooses between all its days and the selected day only.
 # Arguments:
 #   item    the item's handle; "" for the selected item
 # Results:
 #   1 when something was deleted, 0 when not.
-proc ::edit::delete {{item {}}} {
+proc ::vost::edit::delete {{item {}}} {
     if {$item eq ""} {
-        set item [dayview::selection .body.day]
+        set item [vost::dayview::selection .body.day]
     }
     if {![writable $item]} {
         return 0
     }
-    set d [mainwin::date]
+    set d [vost::mainwin::date]
     if {[$item repeats] && [$item contains $d]} {
-        set answer [dialog::ask . "Delete repeating item" \
-            "Delete \u201c[files::ShortText [$item text]]\u201d on every day, or only on [fmt::date $d medium]?" \
+        set answer [vost::dialog::ask . "Delete repeating item" \
+            "Delete \u201c[vost::files::ShortText [$item text]]\u201d on every day, or only on [vost::fmt::date $d medium]?" \
             "It repeats: [$item describe_repeat]." \
             {{cancel Cancel} {one "Only This Day"} {all "Every Day"}} one cancel question]
         switch -- $answer {
             one {
-                return [repeat::deleteOccurrence $item $d]
+                return [vost::repeat::deleteOccurrence $item $d]
             }
             all {}
             default {
@@ -639,57 +639,57 @@ proc ::edit::delete {{item {}}} {
     return [Remove $item "Delete"]
 }
 
-# edit::Remove --
+# vost::edit::Remove --
 #   Takes an item out of its calendar; undo puts it back.
 # Arguments:
 #   item    the item's handle
 #   label   what the change is, for the Undo entry
 # Results:
 #   1 when removed, 0 when not.
-proc ::edit::Remove {item label} {
-    set cal [files::calendar]
+proc ::vost::edit::Remove {item label} {
+    set cal [vost::files::calendar]
     set file [$item calendar]
-    set text [files::ShortText [$item text]]
+    set text [vost::files::ShortText [$item text]]
     if {[catch {$cal remove $item} msg]} {
-        mainwin::status "Could not delete the item: $msg" error
+        vost::mainwin::status "Could not delete the item: $msg" error
         return 0
     }
-    Record $label [list [list ::edit::UndoRemove $item $file]] [list $item]
-    mainwin::status "Deleted: $text  (Ctrl+Z undoes it)"
+    Record $label [list [list ::vost::edit::UndoRemove $item $file]] [list $item]
+    vost::mainwin::status "Deleted: $text  (Ctrl+Z undoes it)"
     return 1
 }
 
-# edit::UndoRemove --
+# vost::edit::UndoRemove --
 #   Puts a removed item back into its calendar.
 # Arguments:
 #   item    the item's handle
 #   file    the calendar file it was in
 # Results:
 #   None.
-proc ::edit::UndoRemove {item file} {
-    set cal [files::calendar]
+proc ::vost::edit::UndoRemove {item file} {
+    set cal [vost::files::calendar]
     if {![IsItem $item]} {
         return -code error "the item no longer exists"
     }
     $cal add $item $file
-    after idle [list ::dayview::select .body.day $item]
+    after idle [list ::vost::dayview::select .body.day $item]
     return
 }
 
-# edit::copy --
+# vost::edit::copy --
 #   Copies the selected item to the clipboard (its text goes to the system
 #   clipboard too).
 # Arguments:
 #   item    the item's handle; "" for the selected item
 # Results:
 #   1 when copied, 0 when nothing was selected.
-proc ::edit::copy {{item {}}} {
+proc ::vost::edit::copy {{item {}}} {
     variable Priv
     if {$item eq ""} {
-        set item [dayview::selection .body.day]
+        set item [vost::dayview::selection .body.day]
     }
     if {$item eq "" || ![IsItem $item]} {
-        mainwin::status "Select an item first."
+        vost::mainwin::status "Select an item first."
         return 0
     }
     if {$Priv(clip) ne "" && [IsItem $Priv(clip)]} {
@@ -700,19 +700,19 @@ proc ::edit::copy {{item {}}} {
         clipboard clear
         clipboard append -- [$item text]
     }
-    mainwin::status "Copied: [files::ShortText [$item text]]"
+    vost::mainwin::status "Copied: [vost::files::ShortText [$item text]]"
     return 1
 }
 
-# edit::cut --
+# vost::edit::cut --
 #   Copies the selected item to the clipboard and deletes it (on every day
 #   it occurs).
 # Arguments:
 #   none
 # Results:
 #   1 when cut, 0 when not.
-proc ::edit::cut {} {
-    set item [dayview::selection .body.day]
+proc ::vost::edit::cut {} {
+    set item [vost::dayview::selection .body.day]
     if {![writable $item]} {
         return 0
     }
@@ -720,37 +720,37 @@ proc ::edit::cut {} {
     return [Remove $item "Cut"]
 }
 
-# edit::canPaste --
+# vost::edit::canPaste --
 #   Whether there is an item to paste.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::edit::canPaste {} {
+proc ::vost::edit::canPaste {} {
     variable Priv
     return [expr {$Priv(clip) ne "" && [IsItem $Priv(clip)]}]
 }
 
-# edit::paste --
+# vost::edit::paste --
 #   Adds a copy of the clipboard's item to the main calendar. An item that
 #   occurs once lands on the selected day; a repeating one keeps its rule.
 # Arguments:
 #   d       the day; "" for the selected day
 # Results:
 #   The new item's handle, or "".
-proc ::edit::paste {{d {}}} {
+proc ::vost::edit::paste {{d {}}} {
     variable Priv
     if {![canPaste]} {
-        mainwin::status "Nothing to paste: copy an item first."
+        vost::mainwin::status "Nothing to paste: copy an item first."
         return ""
     }
     if {![canAdd]} {
         return ""
     }
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set item [$Priv(clip) clone]
     set repeats [$item repeats]
     if {[catch {
@@ -760,16 +760,16 @@ proc ::edit::paste {{d {}}} {
         $cal add $item
     } msg]} {
         catch {$item delete}
-        mainwin::status "Could not paste: $msg" error
+        vost::mainwin::status "Could not paste: $msg" error
         return ""
     }
-    Record "Paste" [list [list ::edit::UndoNew $item]]
-    dayview::refresh .body.day
-    dayview::select .body.day $item
+    Record "Paste" [list [list ::vost::edit::UndoNew $item]]
+    vost::dayview::refresh .body.day
+    vost::dayview::select .body.day $item
     if {$repeats} {
-        mainwin::status "Pasted, repeating as before: [$item describe_repeat]"
+        vost::mainwin::status "Pasted, repeating as before: [$item describe_repeat]"
     } else {
-        mainwin::status "Pasted on [fmt::date $d medium]."
+        vost::mainwin::status "Pasted on [vost::fmt::date $d medium]."
     }
     return $item
 }

@@ -1,7 +1,7 @@
 # Exchange with other calendars: the File menu's Import... and Export... of
 # iCalendar files, on top of the ical_import and ical_export commands.
 
-namespace eval ::exchange {
+namespace eval ::vost::exchange {
     namespace export importFile exportFile
 
     # Priv --
@@ -12,7 +12,7 @@ namespace eval ::exchange {
     }
 }
 
-# exchange::importFile --
+# vost::exchange::importFile --
 #   Adds the entries of an iCalendar file to the main calendar. What could
 #   not be carried over exactly is listed for the user; a file that cannot be
 #   read adds nothing.
@@ -20,16 +20,16 @@ namespace eval ::exchange {
 #   path    the file; "" to ask the user for it
 # Results:
 #   The number of items added, or -1 when nothing was imported.
-proc ::exchange::importFile {{path {}}} {
+proc ::vost::exchange::importFile {{path {}}} {
     variable Priv
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal eq ""} {
-        mainwin::status "No calendar is open." error
+        vost::mainwin::status "No calendar is open." error
         return -1
     }
-    if {[files::readonly]} {
-        dialog::message . "Import" \
-            "Cannot import into [files::displayName [$cal main]]: it is read-only." {} error
+    if {[vost::files::readonly]} {
+        vost::dialog::message . "Import" \
+            "Cannot import into [vost::files::displayName [$cal main]]: it is read-only." {} error
         return -1
     }
     if {$path eq ""} {
@@ -42,36 +42,36 @@ proc ::exchange::importFile {{path {}}} {
     }
     set Priv(dir) [file dirname $path]
     if {[catch {ical_import $cal $path} report]} {
-        mainwin::status "Could not import [file tail $path]: $report" error
-        dialog::message . "Import" "Could not import [file tail $path]." $report error
+        vost::mainwin::status "Could not import [file tail $path]: $report" error
+        vost::dialog::message . "Import" "Could not import [file tail $path]." $report error
         return -1
     }
     set added [llength [dict get $report added]]
     set notes [dict get $report notes]
-    files::Changed
+    vost::files::Changed
     set text "Imported $added [expr {$added == 1 ? {entry} : {entries}}] from [file tail $path]"
     if {[llength $notes]} {
-        mainwin::status "$text; [llength $notes] could not be carried over exactly." info
-        dialog::message . "Import" "$text." \
+        vost::mainwin::status "$text; [llength $notes] could not be carried over exactly." info
+        vost::dialog::message . "Import" "$text." \
             "Not carried over exactly:\n[FormatNotes $notes]" warning
     } else {
-        mainwin::status "$text." info
+        vost::mainwin::status "$text." info
     }
     return $added
 }
 
-# exchange::exportFile --
+# vost::exchange::exportFile --
 #   Writes the items the main window shows (included calendars too, hidden
 #   items left out) to an iCalendar file.
 # Arguments:
 #   path    the file; "" to ask the user for it
 # Results:
 #   The number of items written, or -1 when nothing was written.
-proc ::exchange::exportFile {{path {}}} {
+proc ::vost::exchange::exportFile {{path {}}} {
     variable Priv
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal eq ""} {
-        mainwin::status "No calendar is open." error
+        vost::mainwin::status "No calendar is open." error
         return -1
     }
     if {$path eq ""} {
@@ -86,43 +86,43 @@ proc ::exchange::exportFile {{path {}}} {
     }
     set Priv(dir) [file dirname $path]
     if {[catch {ical_export $cal $path} report]} {
-        mainwin::status "Could not export to [file tail $path]: $report" error
-        dialog::message . "Export" "Could not export to [file tail $path]." $report error
+        vost::mainwin::status "Could not export to [file tail $path]: $report" error
+        vost::dialog::message . "Export" "Could not export to [file tail $path]." $report error
         return -1
     }
     set count [dict get $report exported]
     set notes [dict get $report notes]
     set text "Exported $count [expr {$count == 1 ? {item} : {items}}] to [file tail $path]"
     if {[llength $notes]} {
-        mainwin::status "$text; see the notes." info
-        dialog::message . "Export" "$text." "Notes:\n[FormatNotes $notes]" warning
+        vost::mainwin::status "$text; see the notes." info
+        vost::dialog::message . "Export" "$text." "Notes:\n[FormatNotes $notes]" warning
     } else {
-        mainwin::status "$text." info
+        vost::mainwin::status "$text." info
     }
     return $count
 }
 
-# exchange::InitialDir --
+# vost::exchange::InitialDir --
 #   The directory the file choosers start in.
 # Arguments:
 #   none
 # Results:
 #   The last directory used, else the main calendar's.
-proc ::exchange::InitialDir {} {
+proc ::vost::exchange::InitialDir {} {
     variable Priv
     if {$Priv(dir) ne "" && [file isdirectory $Priv(dir)]} {
         return $Priv(dir)
     }
-    return [file dirname [file normalize [[files::calendar] main]]]
+    return [file dirname [file normalize [[vost::files::calendar] main]]]
 }
 
-# exchange::FormatNotes --
+# vost::exchange::FormatNotes --
 #   The report's notes as lines, at most 20 of them.
 # Arguments:
 #   notes   a list of {summary message} pairs
 # Results:
 #   The text.
-proc ::exchange::FormatNotes {notes} {
+proc ::vost::exchange::FormatNotes {notes} {
     set lines {}
     foreach note [lrange $notes 0 19] {
         lassign $note summary message

@@ -3,59 +3,59 @@
 # and Help menus with their keys, the alarms and the user's hooks once it
 # is up. The library's entry (vost_tk_script) calls the two steps.
 
-namespace eval ::extras {
+namespace eval ::vost::extras {
     namespace export beforeWindows afterWindows
 }
 
-# extras::beforeWindows --
+# vost::extras::beforeWindows --
 #   Reads the command line (which may print and end the program, for -help
 #   and -list, or name another main calendar with -calendar) and loads the
 #   user's Tcl file, so that the X resources it sets reach every window.
 # Arguments:
 #   argList     the program's arguments, as in argv
 # Results:
-#   The options, as cmdline::parse returns them.
-proc ::extras::beforeWindows {argList} {
-    set opts [cmdline::handle $argList]
-    hooks::loadUserFile
+#   The options, as vost::cmdline::parse returns them.
+proc ::vost::extras::beforeWindows {argList} {
+    set opts [vost::cmdline::handle $argList]
+    vost::hooks::loadUserFile
     return $opts
 }
 
-# extras::afterWindows --
+# vost::extras::afterWindows --
 #   Fills the List, Option and Help menus, binds their keys, starts the
 #   alarms and runs the user's "started" hooks.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::extras::afterWindows {} {
+proc ::vost::extras::afterWindows {} {
     if {[winfo exists .menubar]} {
-        set m [mainwin::menu list]
+        set m [vost::mainwin::menu list]
         if {[$m index end] eq "none"} {
-            listing::fillMenu $m
+            vost::listing::fillMenu $m
         }
-        set m [mainwin::menu option]
+        set m [vost::mainwin::menu option]
         if {[$m index end] eq "none"} {
-            prefs::fillMenu $m
+            vost::prefs::fillMenu $m
         }
-        set m [mainwin::menu help]
+        set m [vost::mainwin::menu help]
         if {[$m index end] eq "none"} {
-            help::fillMenu $m
+            vost::help::fillMenu $m
         }
         foreach {seq action} {
             <Control-f> search
             <Control-p> print
             <Key-F1> help
         } {
-            bind . $seq [list ::extras::Key $action %W]
+            bind . $seq [list ::vost::extras::Key $action %W]
         }
     }
-    alarms::start
-    hooks::start
+    vost::alarms::start
+    vost::hooks::start
     return
 }
 
-# extras::Key --
+# vost::extras::Key --
 #   The keys of the List and Help menus in the main window. Control keys
 #   are left to a text field that has the focus.
 # Arguments:
@@ -63,7 +63,7 @@ proc ::extras::afterWindows {} {
 #   w       the window the key was pressed in
 # Results:
 #   None.
-proc ::extras::Key {action w} {
+proc ::vost::extras::Key {action w} {
     if {[winfo toplevel $w] ne "."} {
         return
     }
@@ -73,9 +73,9 @@ proc ::extras::Key {action w} {
         return
     }
     switch -- $action {
-        search {search::open}
-        print {printdlg::open}
-        help {help::show user}
+        search {vost::search::open}
+        print {vost::printdlg::open}
+        help {vost::help::show user}
     }
     return
 }

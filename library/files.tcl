@@ -3,7 +3,7 @@
 # watch for files changed by other programs, saving automatically, and
 # quitting without losing changes.
 
-namespace eval ::files {
+namespace eval ::vost::files {
     # Priv --
     #   cal             the calendar object's command, "" when none is open
     #   file            the main calendar file
@@ -35,7 +35,7 @@ namespace eval ::files {
     }
 }
 
-# files::openMain --
+# vost::files::openMain --
 #   Opens a main calendar file with the files it includes, closing the
 #   calendar open before (its unsaved changes are the caller's concern).
 # Arguments:
@@ -43,7 +43,7 @@ namespace eval ::files {
 # Results:
 #   "" on success, else the reason the calendar could not be opened (then
 #   no calendar is open, and nothing is ever written to the file).
-proc ::files::openMain {path} {
+proc ::vost::files::openMain {path} {
     variable Priv
     Listen
     Close
@@ -66,27 +66,27 @@ proc ::files::openMain {path} {
     return ""
 }
 
-# files::Flush --
+# vost::files::Flush --
 #   Tells every window that the whole calendar changed. A window that fails
 #   to follow is reported; the calendar stays open.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Flush {} {
+proc ::vost::files::Flush {} {
     if {[catch {trigger fire flush} msg]} {
         puts stderr "vost: trigger error: $msg"
     }
     return
 }
 
-# files::Close --
+# vost::files::Close --
 #   Deletes the open calendar object, if any. Nothing is saved.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Close {} {
+proc ::vost::files::Close {} {
     variable Priv
     if {$Priv(cal) ne ""} {
         catch {$Priv(cal) delete}
@@ -101,56 +101,56 @@ proc ::files::Close {} {
     return
 }
 
-# files::calendar --
+# vost::files::calendar --
 #   The open calendar object.
 # Arguments:
 #   none
 # Results:
 #   The calendar's command name, or "" when no calendar is open.
-proc ::files::calendar {} {
+proc ::vost::files::calendar {} {
     variable Priv
     return $Priv(cal)
 }
 
-# files::mainFile --
+# vost::files::mainFile --
 #   The main calendar file's name, as it was opened.
 # Arguments:
 #   none
 # Results:
 #   The file name.
-proc ::files::mainFile {} {
+proc ::vost::files::mainFile {} {
     variable Priv
     return $Priv(file)
 }
 
-# files::openError --
+# vost::files::openError --
 #   Why the main calendar is not open.
 # Arguments:
 #   none
 # Results:
 #   The reason, or "" when it is open.
-proc ::files::openError {} {
+proc ::vost::files::openError {} {
     variable Priv
     return $Priv(error)
 }
 
-# files::displayName --
+# vost::files::displayName --
 #   The short name under which the windows show a calendar file.
 # Arguments:
 #   file    a calendar file name
 # Results:
 #   Its last path component.
-proc ::files::displayName {file} {
+proc ::vost::files::displayName {file} {
     return [file tail $file]
 }
 
-# files::includes --
+# vost::files::includes --
 #   The included calendar files, in include order.
 # Arguments:
 #   none
 # Results:
 #   A list of file names.
-proc ::files::includes {} {
+proc ::vost::files::includes {} {
     variable Priv
     set result {}
     if {$Priv(cal) ne ""} {
@@ -161,14 +161,14 @@ proc ::files::includes {} {
     return $result
 }
 
-# files::fileIndex --
+# vost::files::fileIndex --
 #   The position of a calendar file among the open files, which picks its
 #   colours.
 # Arguments:
 #   file    a file name as the calendar reports it
 # Results:
 #   0 for the main file, 1.. for included files, -1 for an unknown file.
-proc ::files::fileIndex {file} {
+proc ::vost::files::fileIndex {file} {
     variable Priv
     if {$Priv(cal) eq ""} {
         return -1
@@ -183,13 +183,13 @@ proc ::files::fileIndex {file} {
     return [expr {$i + 1}]
 }
 
-# files::readonly --
+# vost::files::readonly --
 #   Whether a calendar file cannot be changed.
 # Arguments:
 #   file    a file name; "" for the main file
 # Results:
 #   1 or 0; 1 when no calendar is open.
-proc ::files::readonly {{file {}}} {
+proc ::vost::files::readonly {{file {}}} {
     variable Priv
     if {$Priv(cal) eq ""} {
         return 1
@@ -203,13 +203,13 @@ proc ::files::readonly {{file {}}} {
     return $ro
 }
 
-# files::dirty --
+# vost::files::dirty --
 #   Whether any open file has unsaved changes.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::files::dirty {} {
+proc ::vost::files::dirty {} {
     variable Priv
     if {$Priv(cal) eq ""} {
         return 0
@@ -225,14 +225,14 @@ proc ::files::dirty {} {
     return 0
 }
 
-# files::option --
+# vost::files::option --
 #   A calendar option of the main calendar, with a fallback.
 # Arguments:
 #   name        the option's name
 #   default     the value when no calendar is open or the option is unknown
 # Results:
 #   The option's value.
-proc ::files::option {name default} {
+proc ::vost::files::option {name default} {
     variable Priv
     if {$Priv(cal) eq "" || [catch {$Priv(cal) option $name} value]} {
         return $default
@@ -240,7 +240,7 @@ proc ::files::option {name default} {
     return $value
 }
 
-# files::setOption --
+# vost::files::setOption --
 #   Changes a calendar option of the main calendar (saved with it).
 # Arguments:
 #   name    the option's name
@@ -249,7 +249,7 @@ proc ::files::option {name default} {
 #   "" on success, else the reason it could not be set.
 # Side effects:
 #   Marks the main calendar dirty and redraws the windows.
-proc ::files::setOption {name value} {
+proc ::vost::files::setOption {name value} {
     variable Priv
     if {$Priv(cal) eq ""} {
         return "no calendar is open"
@@ -258,11 +258,11 @@ proc ::files::setOption {name value} {
         return $msg
     }
     Changed
-    mainwin::refresh
+    vost::mainwin::refresh
     return ""
 }
 
-# files::save --
+# vost::files::save --
 #   Saves the main calendar (and any other file with unsaved changes).
 #   A file changed by another program since it was read is overwritten
 #   only after the user confirms it.
@@ -271,14 +271,14 @@ proc ::files::setOption {name value} {
 #           and leaves a changed file alone
 # Results:
 #   1 when everything was saved, 0 when not (the reason is shown).
-proc ::files::save {{how interactive}} {
+proc ::vost::files::save {{how interactive}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq ""} {
         Tell error "Nothing to save: no calendar is open."
         return 0
     }
-    dayview::finishEditing
+    vost::dayview::finishEditing
     set main [$cal main]
     set name [displayName $main]
     if {[catch {$cal stale} stale]} {
@@ -287,7 +287,7 @@ proc ::files::save {{how interactive}} {
     if {$stale} {
         if {$how eq "auto"} {
             Tell error "Not saved automatically: $name was changed by another program."
-            after idle ::files::checkChanged
+            after idle ::vost::files::checkChanged
             return 0
         }
         if {!$Priv(keepMine)} {
@@ -296,7 +296,7 @@ proc ::files::save {{how interactive}} {
                 return 0
             }
         }
-        set answer [dialog::ask . "Overwrite file?" \
+        set answer [vost::dialog::ask . "Overwrite file?" \
             "Overwrite $name with your version?" \
             "The file was changed by another program since it was read. Saving replaces those changes with the calendar shown here (the previous file is kept as $name~)." \
             {{cancel Cancel} {overwrite Overwrite}} cancel cancel warning]
@@ -309,7 +309,7 @@ proc ::files::save {{how interactive}} {
         if {[$cal dirty]} {
             Tell error "Could not save $name: the file is read-only."
             if {$how ne "auto"} {
-                dialog::message . "Could not save" "Could not save $name." \
+                vost::dialog::message . "Could not save" "Could not save $name." \
                     "The file is read-only." error
             }
             return 0
@@ -320,10 +320,10 @@ proc ::files::save {{how interactive}} {
     if {[catch {$cal save} msg]} {
         Tell error "Could not save $name: $msg"
         if {$how ne "auto"} {
-            dialog::message . "Could not save" "Could not save $name." \
+            vost::dialog::message . "Could not save" "Could not save $name." \
                 "$msg\n\nYour changes are still here; nothing was lost." error
         }
-        mainwin::updateTitle
+        vost::mainwin::updateTitle
         return 0
     }
     set ok 1
@@ -345,18 +345,18 @@ proc ::files::save {{how interactive}} {
             Tell info "Saved $name at $when."
         }
     }
-    mainwin::updateTitle
+    vost::mainwin::updateTitle
     return $ok
 }
 
-# files::reread --
+# vost::files::reread --
 #   Reads the main calendar and its included files anew, after asking
 #   whether unsaved changes may be discarded.
 # Arguments:
 #   ask     1 to ask about unsaved changes, 0 when the user already chose
 # Results:
 #   1 when the files were reread, 0 when not.
-proc ::files::reread {{ask 1}} {
+proc ::vost::files::reread {{ask 1}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq ""} {
@@ -374,7 +374,7 @@ proc ::files::reread {{ask 1}} {
     }
     set name [displayName [$cal main]]
     if {$ask && [dirty]} {
-        set answer [dialog::ask . "Reread calendar" \
+        set answer [vost::dialog::ask . "Reread calendar" \
             "Discard your unsaved changes and reread $name?" \
             "The calendar is read again from the file; changes made since the last save are lost." \
             {{cancel Cancel} {reread Reread}} cancel cancel warning]
@@ -384,7 +384,7 @@ proc ::files::reread {{ask 1}} {
     }
     if {[catch {$cal reread} msg]} {
         Tell error "Could not reread $name: $msg"
-        dialog::message . "Could not reread" "Could not reread $name." \
+        vost::dialog::message . "Could not reread" "Could not reread $name." \
             "$msg\n\nThe calendar shown is unchanged." error
         return 0
     }
@@ -396,11 +396,11 @@ proc ::files::reread {{ask 1}} {
     set Priv(keepMine) 0
     CancelAutosave
     Tell info "Reread $name."
-    mainwin::updateTitle
+    vost::mainwin::updateTitle
     return 1
 }
 
-# files::checkChanged --
+# vost::files::checkChanged --
 #   Looks whether another program changed the open files. A changed
 #   included calendar is simply reread (it cannot hold changes of ours); for
 #   the main calendar the user chooses between rereading it and keeping the
@@ -409,10 +409,10 @@ proc ::files::reread {{ask 1}} {
 #   none
 # Results:
 #   None.
-proc ::files::checkChanged {} {
+proc ::vost::files::checkChanged {} {
     variable Priv
     set cal $Priv(cal)
-    if {$cal eq "" || $Priv(asking) || [dialog::current] ne ""} {
+    if {$cal eq "" || $Priv(asking) || [vost::dialog::current] ne ""} {
         return
     }
     set wasRo [readonly]
@@ -429,18 +429,18 @@ proc ::files::checkChanged {} {
         AskChanged [$cal main]
     }
     if {[readonly] != $wasRo} {
-        mainwin::updateTitle
+        vost::mainwin::updateTitle
     }
     return
 }
 
-# files::AskChanged --
+# vost::files::AskChanged --
 #   Asks what to do about a main calendar file that another program changed.
 # Arguments:
 #   main    the main file's name
 # Results:
 #   1 when the user keeps their version, 0 when the file was reread.
-proc ::files::AskChanged {main} {
+proc ::vost::files::AskChanged {main} {
     variable Priv
     set name [displayName $main]
     if {![file exists $main]} {
@@ -458,7 +458,7 @@ proc ::files::AskChanged {main} {
         set default reread
     }
     set Priv(asking) 1
-    set answer [dialog::ask . "Calendar changed" $message $detail \
+    set answer [vost::dialog::ask . "Calendar changed" $message $detail \
         {{keep "Keep My Version"} {reread "Reread File"}} $default keep warning]
     set Priv(asking) 0
     if {$answer eq "reread"} {
@@ -470,13 +470,13 @@ proc ::files::AskChanged {main} {
     return 1
 }
 
-# files::include --
+# vost::files::include --
 #   Adds an included calendar, whose items are shown read-only.
 # Arguments:
 #   path    the file; "" to ask the user for it
 # Results:
 #   1 when the calendar was included, 0 when not.
-proc ::files::include {{path {}}} {
+proc ::vost::files::include {{path {}}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq ""} {
@@ -506,7 +506,7 @@ proc ::files::include {{path {}}} {
     }
     if {[catch {$cal include $path} msg]} {
         Tell error "Could not include [displayName $path]: $msg"
-        dialog::message . "Could not include" \
+        vost::dialog::message . "Could not include" \
             "Could not include [displayName $path]." $msg error
         return 0
     }
@@ -515,13 +515,13 @@ proc ::files::include {{path {}}} {
     return 1
 }
 
-# files::exclude --
+# vost::files::exclude --
 #   Drops an included calendar.
 # Arguments:
 #   path    the included file; "" to let the user choose
 # Results:
 #   1 when the calendar was excluded, 0 when not.
-proc ::files::exclude {{path {}}} {
+proc ::vost::files::exclude {{path {}}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq ""} {
@@ -545,7 +545,7 @@ proc ::files::exclude {{path {}}} {
     }
     if {[catch {$cal exclude $path} msg]} {
         Tell error "Could not exclude [displayName $path]: $msg"
-        dialog::message . "Could not exclude" \
+        vost::dialog::message . "Could not exclude" \
             "Could not exclude [displayName $path]." $msg error
         return 0
     }
@@ -554,13 +554,13 @@ proc ::files::exclude {{path {}}} {
     return 1
 }
 
-# files::ChooseInclude --
+# vost::files::ChooseInclude --
 #   Lets the user pick one of the included calendars.
 # Arguments:
 #   incs    the included files
 # Results:
 #   The chosen file, or "" when the user cancelled.
-proc ::files::ChooseInclude {incs} {
+proc ::vost::files::ChooseInclude {incs} {
     set w .excludeChoice
     destroy $w
     toplevel $w
@@ -579,9 +579,9 @@ proc ::files::ChooseInclude {incs} {
     pack $w.f.list -fill both -expand 1
     ttk::frame $w.b -padding {14 8}
     ttk::button $w.b.cancel -text Cancel \
-        -command [list set ::files::Priv(choice) ""]
+        -command [list set ::vost::files::Priv(choice) ""]
     ttk::button $w.b.ok -text Exclude -style Accent.TButton \
-        -command [list ::files::ChooseDone $w]
+        -command [list ::vost::files::ChooseDone $w]
     pack $w.b.ok $w.b.cancel -side right -padx {8 0}
     pack $w.f -fill both -expand 1
     pack $w.b -fill x
@@ -589,16 +589,16 @@ proc ::files::ChooseInclude {incs} {
     bind $w <Escape> [list $w.b.cancel invoke]
     bind $w.f.list <Double-1> [list $w.b.ok invoke]
     wm protocol $w WM_DELETE_WINDOW [list $w.b.cancel invoke]
-    set ::files::Priv(choice) ""
-    set ::files::Priv(choosing) $w
-    dialog::Place $w
+    set ::vost::files::Priv(choice) ""
+    set ::vost::files::Priv(choosing) $w
+    vost::dialog::Place $w
     catch {grab set $w}
     focus $w.f.list
-    if {$::files::Priv(choice) eq ""} {
-        vwait ::files::Priv(choice)
+    if {$::vost::files::Priv(choice) eq ""} {
+        vwait ::vost::files::Priv(choice)
     }
-    set ::files::Priv(choosing) ""
-    set choice $::files::Priv(choice)
+    set ::vost::files::Priv(choosing) ""
+    set choice $::vost::files::Priv(choice)
     destroy $w
     if {$choice eq "\0"} {
         return ""
@@ -606,29 +606,29 @@ proc ::files::ChooseInclude {incs} {
     return $choice
 }
 
-# files::ChooseDone --
+# vost::files::ChooseDone --
 #   The Exclude button of the include chooser.
 # Arguments:
 #   w   the chooser
 # Results:
 #   None.
-proc ::files::ChooseDone {w} {
+proc ::vost::files::ChooseDone {w} {
     set sel [$w.f.list curselection]
     if {$sel eq ""} {
-        set ::files::Priv(choice) "\0"
+        set ::vost::files::Priv(choice) "\0"
         return
     }
-    set ::files::Priv(choice) [$w.f.list get [lindex $sel 0]]
+    set ::vost::files::Priv(choice) [$w.f.list get [lindex $sel 0]]
     return
 }
 
-# files::choose --
+# vost::files::choose --
 #   Answers the open include chooser (for tests and scripts).
 # Arguments:
 #   file    the included file to pick, or "" to cancel
 # Results:
 #   1 when a chooser was open, else 0.
-proc ::files::choose {file} {
+proc ::vost::files::choose {file} {
     variable Priv
     if {![info exists Priv(choosing)] || $Priv(choosing) eq ""} {
         return 0
@@ -648,14 +648,14 @@ proc ::files::choose {file} {
     return 1
 }
 
-# files::hide --
+# vost::files::hide --
 #   Hides an item of an included calendar from this calendar's view.
 # Arguments:
 #   item    the item's handle
 #   ask     1 to ask first
 # Results:
 #   1 when the item was hidden, 0 when not.
-proc ::files::hide {item {ask 1}} {
+proc ::vost::files::hide {item {ask 1}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq ""} {
@@ -671,7 +671,7 @@ proc ::files::hide {item {ask 1}} {
     }
     if {$ask} {
         set text [ShortText [$item text]]
-        set answer [dialog::ask . "Hide item" "Hide \u201c$text\u201d?" \
+        set answer [vost::dialog::ask . "Hide item" "Hide \u201c$text\u201d?" \
             "The item stays in [displayName $file] but is no longer shown in your calendar. This is saved with your calendar and cannot be undone from the Edit menu." \
             {{cancel Cancel} {hide Hide}} hide cancel question]
         if {$answer ne "hide"} {
@@ -687,19 +687,19 @@ proc ::files::hide {item {ask 1}} {
     return 1
 }
 
-# files::quit --
+# vost::files::quit --
 #   Ends the program, after offering to save unsaved changes.
 # Arguments:
 #   none
 # Results:
 #   0 when the user cancelled or saving failed; otherwise does not return
 #   (unless the exit command is replaced).
-proc ::files::quit {} {
+proc ::vost::files::quit {} {
     variable Priv
-    dayview::finishEditing
+    vost::dayview::finishEditing
     if {[dirty]} {
         set name [displayName [$Priv(cal) main]]
-        set answer [dialog::ask . "Quit" \
+        set answer [vost::dialog::ask . "Quit" \
             "Save the changes to $name before quitting?" \
             "Your changes are lost if you don't save them." \
             {{discard "Don't Save"} {cancel Cancel} {save Save}} save cancel warning]
@@ -720,25 +720,25 @@ proc ::files::quit {} {
     return 1
 }
 
-# files::autosave --
+# vost::files::autosave --
 #   Whether the calendar saves itself after a short quiet time following a
 #   change (the calendar option AutoSave).
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::files::autosave {} {
+proc ::vost::files::autosave {} {
     set v [option AutoSave 0]
     return [expr {[string is boolean -strict $v] && [string is true $v]}]
 }
 
-# files::setAutosave --
+# vost::files::setAutosave --
 #   Turns the automatic save on or off.
 # Arguments:
 #   on      1 or 0
 # Results:
 #   None.
-proc ::files::setAutosave {on} {
+proc ::vost::files::setAutosave {on} {
     set on [expr {$on ? 1 : 0}]
     set msg [setOption AutoSave $on]
     if {$msg ne ""} {
@@ -755,70 +755,70 @@ proc ::files::setAutosave {on} {
     return
 }
 
-# files::Listen --
+# vost::files::Listen --
 #   Registers the module's change listeners once.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Listen {} {
+proc ::vost::files::Listen {} {
     variable Priv
     if {$Priv(listening)} {
         return
     }
     set Priv(listening) 1
     foreach event {add change text delete} {
-        trigger on $event ::files::OnChange
+        trigger on $event ::vost::files::OnChange
     }
     return
 }
 
-# files::OnChange --
+# vost::files::OnChange --
 #   Change listener: restarts the automatic save's quiet time.
 # Arguments:
 #   args    the event and handle
 # Results:
 #   None.
-proc ::files::OnChange {args} {
+proc ::vost::files::OnChange {args} {
     Changed
     return
 }
 
-# files::Changed --
+# vost::files::Changed --
 #   Something in the calendar changed: the title shows it and the automatic
 #   save starts counting.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Changed {} {
+proc ::vost::files::Changed {} {
     ScheduleAutosave
-    mainwin::updateTitle
+    vost::mainwin::updateTitle
     return
 }
 
-# files::ScheduleAutosave --
+# vost::files::ScheduleAutosave --
 #   Starts (or restarts) the quiet time before an automatic save.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::ScheduleAutosave {} {
+proc ::vost::files::ScheduleAutosave {} {
     variable Priv
     CancelAutosave
     if {$Priv(cal) ne "" && [autosave]} {
-        set Priv(autosaveId) [after $Priv(autosaveDelay) ::files::Autosave]
+        set Priv(autosaveId) [after $Priv(autosaveDelay) ::vost::files::Autosave]
     }
     return
 }
 
-# files::CancelAutosave --
+# vost::files::CancelAutosave --
 #   Cancels a pending automatic save.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::CancelAutosave {} {
+proc ::vost::files::CancelAutosave {} {
     variable Priv
     if {$Priv(autosaveId) ne ""} {
         after cancel $Priv(autosaveId)
@@ -827,20 +827,20 @@ proc ::files::CancelAutosave {} {
     return
 }
 
-# files::Autosave --
+# vost::files::Autosave --
 #   The automatic save, once the quiet time has passed. It waits while a
 #   dialog is open or the text of an item is being edited.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Autosave {} {
+proc ::vost::files::Autosave {} {
     variable Priv
     set Priv(autosaveId) ""
     if {$Priv(cal) eq "" || ![dirty]} {
         return
     }
-    if {[dialog::current] ne "" || [dayview::editing]} {
+    if {[vost::dialog::current] ne "" || [vost::dayview::editing]} {
         ScheduleAutosave
         return
     }
@@ -848,28 +848,28 @@ proc ::files::Autosave {} {
     return
 }
 
-# files::Watch --
+# vost::files::Watch --
 #   Checks for changed files every little while.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::Watch {} {
+proc ::vost::files::Watch {} {
     variable Priv
     if {$Priv(watchId) ne ""} {
         after cancel $Priv(watchId)
     }
-    set Priv(watchId) [after $Priv(watchInterval) ::files::WatchTick]
+    set Priv(watchId) [after $Priv(watchInterval) ::vost::files::WatchTick]
     return
 }
 
-# files::WatchTick --
+# vost::files::WatchTick --
 #   One periodic check for changed files.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::files::WatchTick {} {
+proc ::vost::files::WatchTick {} {
     variable Priv
     set Priv(watchId) ""
     if {$Priv(cal) eq ""} {
@@ -880,38 +880,38 @@ proc ::files::WatchTick {} {
     return
 }
 
-# files::Tell --
+# vost::files::Tell --
 #   Puts a message on the main window's status line.
 # Arguments:
 #   kind    info or error
 #   text    the message
 # Results:
 #   None.
-proc ::files::Tell {kind text} {
-    mainwin::status $text $kind
+proc ::vost::files::Tell {kind text} {
+    vost::mainwin::status $text $kind
     return
 }
 
-# files::Refuse --
+# vost::files::Refuse --
 #   Tells the user why an action cannot be done, on the status line and in
 #   a box.
 # Arguments:
 #   text    the reason
 # Results:
 #   None.
-proc ::files::Refuse {text} {
+proc ::vost::files::Refuse {text} {
     Tell error $text
-    dialog::message . "Not possible" $text "" warning
+    vost::dialog::message . "Not possible" $text "" warning
     return
 }
 
-# files::ShortText --
+# vost::files::ShortText --
 #   An item text cut to one line for messages.
 # Arguments:
 #   text    the item's text
 # Results:
 #   The first line, at most 60 characters.
-proc ::files::ShortText {text} {
+proc ::vost::files::ShortText {text} {
     set line [lindex [split [string trim $text] \n] 0]
     if {[string length $line] > 60} {
         set line "[string range $line 0 56]..."

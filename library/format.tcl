@@ -2,7 +2,7 @@
 # short dates, times of day on the 12- or 24-hour clock, and reading a date
 # that the user typed.
 
-namespace eval ::fmt {
+namespace eval ::vost::fmt {
     variable Priv
     set Priv(months) {January February March April May June July August
                       September October November December}
@@ -10,14 +10,14 @@ namespace eval ::fmt {
                         Saturday}
 }
 
-# fmt::monthName --
+# vost::fmt::monthName --
 #   The English name of a month.
 # Arguments:
 #   month   1 = January .. 12
 #   short   1 for the three-letter form
 # Results:
 #   The name.
-proc ::fmt::monthName {month {short 0}} {
+proc ::vost::fmt::monthName {month {short 0}} {
     variable Priv
     set name [lindex $Priv(months) [expr {$month - 1}]]
     if {$short} {
@@ -26,14 +26,14 @@ proc ::fmt::monthName {month {short 0}} {
     return $name
 }
 
-# fmt::weekdayName --
+# vost::fmt::weekdayName --
 #   The English name of a weekday.
 # Arguments:
 #   wday    1 = Sunday .. 7 = Saturday
 #   short   1 for the three-letter form
 # Results:
 #   The name.
-proc ::fmt::weekdayName {wday {short 0}} {
+proc ::vost::fmt::weekdayName {wday {short 0}} {
     variable Priv
     set name [lindex $Priv(weekdays) [expr {$wday - 1}]]
     if {$short} {
@@ -42,7 +42,7 @@ proc ::fmt::weekdayName {wday {short 0}} {
     return $name
 }
 
-# fmt::date --
+# vost::fmt::date --
 #   A day number as text.
 # Arguments:
 #   d       a day number
@@ -53,7 +53,7 @@ proc ::fmt::weekdayName {wday {short 0}} {
 #           daymonth (Tuesday 12 March)
 # Results:
 #   The text.
-proc ::fmt::date {d {style long}} {
+proc ::vost::fmt::date {d {style long}} {
     lassign [::date split $d] mday wday month year
     switch -- $style {
         long {
@@ -77,31 +77,31 @@ proc ::fmt::date {d {style long}} {
     }
 }
 
-# fmt::useAmPm --
+# vost::fmt::useAmPm --
 #   Whether times are shown on the 12-hour clock: the calendar option AmPm,
 #   "1" unless the calendar says otherwise.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::fmt::useAmPm {} {
-    set v [files::option AmPm 1]
+proc ::vost::fmt::useAmPm {} {
+    set v [vost::files::option AmPm 1]
     if {[string is boolean -strict $v]} {
         return [string is true $v]
     }
     return 1
 }
 
-# fmt::time --
+# vost::fmt::time --
 #   A time of day as text, on the clock the AmPm option chooses; a start,
-#   or any moment of a day (fmt::endTime shows where a range ends).
+#   or any moment of a day (vost::fmt::endTime shows where a range ends).
 # Arguments:
 #   minutes     minutes after midnight, taken modulo a day: 1440 is the
 #               midnight that begins the next day (12:00am, 00:00)
 #   ampm        1 for the 12-hour clock, 0 for 24 hours, "" to ask the option
 # Results:
 #   The text, such as 9:30am or 09:30.
-proc ::fmt::time {minutes {ampm {}}} {
+proc ::vost::fmt::time {minutes {ampm {}}} {
     if {$ampm eq ""} {
         set ampm [useAmPm]
     }
@@ -116,18 +116,18 @@ proc ::fmt::time {minutes {ampm {}}} {
     return [format %d:%02d%s $h12 $m $suffix]
 }
 
-# fmt::endTime --
+# vost::fmt::endTime --
 #   The end of a time range as text. An appointment that lasts to midnight
 #   ends at 24:00 on the 24-hour clock and at "midnight" on the 12-hour
 #   one, never at the 12:00am or 00:00 that begin a day; other ends are
-#   shown as fmt::time shows them (an end past midnight as the time of the
+#   shown as vost::fmt::time shows them (an end past midnight as the time of the
 #   next day).
 # Arguments:
 #   minutes     minutes after the midnight that begins the range's day
 #   ampm        1 for the 12-hour clock, 0 for 24 hours, "" to ask the option
 # Results:
 #   The text, such as 10:30am, midnight or 24:00.
-proc ::fmt::endTime {minutes {ampm {}}} {
+proc ::vost::fmt::endTime {minutes {ampm {}}} {
     if {$ampm eq ""} {
         set ampm [useAmPm]
     }
@@ -137,14 +137,14 @@ proc ::fmt::endTime {minutes {ampm {}}} {
     return [time $minutes $ampm]
 }
 
-# fmt::hour --
+# vost::fmt::hour --
 #   The label of an hour line on the timeline.
 # Arguments:
 #   hour    0..24
 #   ampm    1 for the 12-hour clock, 0 for 24 hours
 # Results:
 #   The text, such as 9am, noon or 09:00.
-proc ::fmt::hour {hour {ampm {}}} {
+proc ::vost::fmt::hour {hour {ampm {}}} {
     if {$ampm eq ""} {
         set ampm [useAmPm]
     }
@@ -159,25 +159,25 @@ proc ::fmt::hour {hour {ampm {}}} {
     return "[expr {$h % 12 == 0 ? 12 : $h % 12}]$suffix"
 }
 
-# fmt::timeRange --
+# vost::fmt::timeRange --
 #   The span of an appointment as text.
 # Arguments:
 #   start   start in minutes after midnight
 #   length  length in minutes
 # Results:
 #   The text, such as 9:00am - 10:30am.
-proc ::fmt::timeRange {start length} {
+proc ::vost::fmt::timeRange {start length} {
     set ampm [useAmPm]
     return "[time $start $ampm] \u2013 [endTime [expr {$start + $length}] $ampm]"
 }
 
-# fmt::duration --
+# vost::fmt::duration --
 #   A length in minutes as text.
 # Arguments:
 #   minutes     the length
 # Results:
 #   The text, such as 45 min, 1 h or 1 h 30 min.
-proc ::fmt::duration {minutes} {
+proc ::vost::fmt::duration {minutes} {
     set h [expr {$minutes / 60}]
     set m [expr {$minutes % 60}]
     if {$h == 0} {
@@ -189,14 +189,14 @@ proc ::fmt::duration {minutes} {
     return "$h h $m min"
 }
 
-# fmt::parseDate --
+# vost::fmt::parseDate --
 #   Reads a date that the user typed, in any form the date parser knows
 #   (12/25/2024, 25 Dec 2024, tomorrow, ...), or as a day number.
 # Arguments:
 #   text    the user's text
 # Results:
 #   The day number, or "" when the text holds no date.
-proc ::fmt::parseDate {text} {
+proc ::vost::fmt::parseDate {text} {
     set text [string trim $text]
     if {$text eq ""} {
         return ""
@@ -209,14 +209,14 @@ proc ::fmt::parseDate {text} {
     return ""
 }
 
-# fmt::parseTime --
+# vost::fmt::parseTime --
 #   Reads a time of day that the user typed: 9:30, 9:30pm, 21:30, 3pm,
 #   noon, or a bare hour (9 is 9:00).
 # Arguments:
 #   text    the user's text
 # Results:
 #   Minutes after midnight, or "" when the text is no time.
-proc ::fmt::parseTime {text} {
+proc ::vost::fmt::parseTime {text} {
     set text [string trim $text]
     if {[regexp {^([0-9]{1,2})$} $text -> h]} {
         scan $h %d h
@@ -233,14 +233,14 @@ proc ::fmt::parseTime {text} {
     return ""
 }
 
-# fmt::parseDuration --
+# vost::fmt::parseDuration --
 #   Reads a length that the user typed: minutes (45), hours and minutes
 #   (1:30), or with units (1h 30m, 90 min, 2 hours).
 # Arguments:
 #   text    the user's text
 # Results:
 #   The length in minutes, or "" when the text is no length.
-proc ::fmt::parseDuration {text} {
+proc ::vost::fmt::parseDuration {text} {
     set text [string tolower [string trim $text]]
     if {[regexp {^([0-9]+)$} $text -> m]} {
         scan $m %d m
@@ -267,7 +267,7 @@ proc ::fmt::parseDuration {text} {
     return ""
 }
 
-# fmt::addMonths --
+# vost::fmt::addMonths --
 #   Moves a date by whole months, keeping the day of the month where the new
 #   month has it and taking the month's last day otherwise (31 January plus
 #   one month is the last day of February).
@@ -276,7 +276,7 @@ proc ::fmt::parseDuration {text} {
 #   n   months forward (negative: back)
 # Results:
 #   The new day number, or "" when it would leave the years 1900 to 2400.
-proc ::fmt::addMonths {d n} {
+proc ::vost::fmt::addMonths {d n} {
     lassign [::date split $d] mday wday month year
     set index [expr {$year * 12 + ($month - 1) + $n}]
     set year [expr {$index / 12}]

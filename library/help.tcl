@@ -3,7 +3,7 @@
 # (vost(doc), vost(tcl_interface_doc)), with a list of its headings to jump
 # to and a field to find a text.
 
-namespace eval ::help {
+namespace eval ::vost::help {
     namespace export fillMenu show
 
     # Priv --
@@ -15,23 +15,23 @@ namespace eval ::help {
     }
 }
 
-# help::fillMenu --
+# vost::help::fillMenu --
 #   Fills the Help menu.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::help::fillMenu {m} {
+proc ::vost::help::fillMenu {m} {
     $m add command -label "User Manual" -accelerator F1 -underline 0 \
-        -command {::help::show user}
+        -command {::vost::help::show user}
     $m add command -label "Tcl Interface Manual" -underline 0 \
-        -command {::help::show tcl}
+        -command {::vost::help::show tcl}
     $m add separator
-    $m add command -label "About Vost" -underline 0 -command ::about::show
+    $m add command -label "About Vost" -underline 0 -command ::vost::about::show
     return
 }
 
-# help::show --
+# vost::help::show --
 #   Opens a manual's window, or brings it forward.
 # Arguments:
 #   which   user or tcl
@@ -39,7 +39,7 @@ proc ::help::fillMenu {m} {
 # Results:
 #   The window's path name. An error when the program carries no such
 #   manual.
-proc ::help::show {which {target {}}} {
+proc ::vost::help::show {which {target {}}} {
     variable Priv
     global vost
     if {![dict exists $Priv(manuals) $which]} {
@@ -63,24 +63,24 @@ proc ::help::show {which {target {}}} {
     return $w
 }
 
-# help::Make --
+# vost::help::Make --
 #   Builds a manual window.
 # Arguments:
 #   w   its path name
 # Results:
 #   None.
-proc ::help::Make {w} {
+proc ::vost::help::Make {w} {
     variable Priv
     toplevel $w -class VostHelp
     wm withdraw $w
     wm iconname $w Help
-    catch {wm iconbitmap $w [theme::bitmap vost_icon]}
+    catch {wm iconbitmap $w [vost::theme::bitmap vost_icon]}
     set Priv(find,$w) ""
 
     ttk::frame $w.top -padding {10 8}
     ttk::label $w.top.l -text "Find"
-    ttk::entry $w.top.e -textvariable ::help::Priv(find,$w) -width 24
-    ttk::button $w.top.next -text "Next" -command [list ::help::Find $w]
+    ttk::entry $w.top.e -textvariable ::vost::help::Priv(find,$w) -width 24
+    ttk::button $w.top.next -text "Next" -command [list ::vost::help::Find $w]
     ttk::button $w.top.close -text Close -command [list destroy $w]
     pack $w.top.l -side left
     pack $w.top.e -side left -padx {6 4}
@@ -107,8 +107,8 @@ proc ::help::Make {w} {
     pack $w.pane -side top -fill both -expand 1
     Tags $w $w.body.t
 
-    bind $w.side.list <<ListboxSelect>> [list ::help::Jump $w]
-    bind $w.top.e <Return> [list ::help::Find $w]
+    bind $w.side.list <<ListboxSelect>> [list ::vost::help::Jump $w]
+    bind $w.top.e <Return> [list ::vost::help::Find $w]
     bind $w <Escape> [list destroy $w]
     bind $w <Control-f> [list focus $w.top.e]
     bind $w <Key-Next> [list $w.body.t yview scroll 1 pages]
@@ -117,7 +117,7 @@ proc ::help::Make {w} {
     return
 }
 
-# help::Tags --
+# vost::help::Tags --
 #   The looks of the manuals' tags, from the option database; the text's
 #   own font (resource *VostHelp*Text.font) is the base of the others.
 # Arguments:
@@ -125,32 +125,32 @@ proc ::help::Make {w} {
 #   t   its text widget
 # Results:
 #   None.
-proc ::help::Tags {w t} {
+proc ::vost::help::Tags {w t} {
     set base [$t cget -font]
     set family [font actual $base -family]
     set size [font actual $base -size]
     set bigger [expr {$size < 0 ? -1 : 1}]
     set fixedFamily [font actual TkFixedFont -family]
-    set heading [xres::color $w headerForeground [theme::color text]]
-    $t tag configure norm -font [xres::font $w normalFont $base]
-    $t tag configure bold -font [xres::font $w boldFont [list $family $size bold]]
-    $t tag configure italic -font [xres::font $w italicFont [list $family $size italic]]
-    $t tag configure fixed -font [xres::font $w fixedFont [list $fixedFamily $size]] \
-        -foreground [xres::color $w fixedForeground #7c2d12]
-    $t tag configure pre -font [xres::font $w fixedFont [list $fixedFamily $size]] \
-        -background [xres::color $w preBackground #f3f4f6] -wrap none
+    set heading [vost::xres::color $w headerForeground [vost::theme::color text]]
+    $t tag configure norm -font [vost::xres::font $w normalFont $base]
+    $t tag configure bold -font [vost::xres::font $w boldFont [list $family $size bold]]
+    $t tag configure italic -font [vost::xres::font $w italicFont [list $family $size italic]]
+    $t tag configure fixed -font [vost::xres::font $w fixedFont [list $fixedFamily $size]] \
+        -foreground [vost::xres::color $w fixedForeground #7c2d12]
+    $t tag configure pre -font [vost::xres::font $w fixedFont [list $fixedFamily $size]] \
+        -background [vost::xres::color $w preBackground #f3f4f6] -wrap none
     $t tag configure header1 -foreground $heading -spacing1 18 -spacing3 6 \
-        -font [xres::font $w header1Font [list $family [expr {$size + 8 * $bigger}] bold]]
+        -font [vost::xres::font $w header1Font [list $family [expr {$size + 8 * $bigger}] bold]]
     $t tag configure header2 -foreground $heading -spacing1 14 -spacing3 4 \
-        -font [xres::font $w header2Font [list $family [expr {$size + 4 * $bigger}] bold]]
+        -font [vost::xres::font $w header2Font [list $family [expr {$size + 4 * $bigger}] bold]]
     $t tag configure header3 -foreground $heading -spacing1 10 -spacing3 2 \
-        -font [xres::font $w header3Font [list $family [expr {$size + 2 * $bigger}] bold]]
+        -font [vost::xres::font $w header3Font [list $family [expr {$size + 2 * $bigger}] bold]]
     $t tag configure indent0 -lmargin1 0 -lmargin2 0
     $t tag configure indent1 -lmargin1 36 -lmargin2 36
     $t tag configure indent1h -lmargin1 14 -lmargin2 36
-    $t tag configure ref -foreground [xres::color $w linkForeground [theme::color accent]] \
+    $t tag configure ref -foreground [vost::xres::color $w linkForeground [vost::theme::color accent]] \
         -underline 1
-    $t tag configure found -background [xres::color $w foundBackground #fff3b0]
+    $t tag configure found -background [vost::xres::color $w foundBackground #fff3b0]
     $t tag raise ref
     $t tag raise found
     $t tag bind ref <Enter> [list $t configure -cursor hand2]
@@ -158,7 +158,7 @@ proc ::help::Tags {w t} {
     return
 }
 
-# help::Fill --
+# vost::help::Fill --
 #   Runs a manual's display script on a text widget, which is read-only
 #   afterwards.
 # Arguments:
@@ -166,7 +166,7 @@ proc ::help::Tags {w t} {
 #   script  the display script
 # Results:
 #   None.
-proc ::help::Fill {text script} {
+proc ::vost::help::Fill {text script} {
     $text configure -state normal
     $text delete 1.0 end
     $text mark set insert 1.0
@@ -176,13 +176,13 @@ proc ::help::Fill {text script} {
     return
 }
 
-# help::Contents --
+# vost::help::Contents --
 #   Lists a manual's headings beside it, indented by level.
 # Arguments:
 #   w   the window
 # Results:
 #   None.
-proc ::help::Contents {w} {
+proc ::vost::help::Contents {w} {
     variable Priv
     set t $w.body.t
     set heads {}
@@ -194,7 +194,7 @@ proc ::help::Contents {w} {
             }
         }
     }
-    set heads [lsort -command ::help::CompareIndex $heads]
+    set heads [lsort -command ::vost::help::CompareIndex $heads]
     set Priv(heads,$w) $heads
     $w.side.list delete 0 end
     foreach h $heads {
@@ -204,13 +204,13 @@ proc ::help::Contents {w} {
     return
 }
 
-# help::CompareIndex --
+# vost::help::CompareIndex --
 #   Orders headings by their place in the text.
 # Arguments:
 #   a, b    two {index level title} triples
 # Results:
 #   -1, 0 or 1.
-proc ::help::CompareIndex {a b} {
+proc ::vost::help::CompareIndex {a b} {
     lassign [split [lindex $a 0] .] la ca
     lassign [split [lindex $b 0] .] lb cb
     if {$la != $lb} {
@@ -219,13 +219,13 @@ proc ::help::CompareIndex {a b} {
     return [expr {$ca < $cb ? -1 : ($ca > $cb ? 1 : 0)}]
 }
 
-# help::headings --
+# vost::help::headings --
 #   The headings a manual window lists.
 # Arguments:
 #   w   the window
 # Results:
 #   A list of {level title} pairs in the manual's order.
-proc ::help::headings {w} {
+proc ::vost::help::headings {w} {
     variable Priv
     set result {}
     foreach h $Priv(heads,$w) {
@@ -234,13 +234,13 @@ proc ::help::headings {w} {
     return $result
 }
 
-# help::Jump --
+# vost::help::Jump --
 #   A heading chosen in the list: the manual scrolls to it.
 # Arguments:
 #   w   the window
 # Results:
 #   None.
-proc ::help::Jump {w} {
+proc ::vost::help::Jump {w} {
     variable Priv
     set sel [$w.side.list curselection]
     if {$sel eq ""} {
@@ -251,14 +251,14 @@ proc ::help::Jump {w} {
     return
 }
 
-# help::Find --
+# vost::help::Find --
 #   Finds the next place of the find field's text, letter case aside, from
 #   the last place found on, and wraps around at the end.
 # Arguments:
 #   w   the window
 # Results:
 #   The index found, or "".
-proc ::help::Find {w} {
+proc ::vost::help::Find {w} {
     variable Priv
     set t $w.body.t
     set what $Priv(find,$w)

@@ -14,14 +14,14 @@
 #   alarm ITEM DAY MINUTES  a reminder came up for ITEM on DAY, MINUTES
 #                           before its start ("" for a snoozed one)
 
-namespace eval ::hooks {
+namespace eval ::vost::hooks {
     namespace export add remove run userFile loadUserFile
 
     # Priv --
     #   hooks       dict: event -> list of command prefixes
     #   events      the events there are
     #   loadError   the message of a failed user file, or ""
-    #   started     1 once hooks::start has run
+    #   started     1 once vost::hooks::start has run
     variable Priv
     array set Priv {
         hooks {}
@@ -32,14 +32,14 @@ namespace eval ::hooks {
                       dayview-drawn alarm}
 }
 
-# hooks::add --
+# vost::hooks::add --
 #   Adds a command to a hook.
 # Arguments:
 #   event   one of the events above
 #   cmd     a command prefix; the event's arguments are appended
 # Results:
 #   None. An error for an unknown event.
-proc ::hooks::add {event cmd} {
+proc ::vost::hooks::add {event cmd} {
     variable Priv
     if {$event ni $Priv(events)} {
         return -code error "unknown hook \"$event\": must be one of [join $Priv(events) {, }]"
@@ -48,14 +48,14 @@ proc ::hooks::add {event cmd} {
     return
 }
 
-# hooks::remove --
+# vost::hooks::remove --
 #   Removes a command from a hook (the first one equal to it).
 # Arguments:
 #   event   the event
 #   cmd     the command prefix as it was added
 # Results:
 #   None.
-proc ::hooks::remove {event cmd} {
+proc ::vost::hooks::remove {event cmd} {
     variable Priv
     if {![dict exists $Priv(hooks) $event]} {
         return
@@ -68,7 +68,7 @@ proc ::hooks::remove {event cmd} {
     return
 }
 
-# hooks::run --
+# vost::hooks::run --
 #   Calls the commands of a hook. An error in one is reported on standard
 #   error and the status line, and the others still run.
 # Arguments:
@@ -76,7 +76,7 @@ proc ::hooks::remove {event cmd} {
 #   args    its arguments
 # Results:
 #   None.
-proc ::hooks::run {event args} {
+proc ::vost::hooks::run {event args} {
     variable Priv
     if {![dict exists $Priv(hooks) $event]} {
         return
@@ -84,19 +84,19 @@ proc ::hooks::run {event args} {
     foreach cmd [dict get $Priv(hooks) $event] {
         if {[catch {uplevel #0 $cmd $args} msg]} {
             puts stderr "vost: error in the $event hook \"$cmd\": $msg"
-            catch {mainwin::status "Error in your $event hook: $msg" error}
+            catch {vost::mainwin::status "Error in your $event hook: $msg" error}
         }
     }
     return
 }
 
-# hooks::userFile --
+# vost::hooks::userFile --
 #   The user's file of Tcl code.
 # Arguments:
 #   none
 # Results:
 #   Its name.
-proc ::hooks::userFile {} {
+proc ::vost::hooks::userFile {} {
     set name [expr {$::tcl_platform(platform) eq "windows" ? "vost.tcl" : ".vost.tcl"}]
     if {[catch {file normalize [file join ~ $name]} path]} {
         # No home directory to expand "~" to.
@@ -105,14 +105,14 @@ proc ::hooks::userFile {} {
     return $path
 }
 
-# hooks::loadUserFile --
+# vost::hooks::loadUserFile --
 #   Loads the user's file of Tcl code, when there is one, at global level.
 # Arguments:
 #   path    the file; the user's file by default
 # Results:
 #   "" when the file was loaded or there is none, else the error message
-#   (also printed on standard error; hooks::start shows it in a window).
-proc ::hooks::loadUserFile {{path {}}} {
+#   (also printed on standard error; vost::hooks::start shows it in a window).
+proc ::vost::hooks::loadUserFile {{path {}}} {
     variable Priv
     if {$path eq ""} {
         set path [userFile]
@@ -130,7 +130,7 @@ proc ::hooks::loadUserFile {{path {}}} {
     return ""
 }
 
-# hooks::start --
+# vost::hooks::start --
 #   Connects the hooks to the calendar's change notifications and the day
 #   view, reports a failed user file, and runs the "started" hook. Called
 #   once the windows are open.
@@ -138,14 +138,14 @@ proc ::hooks::loadUserFile {{path {}}} {
 #   none
 # Results:
 #   None.
-proc ::hooks::start {} {
+proc ::vost::hooks::start {} {
     variable Priv
     if {!$Priv(started)} {
         set Priv(started) 1
-        trigger on add [list ::hooks::FromTrigger item-created]
-        trigger on change [list ::hooks::FromTrigger item-changed]
-        trigger on text [list ::hooks::FromTrigger item-changed]
-        trigger on delete [list ::hooks::FromTrigger item-deleted]
+        trigger on add [list ::vost::hooks::FromTrigger item-created]
+        trigger on change [list ::vost::hooks::FromTrigger item-changed]
+        trigger on text [list ::vost::hooks::FromTrigger item-changed]
+        trigger on delete [list ::vost::hooks::FromTrigger item-deleted]
     }
     if {$Priv(loadError) ne ""} {
         ReportLoadError
@@ -154,7 +154,7 @@ proc ::hooks::start {} {
     return
 }
 
-# hooks::FromTrigger --
+# vost::hooks::FromTrigger --
 #   Change listener: runs the hook of a change.
 # Arguments:
 #   hook    the hook
@@ -162,23 +162,23 @@ proc ::hooks::start {} {
 #   args    the item's handle
 # Results:
 #   None.
-proc ::hooks::FromTrigger {hook event args} {
+proc ::vost::hooks::FromTrigger {hook event args} {
     run $hook {*}$args
     return
 }
 
-# hooks::ReportLoadError --
+# vost::hooks::ReportLoadError --
 #   Shows why the user's file failed, in a window of its own that does not
 #   hold up the calendar.
 # Arguments:
 #   none
 # Results:
 #   The window's path.
-proc ::hooks::ReportLoadError {} {
+proc ::vost::hooks::ReportLoadError {} {
     variable Priv
     lassign $Priv(loadError) path msg trace
     set name [file nativename $path]
-    catch {mainwin::status "Error in $name: $msg" error}
+    catch {vost::mainwin::status "Error in $name: $msg" error}
     set w .userFileError
     destroy $w
     toplevel $w -class VostDialog
@@ -203,13 +203,13 @@ proc ::hooks::ReportLoadError {} {
     return $w
 }
 
-# hooks::loadError --
+# vost::hooks::loadError --
 #   Why the user's file failed.
 # Arguments:
 #   none
 # Results:
 #   A list of file, message and error trace; {} when it did not fail.
-proc ::hooks::loadError {} {
+proc ::vost::hooks::loadError {} {
     variable Priv
     return $Priv(loadError)
 }

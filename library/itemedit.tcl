@@ -5,7 +5,7 @@
 # taken away again (the item has no method for it), so once it has one the
 # dialog offers only to change the list, an empty list being no alarms.
 
-namespace eval ::itemedit {
+namespace eval ::vost::itemedit {
     namespace export properties propertiesOfSelection
 
     # Priv --
@@ -30,28 +30,28 @@ namespace eval ::itemedit {
     }
 }
 
-# itemedit::propertiesOfSelection --
+# vost::itemedit::propertiesOfSelection --
 #   Opens the properties of the selected item.
 # Arguments:
 #   none
 # Results:
 #   The dialog's path, or "".
-proc ::itemedit::propertiesOfSelection {} {
-    set item [dayview::selection .body.day]
+proc ::vost::itemedit::propertiesOfSelection {} {
+    set item [vost::dayview::selection .body.day]
     if {$item eq ""} {
-        mainwin::status "Select an item first."
+        vost::mainwin::status "Select an item first."
         return ""
     }
     return [properties $item]
 }
 
-# itemedit::properties --
+# vost::itemedit::properties --
 #   Opens the properties dialog of an item (closing one already open).
 # Arguments:
 #   item    the item's handle
 # Results:
 #   The dialog's path.
-proc ::itemedit::properties {item} {
+proc ::vost::itemedit::properties {item} {
     variable Priv
     variable Modes
     Close
@@ -66,22 +66,22 @@ proc ::itemedit::properties {item} {
     set appt [$item is appt]
     set file ""
     catch {set file [$item calendar]}
-    set ro [expr {$file ne "" && [files::readonly $file]}]
+    set ro [expr {$file ne "" && [vost::files::readonly $file]}]
     set Priv(readonly) $ro
     wm title $w [expr {$appt ? "Appointment" : "Notice"}]
 
     set Priv(date) ""
     set repeats [$item repeats]
     if {!$repeats && [OwnDate $item] ne ""} {
-        set Priv(date) [fmt::date [OwnDate $item] short]
+        set Priv(date) [vost::fmt::date [OwnDate $item] short]
     }
     if {$appt} {
-        set Priv(start) [fmt::time [$item starttime]]
-        set Priv(length) [fmt::duration [$item length]]
+        set Priv(start) [vost::fmt::time [$item starttime]]
+        set Priv(length) [vost::fmt::duration [$item length]]
         set Priv(ownAlarms) [expr {![catch {$item alarms} alarms]}]
         set Priv(hasOwn) $Priv(ownAlarms)
         if {!$Priv(ownAlarms)} {
-            set alarms [files::option DefaultAlarms "0 5 10 15"]
+            set alarms [vost::files::option DefaultAlarms "0 5 10 15"]
         }
         set Priv(alarms) $alarms
     }
@@ -101,8 +101,8 @@ proc ::itemedit::properties {item} {
 
     Label $f.tl "Text" $row
     text $f.text -width 44 -height 3 -wrap word -relief solid -borderwidth 1 \
-        -highlightthickness 1 -highlightcolor [theme::color accent] \
-        -highlightbackground [theme::color lineStrong] -padx 6 -pady 4 \
+        -highlightthickness 1 -highlightcolor [vost::theme::color accent] \
+        -highlightbackground [vost::theme::color lineStrong] -padx 6 -pady 4 \
         -font VostBase -undo 1
     $f.text insert end [$item text]
     grid $f.text -row $row -column 1 -columnspan 2 -sticky ew -pady 3
@@ -111,17 +111,17 @@ proc ::itemedit::properties {item} {
     Label $f.dl "Day" $row
     if {$repeats} {
         ttk::frame $f.df -style Panel.TFrame
-        ttk::label $f.df.l -text [repeat::describe $item] -style Panel.TLabel \
+        ttk::label $f.df.l -text [vost::repeat::describe $item] -style Panel.TLabel \
             -wraplength 300 -justify left
         ttk::button $f.df.b -text "Change..." \
-            -command [list ::itemedit::OpenRepeat $item]
+            -command [list ::vost::itemedit::OpenRepeat $item]
         pack $f.df.l -side left
         pack $f.df.b -side left -padx {10 0}
         grid $f.df -row $row -column 1 -columnspan 2 -sticky w -pady 3
     } else {
-        ttk::entry $f.date -width 18 -textvariable ::itemedit::Priv(date)
+        ttk::entry $f.date -width 18 -textvariable ::vost::itemedit::Priv(date)
         ttk::button $f.rep -text "Repeat..." \
-            -command [list ::itemedit::OpenRepeat $item]
+            -command [list ::vost::itemedit::OpenRepeat $item]
         grid $f.date -row $row -column 1 -sticky w -pady 3
         grid $f.rep -row $row -column 2 -sticky w -padx {10 0}
     }
@@ -131,25 +131,25 @@ proc ::itemedit::properties {item} {
         Label $f.sl "Starts" $row
         set times {}
         for {set m 0} {$m < 1440} {incr m 30} {
-            lappend times [fmt::time $m]
+            lappend times [vost::fmt::time $m]
         }
-        ttk::combobox $f.start -width 10 -textvariable ::itemedit::Priv(start) \
+        ttk::combobox $f.start -width 10 -textvariable ::vost::itemedit::Priv(start) \
             -values $times -height 12
         grid $f.start -row $row -column 1 -sticky w -pady 3
         incr row
         Label $f.ll "Length" $row
-        ttk::combobox $f.length -width 10 -textvariable ::itemedit::Priv(length) \
+        ttk::combobox $f.length -width 10 -textvariable ::vost::itemedit::Priv(length) \
             -values {"15 min" "30 min" "45 min" "1 h" "1 h 30 min" "2 h" "3 h" "4 h" "8 h"}
-        ttk::label $f.end -text "" -style Panel.TLabel -foreground [theme::color muted]
+        ttk::label $f.end -text "" -style Panel.TLabel -foreground [vost::theme::color muted]
         grid $f.length -row $row -column 1 -sticky w -pady 3
         grid $f.end -row $row -column 2 -sticky w -padx {10 0}
         incr row
         Label $f.al "Alarms" $row
         ttk::frame $f.af -style Panel.TFrame
         ttk::checkbutton $f.af.own -text "Own alarms" -style Panel.TCheckbutton \
-            -variable ::itemedit::Priv(ownAlarms) -command ::itemedit::Update
-        ttk::entry $f.af.e -width 12 -textvariable ::itemedit::Priv(alarms)
-        ttk::label $f.af.hint -style Panel.TLabel -foreground [theme::color muted] \
+            -variable ::vost::itemedit::Priv(ownAlarms) -command ::vost::itemedit::Update
+        ttk::entry $f.af.e -width 12 -textvariable ::vost::itemedit::Priv(alarms)
+        ttk::label $f.af.hint -style Panel.TLabel -foreground [vost::theme::color muted] \
             -wraplength 260 -justify left -text [AlarmHint]
         pack $f.af.own $f.af.e $f.af.hint -side left -padx {0 6}
         grid $f.af -row $row -column 1 -columnspan 2 -sticky w -pady 3
@@ -158,9 +158,9 @@ proc ::itemedit::properties {item} {
 
     Label $f.wl "Early warning" $row
     ttk::frame $f.wf -style Panel.TFrame
-    ttk::spinbox $f.wf.s -from 0 -to 365 -width 5 -textvariable ::itemedit::Priv(warn)
+    ttk::spinbox $f.wf.s -from 0 -to 365 -width 5 -textvariable ::vost::itemedit::Priv(warn)
     ttk::label $f.wf.l -text "days before, in listings" -style Panel.TLabel \
-        -foreground [theme::color muted]
+        -foreground [vost::theme::color muted]
     pack $f.wf.s $f.wf.l -side left -padx {0 6}
     grid $f.wf -row $row -column 1 -columnspan 2 -sticky w -pady 3
     incr row
@@ -171,73 +171,73 @@ proc ::itemedit::properties {item} {
         lappend values $Priv(hilite)
     }
     ttk::combobox $f.hilite -state readonly -width 22 -values $values \
-        -textvariable ::itemedit::Priv(hilite)
+        -textvariable ::vost::itemedit::Priv(hilite)
     grid $f.hilite -row $row -column 1 -columnspan 2 -sticky w -pady 3
     incr row
 
     ttk::frame $f.tf -style Panel.TFrame
     ttk::checkbutton $f.tf.todo -text "Todo item" -style Panel.TCheckbutton \
-        -variable ::itemedit::Priv(todo) -command ::itemedit::Update
+        -variable ::vost::itemedit::Priv(todo) -command ::vost::itemedit::Update
     ttk::checkbutton $f.tf.done -text "Done" -style Panel.TCheckbutton \
-        -variable ::itemedit::Priv(done)
+        -variable ::vost::itemedit::Priv(done)
     pack $f.tf.todo $f.tf.done -side left -padx {0 16}
     grid $f.tf -row $row -column 1 -columnspan 2 -sticky w -pady {6 3}
     incr row
 
-    set where [expr {$file eq "" ? "not in a calendar" : [files::displayName $file]}]
+    set where [expr {$file eq "" ? "not in a calendar" : [vost::files::displayName $file]}]
     set owner [$item owner]
     set info "Calendar: $where"
     if {$owner ne ""} {
         append info "   \u00b7   Owner: $owner"
     }
-    ttk::label $f.info -text $info -style Panel.TLabel -foreground [theme::color muted]
+    ttk::label $f.info -text $info -style Panel.TLabel -foreground [vost::theme::color muted]
     grid $f.info -row $row -column 0 -columnspan 3 -sticky w -pady {10 0}
     incr row
     if {$ro} {
-        ttk::label $f.ro -style Panel.TLabel -foreground [theme::color readonly] \
-            -wraplength 420 -justify left -text [expr {[files::fileIndex $file] > 0
-                ? "This item belongs to the included calendar [files::displayName $file] and is shown read-only."
+        ttk::label $f.ro -style Panel.TLabel -foreground [vost::theme::color readonly] \
+            -wraplength 420 -justify left -text [expr {[vost::files::fileIndex $file] > 0
+                ? "This item belongs to the included calendar [vost::files::displayName $file] and is shown read-only."
                 : "The calendar is read-only: this item cannot be changed."}]
         grid $f.ro -row $row -column 0 -columnspan 3 -sticky w -pady {4 0}
         incr row
     }
-    ttk::label $f.err -text "" -style Panel.TLabel -foreground [theme::color error] \
+    ttk::label $f.err -text "" -style Panel.TLabel -foreground [vost::theme::color error] \
         -wraplength 420 -justify left
     grid $f.err -row $row -column 0 -columnspan 3 -sticky w -pady {6 0}
     grid columnconfigure $f 2 -weight 1
 
     ttk::frame $w.b -padding {18 8 18 14}
     if {$ro} {
-        ttk::button $w.b.ok -text Close -style Accent.TButton -command ::itemedit::Close
+        ttk::button $w.b.ok -text Close -style Accent.TButton -command ::vost::itemedit::Close
         pack $w.b.ok -side right
     } else {
-        ttk::button $w.b.cancel -text Cancel -command ::itemedit::Close
-        ttk::button $w.b.ok -text OK -style Accent.TButton -command ::itemedit::Apply
+        ttk::button $w.b.cancel -text Cancel -command ::vost::itemedit::Close
+        ttk::button $w.b.ok -text OK -style Accent.TButton -command ::vost::itemedit::Apply
         pack $w.b.ok $w.b.cancel -side right -padx {8 0}
     }
     pack $f -side top -fill both -expand 1
     pack $w.b -side top -fill x
     if {$ro} {
-        $f.text configure -state disabled -foreground [theme::color muted]
+        $f.text configure -state disabled -foreground [vost::theme::color muted]
         foreach child [FieldWidgets $f] {
             catch {$child state disabled}
         }
     }
-    bind $w <Escape> ::itemedit::Close
+    bind $w <Escape> ::vost::itemedit::Close
     bind $w <Return> {
         if {[focus] ne ".props.f.text"} {
             .props.b.ok invoke
         }
     }
-    wm protocol $w WM_DELETE_WINDOW ::itemedit::Close
+    wm protocol $w WM_DELETE_WINDOW ::vost::itemedit::Close
     if {$appt} {
-        trace add variable ::itemedit::Priv(start) write ::itemedit::Traced
-        trace add variable ::itemedit::Priv(length) write ::itemedit::Traced
+        trace add variable ::vost::itemedit::Priv(start) write ::vost::itemedit::Traced
+        trace add variable ::vost::itemedit::Priv(length) write ::vost::itemedit::Traced
     }
-    trigger on delete ::itemedit::OnDelete
-    trigger on flush ::itemedit::OnDelete
+    trigger on delete ::vost::itemedit::OnDelete
+    trigger on flush ::vost::itemedit::OnDelete
     Update
-    dialog::Place $w
+    vost::dialog::Place $w
     wm deiconify $w
     if {!$ro} {
         focus $f.text
@@ -245,7 +245,7 @@ proc ::itemedit::properties {item} {
     return $w
 }
 
-# itemedit::Label --
+# vost::itemedit::Label --
 #   A field label in the first column.
 # Arguments:
 #   w       the label's path
@@ -253,19 +253,19 @@ proc ::itemedit::properties {item} {
 #   row     the grid row
 # Results:
 #   None.
-proc ::itemedit::Label {w text row} {
+proc ::vost::itemedit::Label {w text row} {
     ttk::label $w -text $text -style Panel.TLabel
     grid $w -row $row -column 0 -sticky nw -padx {0 14} -pady {6 3}
     return
 }
 
-# itemedit::FieldWidgets --
+# vost::itemedit::FieldWidgets --
 #   The input widgets of the dialog.
 # Arguments:
 #   f   the dialog's field frame
 # Results:
 #   A list of widget paths.
-proc ::itemedit::FieldWidgets {f} {
+proc ::vost::itemedit::FieldWidgets {f} {
     set result {}
     foreach w [winfo children $f] {
         lappend result $w
@@ -276,25 +276,25 @@ proc ::itemedit::FieldWidgets {f} {
     return $result
 }
 
-# itemedit::Traced --
+# vost::itemedit::Traced --
 #   Variable trace of start and length: keeps the end time shown.
 # Arguments:
 #   args    as for traces
 # Results:
 #   None.
-proc ::itemedit::Traced {args} {
-    after idle ::itemedit::Update
+proc ::vost::itemedit::Traced {args} {
+    after idle ::vost::itemedit::Update
     return
 }
 
-# itemedit::Update --
+# vost::itemedit::Update --
 #   Keeps the dependent fields in line: the end time, the alarm entry and
 #   the Done box.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::itemedit::Update {} {
+proc ::vost::itemedit::Update {} {
     variable Priv
     set w $Priv(w)
     if {$w eq "" || ![winfo exists $w]} {
@@ -302,10 +302,10 @@ proc ::itemedit::Update {} {
     }
     set f $w.f
     if {[winfo exists $f.end]} {
-        set s [fmt::parseTime $Priv(start)]
-        set l [fmt::parseDuration $Priv(length)]
+        set s [vost::fmt::parseTime $Priv(start)]
+        set l [vost::fmt::parseDuration $Priv(length)]
         if {$s ne "" && $l ne "" && $l > 0} {
-            $f.end configure -text "ends [fmt::endTime [expr {$s + $l}]]"
+            $f.end configure -text "ends [vost::fmt::endTime [expr {$s + $l}]]"
         } else {
             $f.end configure -text ""
         }
@@ -323,22 +323,22 @@ proc ::itemedit::Update {} {
     return
 }
 
-# itemedit::AlarmHint --
+# vost::itemedit::AlarmHint --
 #   The text beside the alarm field.
 # Arguments:
 #   none
 # Results:
 #   The text.
-proc ::itemedit::AlarmHint {} {
+proc ::vost::itemedit::AlarmHint {} {
     variable Priv
-    set default [files::option DefaultAlarms {0 5 10 15}]
+    set default [vost::files::option DefaultAlarms {0 5 10 15}]
     if {$Priv(hasOwn)} {
         return "minutes before; empty for no alarms. Own alarms stay once set (calendar: $default)"
     }
     return "minutes before; empty for no alarms (calendar: $default)"
 }
 
-# itemedit::OpenRepeat --
+# vost::itemedit::OpenRepeat --
 #   The dialog's Repeat and Change buttons: makes the changes typed in the
 #   dialog, as OK does, then opens the repetition dialog of the item, so
 #   that nothing typed is lost. A field that is wrong keeps the dialog open
@@ -347,44 +347,44 @@ proc ::itemedit::AlarmHint {} {
 #   item    the item's handle
 # Results:
 #   The repetition dialog's path, or "" when it was not opened.
-proc ::itemedit::OpenRepeat {item} {
+proc ::vost::itemedit::OpenRepeat {item} {
     variable Priv
     if {$Priv(readonly)} {
-        edit::refuseReadonly $item
+        vost::edit::refuseReadonly $item
         return ""
     }
     set kind [expr {[$item repeats] ? "keep" : "weeks"}]
     if {![Apply]} {
         return ""
     }
-    return [repeat::dialog $item $kind]
+    return [vost::repeat::dialog $item $kind]
 }
 
-# itemedit::Check --
+# vost::itemedit::Check --
 #   Reads and checks the dialog's fields.
 # Arguments:
 #   none
 # Results:
 #   A dict of the new values; or an error naming the wrong field.
-proc ::itemedit::Check {} {
+proc ::vost::itemedit::Check {} {
     variable Priv
     variable Modes
     set item $Priv(item)
     set f $Priv(w).f
     set v [dict create text [$f.text get 1.0 end-1c]]
     if {[winfo exists $f.date]} {
-        set d [fmt::parseDate $Priv(date)]
+        set d [vost::fmt::parseDate $Priv(date)]
         if {$d eq ""} {
             return -code error [list $f.date "The day \u201c$Priv(date)\u201d is not a date."]
         }
         dict set v date $d
     }
     if {[$item is appt]} {
-        set s [fmt::parseTime $Priv(start)]
+        set s [vost::fmt::parseTime $Priv(start)]
         if {$s eq ""} {
             return -code error [list $f.start "The start \u201c$Priv(start)\u201d is not a time of day."]
         }
-        set l [fmt::parseDuration $Priv(length)]
+        set l [vost::fmt::parseDuration $Priv(length)]
         if {$l eq "" || $l < 1 || $l > 1440} {
             return -code error [list $f.length "The length must be from 1 minute to 24 hours (for example 45, 1:30 or 2 h)."]
         }
@@ -424,14 +424,14 @@ proc ::itemedit::Check {} {
     return $v
 }
 
-# itemedit::Apply --
+# vost::itemedit::Apply --
 #   The OK button: makes every changed field part of one change.
 # Arguments:
 #   none
 # Results:
 #   1 when the item was changed (or nothing needed to change), 0 when a
 #   field is wrong or the change was refused.
-proc ::itemedit::Apply {} {
+proc ::vost::itemedit::Apply {} {
     variable Priv
     set item $Priv(item)
     set f $Priv(w).f
@@ -482,73 +482,73 @@ proc ::itemedit::Apply {} {
         append script [list $item done [dict get $v done]] \n
     }
     if {$script ne ""} {
-        if {![edit::change $item "Edit Properties" $script $dates]} {
+        if {![vost::edit::change $item "Edit Properties" $script $dates]} {
             return 0
         }
-        mainwin::status "Changed: [files::ShortText [dict get $v text]]"
-        if {[dict exists $v date] && [dict get $v date] != [mainwin::date]} {
-            mainwin::setDate [dict get $v date]
+        vost::mainwin::status "Changed: [vost::files::ShortText [dict get $v text]]"
+        if {[dict exists $v date] && [dict get $v date] != [vost::mainwin::date]} {
+            vost::mainwin::setDate [dict get $v date]
         }
     }
     Close
     return 1
 }
 
-# itemedit::OwnDate --
+# vost::itemedit::OwnDate --
 #   The day of an item that occurs once: its own date, not the day an open
 #   todo has moved to.
 # Arguments:
 #   item    the item's handle
 # Results:
 #   A day number, or "" when the item occurs on no day.
-proc ::itemedit::OwnDate {item} {
+proc ::vost::itemedit::OwnDate {item} {
     if {![$item range s f]} {
         return ""
     }
     return $f
 }
 
-# itemedit::lastError --
+# vost::itemedit::lastError --
 #   The message of the last refused OK (for tests).
 # Arguments:
 #   none
 # Results:
 #   The message, or "".
-proc ::itemedit::lastError {} {
+proc ::vost::itemedit::lastError {} {
     variable Priv
     return $Priv(error)
 }
 
-# itemedit::OnDelete --
+# vost::itemedit::OnDelete --
 #   Change listener: the dialog closes when its item goes away.
 # Arguments:
 #   event   the change
 #   args    the item's handle
 # Results:
 #   None.
-proc ::itemedit::OnDelete {event args} {
+proc ::vost::itemedit::OnDelete {event args} {
     variable Priv
     if {$Priv(w) ne "" && ($event eq "flush" || [lindex $args 0] eq $Priv(item))} {
-        after idle ::itemedit::Close
+        after idle ::vost::itemedit::Close
     }
     return
 }
 
-# itemedit::Close --
+# vost::itemedit::Close --
 #   Closes the dialog without changing anything.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::itemedit::Close {} {
+proc ::vost::itemedit::Close {} {
     variable Priv
     if {$Priv(w) eq ""} {
         return
     }
-    trace remove variable ::itemedit::Priv(start) write ::itemedit::Traced
-    trace remove variable ::itemedit::Priv(length) write ::itemedit::Traced
-    trigger off delete ::itemedit::OnDelete
-    trigger off flush ::itemedit::OnDelete
+    trace remove variable ::vost::itemedit::Priv(start) write ::vost::itemedit::Traced
+    trace remove variable ::vost::itemedit::Priv(length) write ::vost::itemedit::Traced
+    trigger off delete ::vost::itemedit::OnDelete
+    trigger off flush ::vost::itemedit::OnDelete
     destroy $Priv(w)
     set Priv(w) ""
     set Priv(item) ""

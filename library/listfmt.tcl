@@ -3,11 +3,11 @@
 # their plain-text form for a terminal. The listing windows and the -list
 # command line (in the program and in the display-free lister) share them.
 
-namespace eval ::listfmt {
+namespace eval ::vost::listfmt {
     namespace export range entries groups lines plainText
 }
 
-# listfmt::range --
+# vost::listfmt::range --
 #   The days a kind of listing covers.
 # Arguments:
 #   kind    today, week (seven days from the day on), month (the day's
@@ -15,7 +15,7 @@ namespace eval ::listfmt {
 #   d       the day the listing is for
 # Results:
 #   A list: first day, last day.
-proc ::listfmt::range {kind d} {
+proc ::vost::listfmt::range {kind d} {
     lassign [::date split $d] mday wday month year
     switch -- $kind {
         today {
@@ -37,7 +37,7 @@ proc ::listfmt::range {kind d} {
     }
 }
 
-# listfmt::entries --
+# vost::listfmt::entries --
 #   The occurrences of a calendar's items from one day to another, in
 #   display order. With early warnings, an item also shows up when its
 #   occurrence lies within its early-warning days after the last day; the
@@ -54,7 +54,7 @@ proc ::listfmt::range {kind d} {
 #   -1 and 0 for notices), todo, done, file (the item's calendar file),
 #   included (1 for items of included calendars) and early (1 when the
 #   occurrence lies after the last day).
-proc ::listfmt::entries {cal start finish {early 1}} {
+proc ::vost::listfmt::entries {cal start finish {early 1}} {
     set method [expr {$early ? "listing" : "query"}]
     set main [$cal main]
     set result {}
@@ -81,14 +81,14 @@ proc ::listfmt::entries {cal start finish {early 1}} {
     return $result
 }
 
-# listfmt::groups --
+# vost::listfmt::groups --
 #   Groups entries by their date, keeping their order.
 # Arguments:
-#   entries     a list of entry dicts as listfmt::entries makes them
+#   entries     a list of entry dicts as vost::listfmt::entries makes them
 # Results:
 #   A list of pairs: a day number and the list of that day's entries, in
 #   date order.
-proc ::listfmt::groups {entries} {
+proc ::vost::listfmt::groups {entries} {
     set order {}
     foreach e $entries {
         set d [dict get $e date]
@@ -104,14 +104,14 @@ proc ::listfmt::groups {entries} {
     return $result
 }
 
-# listfmt::textLines --
+# vost::listfmt::textLines --
 #   An item text as the lines a listing shows: tabs become spaces, other
 #   control characters are dropped, trailing blank lines go.
 # Arguments:
 #   text    the item's text
 # Results:
 #   A list of lines; at least one (an empty text gives "(no text)").
-proc ::listfmt::textLines {text} {
+proc ::vost::listfmt::textLines {text} {
     set text [string map {\t "    " \r ""} $text]
     regsub -all {[\x00-\x08\x0b-\x1f\x7f]} $text "" text
     set text [string trimright $text]
@@ -121,7 +121,7 @@ proc ::listfmt::textLines {text} {
     return [split $text \n]
 }
 
-# listfmt::when --
+# vost::listfmt::when --
 #   The time column of an entry.
 # Arguments:
 #   e       an entry dict
@@ -129,38 +129,38 @@ proc ::listfmt::textLines {text} {
 # Results:
 #   The time range of an appointment, such as 9:00am-10:30am; "" for a
 #   notice.
-proc ::listfmt::when {e ampm} {
+proc ::vost::listfmt::when {e ampm} {
     if {[dict get $e kind] ne "appt"} {
         return ""
     }
     set start [dict get $e start]
     set end [expr {$start + [dict get $e length]}]
-    return "[fmt::time $start $ampm]-[fmt::endTime $end $ampm]"
+    return "[vost::fmt::time $start $ampm]-[vost::fmt::endTime $end $ampm]"
 }
 
-# listfmt::mark --
+# vost::listfmt::mark --
 #   The todo mark of an entry.
 # Arguments:
 #   e       an entry dict
 # Results:
 #   "[ ] " for an open todo item, "[x] " for a done one, else "".
-proc ::listfmt::mark {e} {
+proc ::vost::listfmt::mark {e} {
     if {![dict get $e todo]} {
         return ""
     }
     return [expr {[dict get $e done] ? "\[x\] " : "\[ \] "}]
 }
 
-# listfmt::lines --
+# vost::listfmt::lines --
 #   The plain-text form of grouped entries: a heading line per date, then
 #   one indented entry per item, appointments with their times in a
 #   column, continuation lines of longer texts under the text.
 # Arguments:
-#   groups      as listfmt::groups makes them
+#   groups      as vost::listfmt::groups makes them
 #   ampm        1 for the 12-hour clock, 0 for 24 hours
 # Results:
 #   A list of lines.
-proc ::listfmt::lines {groups ampm} {
+proc ::vost::listfmt::lines {groups ampm} {
     set width 0
     foreach g $groups {
         foreach e [lindex $g 1] {
@@ -173,7 +173,7 @@ proc ::listfmt::lines {groups ampm} {
         if {[llength $result]} {
             lappend result ""
         }
-        set head [fmt::date $d long]
+        set head [vost::fmt::date $d long]
         if {[dict get [lindex $entries 0] early]} {
             append head "  (early warning)"
         }
@@ -196,7 +196,7 @@ proc ::listfmt::lines {groups ampm} {
     return $result
 }
 
-# listfmt::plainText --
+# vost::listfmt::plainText --
 #   The listing of a calendar over a range of days as text for a terminal.
 # Arguments:
 #   cal         a calendar object
@@ -205,7 +205,7 @@ proc ::listfmt::lines {groups ampm} {
 # Results:
 #   The text, one line per element ending in a newline; a single line
 #   saying so when nothing occurs.
-proc ::listfmt::plainText {cal start finish} {
+proc ::vost::listfmt::plainText {cal start finish} {
     set ampm 1
     if {![catch {$cal option AmPm} v] && [string is boolean -strict $v]} {
         set ampm [string is true $v]
@@ -213,9 +213,9 @@ proc ::listfmt::plainText {cal start finish} {
     set groups [groups [entries $cal $start $finish 1]]
     if {[llength $groups] == 0} {
         if {$start == $finish} {
-            return "No items on [fmt::date $start long].\n"
+            return "No items on [vost::fmt::date $start long].\n"
         }
-        return "No items from [fmt::date $start long] to [fmt::date $finish long].\n"
+        return "No items from [vost::fmt::date $start long] to [vost::fmt::date $finish long].\n"
     }
     return "[join [lines $groups $ampm] \n]\n"
 }

@@ -3,7 +3,7 @@
 # the date on which each occurs. A click on an entry shows its day in the
 # main window. The windows follow every change of the calendar.
 
-namespace eval ::listing {
+namespace eval ::vost::listing {
     namespace export open openRange fillMenu refreshAll
 
     # Priv --
@@ -14,7 +14,7 @@ namespace eval ::listing {
     #   W,kind          today, week, month, year or range
     #   W,start         the first day shown
     #   W,finish        the last day shown
-    #   W,entries       the entries shown, as listfmt::entries makes them
+    #   W,entries       the entries shown, as vost::listfmt::entries makes them
     #   W,pending       1 while a redraw is scheduled
     variable Priv
     array set Priv {
@@ -24,41 +24,41 @@ namespace eval ::listing {
     }
 }
 
-# listing::fillMenu --
+# vost::listing::fillMenu --
 #   Fills the List menu: the listings, the search and printing.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::listing::fillMenu {m} {
+proc ::vost::listing::fillMenu {m} {
     $m add command -label "Today" -underline 0 \
-        -command {::listing::open today}
+        -command {::vost::listing::open today}
     $m add command -label "Next 7 Days" -underline 0 \
-        -command {::listing::open week}
+        -command {::vost::listing::open week}
     $m add command -label "This Month" -underline 5 \
-        -command {::listing::open month}
+        -command {::vost::listing::open month}
     $m add command -label "This Year" -underline 5 \
-        -command {::listing::open year}
+        -command {::vost::listing::open year}
     $m add command -label "Range..." -underline 0 \
-        -command ::listing::chooseRange
+        -command ::vost::listing::chooseRange
     $m add separator
     $m add command -label "Search..." -accelerator Ctrl+F -underline 1 \
-        -command ::search::open
+        -command ::vost::search::open
     $m add separator
     $m add command -label "Print..." -accelerator Ctrl+P -underline 0 \
-        -command ::printdlg::open
-    $m configure -postcommand [list ::listing::PostMenu $m]
+        -command ::vost::printdlg::open
+    $m configure -postcommand [list ::vost::listing::PostMenu $m]
     return
 }
 
-# listing::PostMenu --
+# vost::listing::PostMenu --
 #   Greys out what needs an open calendar.
 # Arguments:
 #   m   the List menu
 # Results:
 #   None.
-proc ::listing::PostMenu {m} {
-    set state [expr {[files::calendar] ne "" ? "normal" : "disabled"}]
+proc ::vost::listing::PostMenu {m} {
+    set state [expr {[vost::files::calendar] ne "" ? "normal" : "disabled"}]
     foreach e {"Today" "Next 7 Days" "This Month" "This Year" "Range..."
                "Search..." "Print..."} {
         $m entryconfigure $e -state $state
@@ -66,7 +66,7 @@ proc ::listing::PostMenu {m} {
     return
 }
 
-# listing::open --
+# vost::listing::open --
 #   Opens a listing window, or raises the one that already lists the same
 #   kind of range.
 # Arguments:
@@ -74,12 +74,12 @@ proc ::listing::PostMenu {m} {
 #   d       the day the listing is for; today by default
 # Results:
 #   The window's path name.
-proc ::listing::open {kind {d {}}} {
+proc ::vost::listing::open {kind {d {}}} {
     variable Priv
     if {$d eq ""} {
         set d [::date today]
     }
-    lassign [listfmt::range $kind $d] start finish
+    lassign [vost::listfmt::range $kind $d] start finish
     foreach w $Priv(windows) {
         if {$Priv($w,kind) eq $kind} {
             Show $w $start $finish
@@ -91,29 +91,29 @@ proc ::listing::open {kind {d {}}} {
     return [Make $kind $start $finish]
 }
 
-# listing::openRange --
+# vost::listing::openRange --
 #   Opens a listing window for a range of days.
 # Arguments:
 #   start   the first day
 #   finish  the last day (the two are swapped when finish is earlier)
 # Results:
 #   The window's path name.
-proc ::listing::openRange {start finish} {
+proc ::vost::listing::openRange {start finish} {
     if {$finish < $start} {
         lassign [list $finish $start] start finish
     }
     return [Make range $start $finish]
 }
 
-# listing::chooseRange --
+# vost::listing::chooseRange --
 #   Asks for a range of days and lists it.
 # Arguments:
 #   none
 # Results:
 #   The listing window, or "" when the user cancelled.
-proc ::listing::chooseRange {} {
-    set d [mainwin::date]
-    set answer [rangedlg::ask . "List Range" "List the items from" $d \
+proc ::vost::listing::chooseRange {} {
+    set d [vost::mainwin::date]
+    set answer [vost::rangedlg::ask . "List Range" "List the items from" $d \
         [expr {min($d + 30, [::date last])}]]
     if {$answer eq ""} {
         return ""
@@ -121,7 +121,7 @@ proc ::listing::chooseRange {} {
     return [openRange {*}$answer]
 }
 
-# listing::Make --
+# vost::listing::Make --
 #   Builds a listing window.
 # Arguments:
 #   kind    today, week, month, year or range
@@ -129,29 +129,29 @@ proc ::listing::chooseRange {} {
 #   finish  the last day
 # Results:
 #   The window's path name.
-proc ::listing::Make {kind start finish} {
+proc ::vost::listing::Make {kind start finish} {
     variable Priv
     Listen
     set w .listing[incr Priv(count)]
     toplevel $w -class VostListing
     wm withdraw $w
     wm iconname $w Listing
-    catch {wm iconbitmap $w [theme::bitmap vost_icon]}
+    catch {wm iconbitmap $w [vost::theme::bitmap vost_icon]}
     set Priv($w,kind) $kind
     set Priv($w,entries) {}
     set Priv($w,pending) 0
     lappend Priv(windows) $w
 
-    set panel [theme::color panel]
+    set panel [vost::theme::color panel]
     ttk::frame $w.head -padding {16 12 16 8} -style Panel.TFrame
     ttk::label $w.head.title -style Title.TLabel
     ttk::label $w.head.sub -style Subtitle.TLabel
     ttk::button $w.head.prev -text "\u2039" -width 3 \
-        -command [list ::listing::Step $w -1]
+        -command [list ::vost::listing::Step $w -1]
     ttk::button $w.head.next -text "\u203a" -width 3 \
-        -command [list ::listing::Step $w 1]
+        -command [list ::vost::listing::Step $w 1]
     ttk::button $w.head.print -text "Print..." \
-        -command [list ::listing::Print $w]
+        -command [list ::vost::listing::Print $w]
     grid $w.head.title -row 0 -column 0 -sticky w
     grid $w.head.sub -row 1 -column 0 -sticky w
     grid $w.head.prev -row 0 -column 2 -rowspan 2 -padx {0 2}
@@ -178,56 +178,56 @@ proc ::listing::Make {kind start finish} {
     pack $w.body -side top -fill both -expand 1
 
     bind $w <Escape> [list destroy $w]
-    bind $w <Key-Prior> [list ::listing::Step $w -1]
-    bind $w <Key-Next> [list ::listing::Step $w 1]
+    bind $w <Key-Prior> [list ::vost::listing::Step $w -1]
+    bind $w <Key-Next> [list ::vost::listing::Step $w 1]
     bind $w <Key-Up> [list $w.body.t yview scroll -1 units]
     bind $w <Key-Down> [list $w.body.t yview scroll 1 units]
-    bind $w <Destroy> [list ::listing::Forget $w %W]
+    bind $w <Destroy> [list ::vost::listing::Forget $w %W]
     Show $w $start $finish
     wm geometry $w 620x560
     wm deiconify $w
     return $w
 }
 
-# listing::ConfigureTags --
+# vost::listing::ConfigureTags --
 #   The looks of a listing's text, from the option database.
 # Arguments:
 #   w   the window
 #   t   its text widget
 # Results:
 #   None.
-proc ::listing::ConfigureTags {w t} {
+proc ::vost::listing::ConfigureTags {w t} {
     set base [$t cget -font]
     set size [font actual $base -size]
     set family [font actual $base -family]
     set bold [list $family $size bold]
-    set indent [xres::get $w textIndent 170]
+    set indent [vost::xres::get $w textIndent 170]
     if {![string is integer -strict $indent] || $indent < 20} {
         set indent 170
     }
     $t configure -tabs [list 14 $indent]
-    $t tag configure date -font [xres::font $w dateFont $bold] \
-        -foreground [xres::color $w dateForeground [theme::color text]] \
+    $t tag configure date -font [vost::xres::font $w dateFont $bold] \
+        -foreground [vost::xres::color $w dateForeground [vost::theme::color text]] \
         -spacing1 14 -spacing3 4
     $t tag configure first -spacing1 2
     $t tag configure when -foreground \
-        [xres::color $w timeForeground [theme::color muted]]
-    $t tag configure note -foreground [xres::color $w mutedForeground [theme::color muted]]
+        [vost::xres::color $w timeForeground [vost::theme::color muted]]
+    $t tag configure note -foreground [vost::xres::color $w mutedForeground [vost::theme::color muted]]
     $t tag configure early -foreground \
-        [xres::color $w earlyForeground [theme::color dirty]]
+        [vost::xres::color $w earlyForeground [vost::theme::color dirty]]
     $t tag configure rel -foreground \
-        [xres::color $w todayForeground [theme::color accent]]
-    $t tag configure done -foreground [xres::color $w doneForeground [theme::color faint]] \
+        [vost::xres::color $w todayForeground [vost::theme::color accent]]
+    $t tag configure done -foreground [vost::xres::color $w doneForeground [vost::theme::color faint]] \
         -overstrike 1
-    $t tag configure from -foreground [xres::color $w mutedForeground [theme::color muted]]
+    $t tag configure from -foreground [vost::xres::color $w mutedForeground [vost::theme::color muted]]
     $t tag configure entry -lmargin2 $indent -spacing3 3
     $t tag configure hover -background \
-        [xres::color $w hoverBackground [theme::color hover]]
-    $t tag configure empty -foreground [theme::color muted] -spacing1 20
+        [vost::xres::color $w hoverBackground [vost::theme::color hover]]
+    $t tag configure empty -foreground [vost::theme::color muted] -spacing1 20
     return
 }
 
-# listing::Show --
+# vost::listing::Show --
 #   Lists a range in a window.
 # Arguments:
 #   w       the window
@@ -235,7 +235,7 @@ proc ::listing::ConfigureTags {w t} {
 #   finish  the last day
 # Results:
 #   None.
-proc ::listing::Show {w start finish} {
+proc ::vost::listing::Show {w start finish} {
     variable Priv
     set Priv($w,start) $start
     set Priv($w,finish) $finish
@@ -243,7 +243,7 @@ proc ::listing::Show {w start finish} {
     return
 }
 
-# listing::Step --
+# vost::listing::Step --
 #   Moves a window's range back or forward by its own length: a day, a
 #   week, a month, a year, or as many days as a chosen range holds.
 # Arguments:
@@ -251,7 +251,7 @@ proc ::listing::Show {w start finish} {
 #   n       -1 back, 1 forward
 # Results:
 #   None.
-proc ::listing::Step {w n} {
+proc ::vost::listing::Step {w n} {
     variable Priv
     set start $Priv($w,start)
     set finish $Priv($w,finish)
@@ -262,18 +262,18 @@ proc ::listing::Step {w n} {
             set finish [expr {$finish + $n * $len}]
         }
         month {
-            set first [fmt::addMonths $start $n]
+            set first [vost::fmt::addMonths $start $n]
             if {$first eq ""} {
                 return
             }
-            lassign [listfmt::range month $first] start finish
+            lassign [vost::listfmt::range month $first] start finish
         }
         year {
-            set first [fmt::addMonths $start [expr {12 * $n}]]
+            set first [vost::fmt::addMonths $start [expr {12 * $n}]]
             if {$first eq ""} {
                 return
             }
-            lassign [listfmt::range year $first] start finish
+            lassign [vost::listfmt::range year $first] start finish
         }
     }
     if {$start < [::date first] || $finish > [::date last]} {
@@ -283,29 +283,29 @@ proc ::listing::Step {w n} {
     return
 }
 
-# listing::Title --
+# vost::listing::Title --
 #   A window's heading and the dates under it.
 # Arguments:
 #   w       the window
 # Results:
 #   A list: title, subtitle.
-proc ::listing::Title {w} {
+proc ::vost::listing::Title {w} {
     variable Priv
     set start $Priv($w,start)
     set finish $Priv($w,finish)
     set today [::date today]
-    set span "[fmt::date $start medium] \u2013 [fmt::date $finish medium]"
+    set span "[vost::fmt::date $start medium] \u2013 [vost::fmt::date $finish medium]"
     switch -- $Priv($w,kind) {
         today {
-            set title [expr {$start == $today ? "Today" : [fmt::date $start daymonth]}]
-            return [list $title [fmt::date $start long]]
+            set title [expr {$start == $today ? "Today" : [vost::fmt::date $start daymonth]}]
+            return [list $title [vost::fmt::date $start long]]
         }
         week {
             set title [expr {$start == $today ? "Next 7 Days" : "7 Days"}]
             return [list $title $span]
         }
         month {
-            return [list [fmt::date $start month] $span]
+            return [list [vost::fmt::date $start month] $span]
         }
         year {
             return [list [::date year $start] $span]
@@ -316,14 +316,14 @@ proc ::listing::Title {w} {
     }
 }
 
-# listing::refresh --
+# vost::listing::refresh --
 #   Lists a window's range anew from the calendar, keeping the scroll
 #   position.
 # Arguments:
 #   w       the window
 # Results:
 #   None.
-proc ::listing::refresh {w} {
+proc ::vost::listing::refresh {w} {
     variable Priv
     if {![winfo exists $w] || ![info exists Priv($w,kind)]} {
         return
@@ -333,10 +333,10 @@ proc ::listing::refresh {w} {
     $w.head.title configure -text $title
     $w.head.sub configure -text $sub
     wm title $w "Listing: $title"
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set entries {}
     if {$cal ne ""} {
-        set entries [listfmt::entries $cal $Priv($w,start) $Priv($w,finish) 1]
+        set entries [vost::listfmt::entries $cal $Priv($w,start) $Priv($w,finish) 1]
     }
     set Priv($w,entries) $entries
     set t $w.body.t
@@ -348,12 +348,12 @@ proc ::listing::refresh {w} {
             $t tag delete $tag
         }
     }
-    set ampm [fmt::useAmPm]
+    set ampm [vost::fmt::useAmPm]
     set today [::date today]
     set n 0
-    foreach g [listfmt::groups $entries] {
+    foreach g [vost::listfmt::groups $entries] {
         lassign $g d list
-        $t insert end [fmt::date $d long] date
+        $t insert end [vost::fmt::date $d long] date
         set note ""
         if {$d == $today} {
             set note "today"
@@ -377,7 +377,7 @@ proc ::listing::refresh {w} {
             set firstOfDay 0
             $t tag bind $tag <Enter> [list $t tag add hover $tag.first $tag.last]
             $t tag bind $tag <Leave> [list $t tag remove hover 1.0 end]
-            $t tag bind $tag <ButtonRelease-1> [list ::listing::Choose $w $n]
+            $t tag bind $tag <ButtonRelease-1> [list ::vost::listing::Choose $w $n]
             incr n
         }
     }
@@ -391,7 +391,7 @@ proc ::listing::refresh {w} {
     return
 }
 
-# listing::InsertEntry --
+# vost::listing::InsertEntry --
 #   One entry of a listing: the time (or "all day"), the todo mark, the
 #   text, and the calendar it comes from when that is an included one.
 # Arguments:
@@ -402,12 +402,12 @@ proc ::listing::refresh {w} {
 #   firstOfDay  1 for the first entry under a date heading
 # Results:
 #   None.
-proc ::listing::InsertEntry {t e tag ampm firstOfDay} {
+proc ::vost::listing::InsertEntry {t e tag ampm firstOfDay} {
     set tags [list entry $tag]
     if {$firstOfDay} {
         lappend tags first
     }
-    set when [listfmt::when $e $ampm]
+    set when [vost::listfmt::when $e $ampm]
     if {$when eq ""} {
         $t insert end "\tall day\t" [concat $tags note]
     } else {
@@ -420,15 +420,15 @@ proc ::listing::InsertEntry {t e tag ampm firstOfDay} {
     if {[dict get $e done]} {
         lappend textTags done
     }
-    $t insert end [join [listfmt::textLines [dict get $e text]] "\n\t\t"] $textTags
+    $t insert end [join [vost::listfmt::textLines [dict get $e text]] "\n\t\t"] $textTags
     if {[dict get $e included]} {
-        $t insert end "   [files::displayName [dict get $e file]]" [concat $tags from]
+        $t insert end "   [vost::files::displayName [dict get $e file]]" [concat $tags from]
     }
     $t insert end \n $tags
     return
 }
 
-# listing::Choose --
+# vost::listing::Choose --
 #   A click on an entry: the main window shows its day with the item
 #   selected.
 # Arguments:
@@ -436,7 +436,7 @@ proc ::listing::InsertEntry {t e tag ampm firstOfDay} {
 #   n       the entry's number
 # Results:
 #   None.
-proc ::listing::Choose {w n} {
+proc ::vost::listing::Choose {w n} {
     variable Priv
     set e [lindex $Priv($w,entries) $n]
     if {$e eq ""} {
@@ -446,20 +446,20 @@ proc ::listing::Choose {w n} {
     return
 }
 
-# listing::showOccurrence --
+# vost::listing::showOccurrence --
 #   Shows a day in the main window and selects an item on it.
 # Arguments:
 #   item    the item's handle ("" for none)
 #   d       the day
 # Results:
 #   None.
-proc ::listing::showOccurrence {item d} {
-    mainwin::setDate $d
+proc ::vost::listing::showOccurrence {item d} {
+    vost::mainwin::setDate $d
     if {[winfo exists .body.day]} {
         update idletasks
         if {$item ne "" && [llength [info commands $item]]} {
-            catch {dayview::refresh .body.day}
-            catch {dayview::select .body.day $item}
+            catch {vost::dayview::refresh .body.day}
+            catch {vost::dayview::select .body.day $item}
         }
     }
     if {[winfo exists .]} {
@@ -469,25 +469,25 @@ proc ::listing::showOccurrence {item d} {
     return
 }
 
-# listing::Print --
+# vost::listing::Print --
 #   Opens the print dialog for the window's days.
 # Arguments:
 #   w       the window
 # Results:
 #   None.
-proc ::listing::Print {w} {
+proc ::vost::listing::Print {w} {
     variable Priv
-    printdlg::open range $Priv($w,start) $Priv($w,finish)
+    vost::printdlg::open range $Priv($w,start) $Priv($w,finish)
     return
 }
 
-# listing::refreshAll --
+# vost::listing::refreshAll --
 #   Redraws every listing window (for changes that fire no notification).
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::listing::refreshAll {} {
+proc ::vost::listing::refreshAll {} {
     variable Priv
     foreach w $Priv(windows) {
         Schedule $w
@@ -495,24 +495,24 @@ proc ::listing::refreshAll {} {
     return
 }
 
-# listing::windows --
+# vost::listing::windows --
 #   The open listing windows.
 # Arguments:
 #   none
 # Results:
 #   A list of path names.
-proc ::listing::windows {} {
+proc ::vost::listing::windows {} {
     variable Priv
     return $Priv(windows)
 }
 
-# listing::entriesShown --
+# vost::listing::entriesShown --
 #   What a listing window shows.
 # Arguments:
 #   w       the window
 # Results:
 #   A list of pairs: day number and item text, in the order shown.
-proc ::listing::entriesShown {w} {
+proc ::vost::listing::entriesShown {w} {
     variable Priv
     set result {}
     foreach e $Priv($w,entries) {
@@ -521,58 +521,58 @@ proc ::listing::entriesShown {w} {
     return $result
 }
 
-# listing::Listen --
+# vost::listing::Listen --
 #   Registers the change listeners once.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::listing::Listen {} {
+proc ::vost::listing::Listen {} {
     variable Priv
     if {$Priv(listening)} {
         return
     }
     set Priv(listening) 1
     foreach event {flush add change text delete option} {
-        trigger on $event ::listing::OnChange
+        trigger on $event ::vost::listing::OnChange
     }
     return
 }
 
-# listing::OnChange --
+# vost::listing::OnChange --
 #   Change listener: every listing is redrawn once the change is done.
 # Arguments:
 #   args    the event and the item's handle
 # Results:
 #   None.
-proc ::listing::OnChange {args} {
+proc ::vost::listing::OnChange {args} {
     refreshAll
     return
 }
 
-# listing::Schedule --
+# vost::listing::Schedule --
 #   Redraws a window when the event loop is idle.
 # Arguments:
 #   w       the window
 # Results:
 #   None.
-proc ::listing::Schedule {w} {
+proc ::vost::listing::Schedule {w} {
     variable Priv
     if {[info exists Priv($w,pending)] && !$Priv($w,pending)} {
         set Priv($w,pending) 1
-        after idle [list ::listing::refresh $w]
+        after idle [list ::vost::listing::refresh $w]
     }
     return
 }
 
-# listing::Forget --
+# vost::listing::Forget --
 #   Drops the state of a closed window.
 # Arguments:
 #   w       the window
 #   what    the window being destroyed (the binding also sees children)
 # Results:
 #   None.
-proc ::listing::Forget {w what} {
+proc ::vost::listing::Forget {w what} {
     variable Priv
     if {$what ne $w} {
         return

@@ -13,25 +13,25 @@
 #   None.
 proc vost_tk_script {} {
     global vost argv
-    extras::beforeWindows $argv
-    mainwin::create
-    set msg [files::openMain $vost(calendar)]
-    mainwin::refresh
+    vost::extras::beforeWindows $argv
+    vost::mainwin::create
+    set msg [vost::files::openMain $vost(calendar)]
+    vost::mainwin::refresh
     if {[info exists vost(iconic)] && $vost(iconic)} {
         wm iconify .
     }
     if {$msg ne ""} {
-        set name [files::displayName $vost(calendar)]
-        mainwin::status "Could not read the calendar: [lindex [split $msg \n] 0]" error
+        set name [vost::files::displayName $vost(calendar)]
+        vost::mainwin::status "Could not read the calendar: [lindex [split $msg \n] 0]" error
         # Unattended runs (VOST_NO_DIALOGS) get the status line only.
         if {[info exists ::env(VOST_NO_DIALOGS)]} {
             return
         }
-        after idle [list dialog::message . "Could not read calendar" \
+        after idle [list vost::dialog::message . "Could not read calendar" \
             "Could not read the calendar $name." \
             "$msg\n\nNothing is shown and nothing will be written to the file. Fix the file, then choose File \u25b8 Reread." \
             error]
     }
-    extras::afterWindows
+    vost::extras::afterWindows
     return
 }

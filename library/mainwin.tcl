@@ -1,8 +1,8 @@
 # The main window: the menu bar, the month grid and the calendars beside
 # the day view, the status line, the title, and the keyboard. Other parts of
-# the library add their own menus with mainwin::menu.
+# the library add their own menus with vost::mainwin::menu.
 
-namespace eval ::mainwin {
+namespace eval ::vost::mainwin {
     namespace export create menu status updateTitle date setDate refresh
 
     # Priv --
@@ -25,30 +25,30 @@ namespace eval ::mainwin {
     }
 }
 
-# mainwin::create --
+# vost::mainwin::create --
 #   Builds the main window on ".".
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::create {} {
+proc ::vost::mainwin::create {} {
     variable Priv
     global vost
     if {$Priv(built)} {
         return
     }
     set Priv(built) 1
-    theme::init
+    vost::theme::init
     wm title . "Vost"
-    catch {wm iconbitmap . [theme::bitmap vost_icon]}
+    catch {wm iconbitmap . [vost::theme::bitmap vost_icon]}
     catch {wm iconname . Vost}
-    wm minsize . [theme::px 720] [theme::px 520]
+    wm minsize . [vost::theme::px 720] [vost::theme::px 520]
     if {[info exists vost(geometry)] && $vost(geometry) ne ""} {
         catch {wm geometry . $vost(geometry)}
     } else {
-        wm geometry . [theme::px 1000]x[theme::px 680]
+        wm geometry . [vost::theme::px 1000]x[vost::theme::px 680]
     }
-    wm protocol . WM_DELETE_WINDOW ::files::quit
+    wm protocol . WM_DELETE_WINDOW ::vost::files::quit
 
     MenuBar
     foreach name {file edit item repeat} {
@@ -57,11 +57,11 @@ proc ::mainwin::create {} {
     FillFileMenu [menu file]
     FillEditMenu [menu edit]
     FillItemMenu [menu item]
-    repeat::fillMenu [menu repeat]
+    vost::repeat::fillMenu [menu repeat]
 
     ttk::frame .body
     ttk::frame .body.side -padding {14 12 10 12}
-    monthgrid::create .body.side.month -command ::mainwin::setDate
+    vost::monthgrid::create .body.side.month -command ::vost::mainwin::setDate
     pack .body.side.month -side top -anchor n
     ttk::label .body.side.calhead -text CALENDARS -style Small.TLabel \
         -font VostSmallBold
@@ -69,7 +69,7 @@ proc ::mainwin::create {} {
     ttk::frame .body.side.cals
     pack .body.side.cals -side top -fill x -anchor w
     ttk::separator .body.sep -orient vertical
-    dayview::create .body.day
+    vost::dayview::create .body.day
     grid .body.side -row 0 -column 0 -sticky ns
     grid .body.sep -row 0 -column 1 -sticky ns
     grid .body.day -row 0 -column 2 -sticky nsew
@@ -86,11 +86,11 @@ proc ::mainwin::create {} {
 
     Bindings
     foreach event {flush add change text delete} {
-        trigger on $event ::mainwin::OnChange
+        trigger on $event ::vost::mainwin::OnChange
     }
     bind . <FocusIn> {
         if {"%W" eq "."} {
-            after idle ::files::checkChanged
+            after idle ::vost::files::checkChanged
         }
     }
     set Priv(today) [::date today]
@@ -101,7 +101,7 @@ proc ::mainwin::create {} {
     return
 }
 
-# mainwin::menu --
+# vost::mainwin::menu --
 #   The menu of the menu bar with a given name, made on first request and
 #   put in its place among File, Edit, Item, Repeat, List, Option and Help.
 #   Other parts of the library fill List, Option and Help this way, or add
@@ -111,7 +111,7 @@ proc ::mainwin::create {} {
 #   label   the label in the menu bar; defaults to the name capitalised
 # Results:
 #   The menu's path name.
-proc ::mainwin::menu {name {label {}}} {
+proc ::vost::mainwin::menu {name {label {}}} {
     variable Priv
     set m .menubar.$name
     if {[winfo exists $m]} {
@@ -162,71 +162,71 @@ proc ::mainwin::menu {name {label {}}} {
     return $m
 }
 
-# mainwin::MenuBar --
+# vost::mainwin::MenuBar --
 #   Makes the menu bar of the main window, once.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::MenuBar {} {
+proc ::vost::mainwin::MenuBar {} {
     if {[winfo exists .menubar]} {
         return
     }
-    theme::init
-    ::menu .menubar -relief flat -borderwidth 0 -background [theme::color panel] \
+    vost::theme::init
+    ::menu .menubar -relief flat -borderwidth 0 -background [vost::theme::color panel] \
         -activeborderwidth 0
     . configure -menu .menubar
     return
 }
 
-# mainwin::FillFileMenu --
+# vost::mainwin::FillFileMenu --
 #   The File menu.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::FillFileMenu {m} {
+proc ::vost::mainwin::FillFileMenu {m} {
     $m add command -label Save -accelerator Ctrl+S -underline 0 \
-        -command ::files::save
+        -command ::vost::files::save
     $m add command -label Reread -accelerator Ctrl+R -underline 0 \
-        -command ::files::reread
+        -command ::vost::files::reread
     $m add separator
     $m add command -label "Include Calendar..." -underline 0 \
-        -command ::files::include
+        -command ::vost::files::include
     $m add command -label "Exclude Calendar..." -underline 1 \
-        -command ::files::exclude
+        -command ::vost::files::exclude
     $m add separator
     $m add command -label "Import..." -underline 1 \
-        -command ::exchange::importFile
+        -command ::vost::exchange::importFile
     $m add command -label "Export..." -underline 2 \
-        -command ::exchange::exportFile
+        -command ::vost::exchange::exportFile
     $m add separator
     $m add checkbutton -label "Save Automatically" -underline 5 \
-        -variable ::mainwin::Priv(autosave) \
-        -command {::files::setAutosave $::mainwin::Priv(autosave)}
+        -variable ::vost::mainwin::Priv(autosave) \
+        -command {::vost::files::setAutosave $::vost::mainwin::Priv(autosave)}
     $m add separator
     $m add command -label Quit -accelerator Ctrl+Q -underline 0 \
-        -command ::files::quit
-    $m configure -postcommand [list ::mainwin::PostFileMenu $m]
+        -command ::vost::files::quit
+    $m configure -postcommand [list ::vost::mainwin::PostFileMenu $m]
     return
 }
 
-# mainwin::PostFileMenu --
+# vost::mainwin::PostFileMenu --
 #   Brings the File menu's states up to date before it opens.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::PostFileMenu {m} {
+proc ::vost::mainwin::PostFileMenu {m} {
     variable Priv
-    set Priv(autosave) [files::autosave]
-    set open [expr {[files::calendar] ne ""}]
-    set writable [expr {$open && ![files::readonly]}]
+    set Priv(autosave) [vost::files::autosave]
+    set open [expr {[vost::files::calendar] ne ""}]
+    set writable [expr {$open && ![vost::files::readonly]}]
     $m entryconfigure Save -state [expr {$open ? "normal" : "disabled"}]
     $m entryconfigure "Include Calendar..." \
         -state [expr {$writable ? "normal" : "disabled"}]
     $m entryconfigure "Exclude Calendar..." \
-        -state [expr {$writable && [llength [files::includes]] ? "normal" : "disabled"}]
+        -state [expr {$writable && [llength [vost::files::includes]] ? "normal" : "disabled"}]
     $m entryconfigure "Import..." \
         -state [expr {$writable ? "normal" : "disabled"}]
     $m entryconfigure "Export..." -state [expr {$open ? "normal" : "disabled"}]
@@ -235,123 +235,123 @@ proc ::mainwin::PostFileMenu {m} {
     return
 }
 
-# mainwin::FillEditMenu --
+# vost::mainwin::FillEditMenu --
 #   The Edit menu: undo, the clipboard, quick entry and moving between days.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::FillEditMenu {m} {
+proc ::vost::mainwin::FillEditMenu {m} {
     $m add command -label Undo -accelerator Ctrl+Z -underline 0 \
-        -command ::edit::undo
+        -command ::vost::edit::undo
     $m add separator
     $m add command -label Cut -accelerator Ctrl+X -underline 2 \
-        -command ::edit::cut
+        -command ::vost::edit::cut
     $m add command -label Copy -accelerator Ctrl+C -underline 0 \
-        -command ::edit::copy
+        -command ::vost::edit::copy
     $m add command -label Paste -accelerator Ctrl+V -underline 0 \
-        -command ::edit::paste
+        -command ::vost::edit::paste
     $m add command -label Delete -accelerator Delete -underline 0 \
-        -command ::edit::delete
+        -command ::vost::edit::delete
     $m add separator
     $m add command -label "Quick Entry" -accelerator Ctrl+L -underline 0 \
-        -command {::dayview::focusQuickEntry .body.day}
+        -command {::vost::dayview::focusQuickEntry .body.day}
     $m add separator
     $m add command -label "Today" -accelerator Ctrl+T -underline 0 \
-        -command ::mainwin::today
+        -command ::vost::mainwin::today
     $m add command -label "Previous Day" -accelerator Left \
-        -command {::mainwin::moveDays -1}
+        -command {::vost::mainwin::moveDays -1}
     $m add command -label "Next Day" -accelerator Right \
-        -command {::mainwin::moveDays 1}
+        -command {::vost::mainwin::moveDays 1}
     $m add command -label "Previous Week" -accelerator Up \
-        -command {::mainwin::moveDays -7}
+        -command {::vost::mainwin::moveDays -7}
     $m add command -label "Next Week" -accelerator Down \
-        -command {::mainwin::moveDays 7}
+        -command {::vost::mainwin::moveDays 7}
     $m add command -label "Previous Month" -accelerator "Page Up" \
-        -command {::mainwin::moveMonths -1}
+        -command {::vost::mainwin::moveMonths -1}
     $m add command -label "Next Month" -accelerator "Page Down" \
-        -command {::mainwin::moveMonths 1}
+        -command {::vost::mainwin::moveMonths 1}
     $m add command -label "Previous Year" -accelerator "Shift+Page Up" \
-        -command {::mainwin::moveMonths -12}
+        -command {::vost::mainwin::moveMonths -12}
     $m add command -label "Next Year" -accelerator "Shift+Page Down" \
-        -command {::mainwin::moveMonths 12}
-    $m configure -postcommand [list ::mainwin::PostEditMenu $m]
+        -command {::vost::mainwin::moveMonths 12}
+    $m configure -postcommand [list ::vost::mainwin::PostEditMenu $m]
     return
 }
 
-# mainwin::PostEditMenu --
+# vost::mainwin::PostEditMenu --
 #   Brings the Edit menu's labels and states up to date before it opens.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::PostEditMenu {m} {
-    set label [edit::undoLabel]
+proc ::vost::mainwin::PostEditMenu {m} {
+    set label [vost::edit::undoLabel]
     if {$label eq ""} {
         $m entryconfigure 0 -label Undo -state disabled
     } else {
         $m entryconfigure 0 -label "Undo $label" -state normal
     }
-    set item [dayview::selection .body.day]
+    set item [vost::dayview::selection .body.day]
     set has [expr {$item ne "" ? "normal" : "disabled"}]
     $m entryconfigure Cut -state $has
     $m entryconfigure Copy -state $has
     $m entryconfigure Delete -state $has
-    $m entryconfigure Paste -state [expr {[edit::canPaste] ? "normal" : "disabled"}]
+    $m entryconfigure Paste -state [expr {[vost::edit::canPaste] ? "normal" : "disabled"}]
     return
 }
 
-# mainwin::FillItemMenu --
+# vost::mainwin::FillItemMenu --
 #   The Item menu: making, editing and marking items.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::FillItemMenu {m} {
+proc ::vost::mainwin::FillItemMenu {m} {
     $m add command -label "New Notice" -accelerator Ctrl+N -underline 4 \
-        -command ::edit::newNotice
+        -command ::vost::edit::newNotice
     $m add command -label "New Appointment" -accelerator Ctrl+A -underline 4 \
-        -command ::edit::newAppointment
+        -command ::vost::edit::newAppointment
     $m add separator
     $m add command -label "Edit Text" -accelerator Return -underline 0 \
-        -command {::dayview::editSelected .body.day}
+        -command {::vost::dayview::editSelected .body.day}
     $m add command -label "Properties..." -accelerator Ctrl+E -underline 0 \
-        -command ::itemedit::propertiesOfSelection
+        -command ::vost::itemedit::propertiesOfSelection
     $m add separator
     $m add checkbutton -label "Todo" -underline 0 \
-        -variable ::mainwin::Priv(todo) \
-        -command {::edit::setTodo [::dayview::selection .body.day] $::mainwin::Priv(todo)}
+        -variable ::vost::mainwin::Priv(todo) \
+        -command {::vost::edit::setTodo [::vost::dayview::selection .body.day] $::vost::mainwin::Priv(todo)}
     $m add checkbutton -label "Done" -accelerator Space -underline 1 \
-        -variable ::mainwin::Priv(done) \
-        -command {::edit::setDone [::dayview::selection .body.day] $::mainwin::Priv(done)}
+        -variable ::vost::mainwin::Priv(done) \
+        -command {::vost::edit::setDone [::vost::dayview::selection .body.day] $::vost::mainwin::Priv(done)}
     ::menu $m.hilite -tearoff 0
     foreach mode {always never expire holiday} label {
         "Always" "Never" "Until It Is Past" "As Holiday"
     } {
         $m.hilite add radiobutton -label $label -value $mode \
-            -variable ::mainwin::Priv(hilite) \
-            -command [list ::mainwin::SetHilite $mode]
+            -variable ::vost::mainwin::Priv(hilite) \
+            -command [list ::vost::mainwin::SetHilite $mode]
     }
     $m add cascade -label "Highlight in Month" -underline 0 -menu $m.hilite
     $m add separator
     $m add command -label "Delete" -accelerator Delete -underline 0 \
-        -command ::edit::delete
+        -command ::vost::edit::delete
     $m add command -label "Hide" -underline 0 \
-        -command {::files::hide [::dayview::selection .body.day]}
-    $m configure -postcommand [list ::mainwin::PostItemMenu $m]
+        -command {::vost::files::hide [::vost::dayview::selection .body.day]}
+    $m configure -postcommand [list ::vost::mainwin::PostItemMenu $m]
     return
 }
 
-# mainwin::PostItemMenu --
+# vost::mainwin::PostItemMenu --
 #   Brings the Item menu's states up to date before it opens.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::mainwin::PostItemMenu {m} {
+proc ::vost::mainwin::PostItemMenu {m} {
     variable Priv
-    set item [dayview::selection .body.day]
-    set canNew [expr {[files::calendar] ne "" && ![files::readonly]}]
+    set item [vost::dayview::selection .body.day]
+    set canNew [expr {[vost::files::calendar] ne "" && ![vost::files::readonly]}]
     $m entryconfigure "New Notice" -state [expr {$canNew ? "normal" : "disabled"}]
     $m entryconfigure "New Appointment" -state [expr {$canNew ? "normal" : "disabled"}]
     set has [expr {$item ne "" ? "normal" : "disabled"}]
@@ -364,7 +364,7 @@ proc ::mainwin::PostItemMenu {m} {
         set Priv(done) [$item is_done]
         set Priv(hilite) [$item hilite]
         if {![catch {$item calendar} file]} {
-            set included [expr {[files::fileIndex $file] > 0}]
+            set included [expr {[vost::files::fileIndex $file] > 0}]
         }
     }
     $m entryconfigure Done \
@@ -373,28 +373,28 @@ proc ::mainwin::PostItemMenu {m} {
     return
 }
 
-# mainwin::SetHilite --
+# vost::mainwin::SetHilite --
 #   The Highlight in Month entries.
 # Arguments:
 #   mode    the highlight mode
 # Results:
 #   None.
-proc ::mainwin::SetHilite {mode} {
-    set item [dayview::selection .body.day]
+proc ::vost::mainwin::SetHilite {mode} {
+    set item [vost::dayview::selection .body.day]
     if {$item ne ""} {
-        edit::setHilite $item $mode
+        vost::edit::setHilite $item $mode
     }
     return
 }
 
-# mainwin::Bindings --
+# vost::mainwin::Bindings --
 #   The keyboard of the main window. Keys that also move or edit inside an
 #   entry are left to the entry while it has the focus.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::Bindings {} {
+proc ::vost::mainwin::Bindings {} {
     foreach {seq action} {
         <Control-s> save
         <Control-q> quit
@@ -423,19 +423,19 @@ proc ::mainwin::Bindings {} {
         <Key-Home> today
         <Key-Escape> unselect
     } {
-        bind . $seq [list ::mainwin::Key $action %W]
+        bind . $seq [list ::vost::mainwin::Key $action %W]
     }
     return
 }
 
-# mainwin::Key --
+# vost::mainwin::Key --
 #   Carries out a key of the main window.
 # Arguments:
 #   action  what the key does
 #   w       the window the key was pressed in
 # Results:
 #   None.
-proc ::mainwin::Key {action w} {
+proc ::vost::mainwin::Key {action w} {
     if {[winfo toplevel $w] ne "."} {
         return
     }
@@ -445,25 +445,25 @@ proc ::mainwin::Key {action w} {
     if {$inEntry && $action ni {save quit}} {
         return
     }
-    set item [dayview::selection .body.day]
+    set item [vost::dayview::selection .body.day]
     switch -- $action {
-        save {files::save}
-        quit {files::quit}
-        reread {files::reread}
-        undo {edit::undo}
-        cut {edit::cut}
-        copy {edit::copy}
-        paste {edit::paste}
-        newNotice {edit::newNotice}
-        newAppointment {edit::newAppointment}
-        properties {itemedit::propertiesOfSelection}
+        save {vost::files::save}
+        quit {vost::files::quit}
+        reread {vost::files::reread}
+        undo {vost::edit::undo}
+        cut {vost::edit::cut}
+        copy {vost::edit::copy}
+        paste {vost::edit::paste}
+        newNotice {vost::edit::newNotice}
+        newAppointment {vost::edit::newAppointment}
+        properties {vost::itemedit::propertiesOfSelection}
         today {today}
-        quickEntry {dayview::focusQuickEntry .body.day}
-        delete {edit::delete}
-        editText {dayview::editSelected .body.day}
+        quickEntry {vost::dayview::focusQuickEntry .body.day}
+        delete {vost::edit::delete}
+        editText {vost::dayview::editSelected .body.day}
         toggleDone {
             if {$item ne "" && [$item todo]} {
-                edit::setDone $item [expr {![$item is_done]}]
+                vost::edit::setDone $item [expr {![$item is_done]}]
             }
         }
         prevDay {moveDays -1}
@@ -474,19 +474,19 @@ proc ::mainwin::Key {action w} {
         nextMonth {moveMonths 1}
         prevYear {moveMonths -12}
         nextYear {moveMonths 12}
-        unselect {dayview::select .body.day ""}
+        unselect {vost::dayview::select .body.day ""}
         default {}
     }
     return
 }
 
-# mainwin::date --
+# vost::mainwin::date --
 #   The selected day.
 # Arguments:
 #   none
 # Results:
 #   A day number.
-proc ::mainwin::date {} {
+proc ::vost::mainwin::date {} {
     variable Priv
     if {$Priv(date) eq ""} {
         set Priv(date) [::date today]
@@ -494,69 +494,69 @@ proc ::mainwin::date {} {
     return $Priv(date)
 }
 
-# mainwin::setDate --
+# vost::mainwin::setDate --
 #   Selects a day: the month grid and the day view follow.
 # Arguments:
 #   d   a day number; it is kept within the dates the calendar knows
 # Results:
 #   None.
-proc ::mainwin::setDate {d} {
+proc ::vost::mainwin::setDate {d} {
     variable Priv
     set d [expr {max([::date first], min([::date last], $d))}]
     set Priv(date) $d
     if {!$Priv(built)} {
         return
     }
-    monthgrid::show .body.side.month $d
-    dayview::show .body.day $d
+    vost::monthgrid::show .body.side.month $d
+    vost::dayview::show .body.day $d
     return
 }
 
-# mainwin::today --
+# vost::mainwin::today --
 #   Selects today.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::today {} {
+proc ::vost::mainwin::today {} {
     setDate [::date today]
     return
 }
 
-# mainwin::moveDays --
+# vost::mainwin::moveDays --
 #   Moves the selected day.
 # Arguments:
 #   n   days forward (negative: back)
 # Results:
 #   None.
-proc ::mainwin::moveDays {n} {
+proc ::vost::mainwin::moveDays {n} {
     setDate [expr {[date] + $n}]
     return
 }
 
-# mainwin::moveMonths --
+# vost::mainwin::moveMonths --
 #   Moves the selected day by whole months, keeping the day of the month
 #   where the new month has it and taking the month's last day otherwise.
 # Arguments:
 #   n   months forward (negative: back)
 # Results:
 #   None.
-proc ::mainwin::moveMonths {n} {
-    set d [fmt::addMonths [date] $n]
+proc ::vost::mainwin::moveMonths {n} {
+    set d [vost::fmt::addMonths [date] $n]
     if {$d ne ""} {
         setDate $d
     }
     return
 }
 
-# mainwin::status --
+# vost::mainwin::status --
 #   Shows a message on the status line.
 # Arguments:
 #   text    the message
 #   kind    info or error
 # Results:
 #   None.
-proc ::mainwin::status {text {kind info}} {
+proc ::vost::mainwin::status {text {kind info}} {
     variable Priv
     if {![winfo exists .status.msg]} {
         return
@@ -567,43 +567,43 @@ proc ::mainwin::status {text {kind info}} {
     return
 }
 
-# mainwin::statusText --
+# vost::mainwin::statusText --
 #   The message on the status line.
 # Arguments:
 #   none
 # Results:
 #   The text.
-proc ::mainwin::statusText {} {
+proc ::vost::mainwin::statusText {} {
     if {![winfo exists .status.msg]} {
         return ""
     }
     return [.status.msg cget -text]
 }
 
-# mainwin::updateTitle --
+# vost::mainwin::updateTitle --
 #   The title names the calendar file and says whether it has unsaved
 #   changes or cannot be changed; the status line's right end repeats it.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::updateTitle {} {
+proc ::vost::mainwin::updateTitle {} {
     variable Priv
     if {!$Priv(built)} {
         return
     }
-    set file [files::mainFile]
+    set file [vost::files::mainFile]
     set name ""
     if {$file ne ""} {
-        set name [files::displayName $file]
+        set name [vost::files::displayName $file]
         set dir [file dirname $file]
         if {$dir ne "."} {
             append name " ([file nativename $dir])"
         }
     }
-    set open [expr {[files::calendar] ne ""}]
-    set dirty [expr {$open && [files::dirty]}]
-    set ro [expr {$open && [files::readonly]}]
+    set open [expr {[vost::files::calendar] ne ""}]
+    set dirty [expr {$open && [vost::files::dirty]}]
+    set ro [expr {$open && [vost::files::readonly]}]
     # Unsaved changes are marked with a star before the file name.
     set title Vost
     if {$name ne ""} {
@@ -635,14 +635,14 @@ proc ::mainwin::updateTitle {} {
     return
 }
 
-# mainwin::refresh --
+# vost::mainwin::refresh --
 #   Redraws the month grid, the day view and the list of calendars, for
 #   changes that fire no notification (options).
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::refresh {} {
+proc ::vost::mainwin::refresh {} {
     variable Priv
     if {!$Priv(built)} {
         return
@@ -653,29 +653,29 @@ proc ::mainwin::refresh {} {
     return
 }
 
-# mainwin::OnChange --
+# vost::mainwin::OnChange --
 #   Change listener: keeps the title and the list of calendars current.
 # Arguments:
 #   event   the change
 #   args    the item's handle, for item changes
 # Results:
 #   None.
-proc ::mainwin::OnChange {event args} {
+proc ::vost::mainwin::OnChange {event args} {
     if {$event eq "flush"} {
-        after idle ::mainwin::RefreshCalendars
+        after idle ::vost::mainwin::RefreshCalendars
     }
-    after idle ::mainwin::updateTitle
+    after idle ::vost::mainwin::updateTitle
     return
 }
 
-# mainwin::RefreshCalendars --
+# vost::mainwin::RefreshCalendars --
 #   The list of open calendars beside the month grid, each with the colour
 #   of its items.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::RefreshCalendars {} {
+proc ::vost::mainwin::RefreshCalendars {} {
     variable Priv
     if {!$Priv(built)} {
         return
@@ -684,9 +684,9 @@ proc ::mainwin::RefreshCalendars {} {
     foreach w [winfo children $f] {
         destroy $w
     }
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal eq ""} {
-        set msg [files::openError]
+        set msg [vost::files::openError]
         if {$msg eq ""} {
             set msg "No calendar open"
         }
@@ -695,16 +695,16 @@ proc ::mainwin::RefreshCalendars {} {
         grid $f.none -row 0 -column 0 -columnspan 2 -sticky w
         return
     }
-    set files [linsert [files::includes] 0 [$cal main]]
+    set files [linsert [vost::files::includes] 0 [$cal main]]
     set row 0
     foreach file $files {
-        set stripe [lindex [theme::calendarColors $row] 1]
-        canvas $f.sw$row -width 12 -height 12 -background [theme::color window]
+        set stripe [lindex [vost::theme::calendarColors $row] 1]
+        canvas $f.sw$row -width 12 -height 12 -background [vost::theme::color window]
         $f.sw$row create oval 1 1 11 11 -fill $stripe -outline $stripe
-        set label [files::displayName $file]
+        set label [vost::files::displayName $file]
         set note ""
         if {$row == 0} {
-            if {[files::readonly]} {
+            if {[vost::files::readonly]} {
                 set note "read-only"
             }
         } else {
@@ -720,14 +720,14 @@ proc ::mainwin::RefreshCalendars {} {
     return
 }
 
-# mainwin::Tick --
+# vost::mainwin::Tick --
 #   Once a minute: moves the windows on when the day changes at midnight and
 #   keeps the time marker of today's timeline current.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::mainwin::Tick {} {
+proc ::vost::mainwin::Tick {} {
     variable Priv
     set today [::date today]
     if {$today != $Priv(today)} {
@@ -739,8 +739,8 @@ proc ::mainwin::Tick {} {
             setDate [date]
         }
     } else {
-        dayview::tick .body.day
+        vost::dayview::tick .body.day
     }
-    set Priv(tickId) [after 60000 ::mainwin::Tick]
+    set Priv(tickId) [after 60000 ::vost::mainwin::Tick]
     return
 }

@@ -4,7 +4,7 @@
 # the neighbouring months are shown greyed in the empty slots. Days with
 # items are marked by their highlight mode, today and the selected day too.
 
-namespace eval ::monthgrid {
+namespace eval ::vost::monthgrid {
     namespace export create show refresh
 
     # Priv (per grid, keyed by "path,field") --
@@ -30,14 +30,14 @@ namespace eval ::monthgrid {
     }
 }
 
-# monthgrid::create --
+# vost::monthgrid::create --
 #   Builds a month grid.
 # Arguments:
 #   path    the widget path to create (a ttk::frame)
 #   args    -command cmd: called with a day number when a day is chosen
 # Results:
 #   The path.
-proc ::monthgrid::create {path args} {
+proc ::vost::monthgrid::create {path args} {
     variable Priv
     set Priv($path,cmd) {}
     foreach {opt value} $args {
@@ -50,9 +50,9 @@ proc ::monthgrid::create {path args} {
             }
         }
     }
-    set Priv(cellW) [theme::px 36]
-    set Priv(cellH) [theme::px 31]
-    set Priv(headH) [theme::px 24]
+    set Priv(cellW) [vost::theme::px 36]
+    set Priv(cellH) [vost::theme::px 31]
+    set Priv(headH) [vost::theme::px 24]
     set Priv($path,date) ""
     set Priv($path,pending) 0
     set Priv($path,marks) {}
@@ -61,20 +61,20 @@ proc ::monthgrid::create {path args} {
     ttk::frame $path
     set h $path.head
     ttk::frame $h
-    set bg [theme::color window]
+    set bg [vost::theme::color window]
     foreach {name bitmap step tip} {
         prevYear double_left -12 "Previous year"
         prevMonth single_left -1 "Previous month"
         nextMonth single_right 1 "Next month"
         nextYear double_right 12 "Next year"
     } {
-        button $h.$name -bitmap [theme::bitmap $bitmap] -relief flat \
+        button $h.$name -bitmap [vost::theme::bitmap $bitmap] -relief flat \
             -overrelief flat -borderwidth 0 -highlightthickness 0 \
-            -background $bg -activebackground [theme::color hover] \
-            -foreground [theme::color muted] \
-            -activeforeground [theme::color text] -padx 4 -pady 4 \
+            -background $bg -activebackground [vost::theme::color hover] \
+            -foreground [vost::theme::color muted] \
+            -activeforeground [vost::theme::color text] -padx 4 -pady 4 \
             -cursor hand2 \
-            -command [list ::monthgrid::Step $path $step]
+            -command [list ::vost::monthgrid::Step $path $step]
         set Priv($path,tip,$name) $tip
     }
     ttk::label $h.title -style Month.TLabel -anchor center -width 15
@@ -88,63 +88,63 @@ proc ::monthgrid::create {path args} {
     set top $Priv(headH)
     set c $path.c
     canvas $c -width [expr {7 * $W}] -height [expr {$top + 6 * $H + 2}] \
-        -background [theme::color window]
+        -background [vost::theme::color window]
     pack $c -side top
-    $c create rectangle -10 -10 -5 -5 -fill [theme::color hover] \
+    $c create rectangle -10 -10 -5 -5 -fill [vost::theme::color hover] \
         -outline "" -tags hover -state hidden
     for {set col 0} {$col < 7} {incr col} {
         $c create text [expr {$col * $W + $W / 2}] [expr {$top / 2}] \
-            -text "" -font VostSmallBold -fill [theme::color muted] \
+            -text "" -font VostSmallBold -fill [vost::theme::color muted] \
             -tags [list Head head$col]
     }
     $c create line 4 [expr {$top - 1}] [expr {7 * $W - 4}] [expr {$top - 1}] \
-        -fill [theme::color line]
+        -fill [vost::theme::color line]
     for {set s 1} {$s <= 42} {incr s} {
         lassign [SlotCentre $s] x y
         set x1 [expr {$x - $W / 2 + 2}]
         set y1 [expr {$y - $H / 2 + 2}]
         set x2 [expr {$x + $W / 2 - 2}]
         set y2 [expr {$y + $H / 2 - 2}]
-        RoundRect $c $x1 $y1 $x2 $y2 [theme::px 7] -fill "" -outline "" \
+        RoundRect $c $x1 $y1 $x2 $y2 [vost::theme::px 7] -fill "" -outline "" \
             -tags [list Cell bg$s]
-        set r [theme::px 12]
-        set ty [expr {$y - [theme::px 3]}]
+        set r [vost::theme::px 12]
+        set ty [expr {$y - [vost::theme::px 3]}]
         $c create oval [expr {$x - $r}] [expr {$ty - $r}] \
             [expr {$x + $r}] [expr {$ty + $r}] -fill "" -outline "" \
             -tags [list Ring ring$s]
         $c create text $x $ty -text "" -font VostDay \
-            -fill [theme::color faint] -tags [list Other o$s]
+            -fill [vost::theme::color faint] -tags [list Other o$s]
         # The day number: the tags de_monthdays relies on.
         $c create text $x $ty -text "" -font VostDay \
-            -fill [theme::color text] -tags [list Day =$s]
-        set d [theme::px 2]
-        set dy [expr {$y + [theme::px 11]}]
+            -fill [vost::theme::color text] -tags [list Day =$s]
+        set d [vost::theme::px 2]
+        set dy [expr {$y + [vost::theme::px 11]}]
         $c create oval [expr {$x - $d}] [expr {$dy - $d}] [expr {$x + $d}] \
             [expr {$dy + $d}] -fill "" -outline "" -tags [list Mark mark$s]
     }
-    bind $c <ButtonPress-1> [list ::monthgrid::Click $path %x %y]
-    bind $c <Motion> [list ::monthgrid::Hover $path %x %y]
+    bind $c <ButtonPress-1> [list ::vost::monthgrid::Click $path %x %y]
+    bind $c <Motion> [list ::vost::monthgrid::Hover $path %x %y]
     bind $c <Leave> [list $c itemconfigure hover -state hidden]
-    bind $c <MouseWheel> [list ::monthgrid::Wheel $path %D]
-    bind $c <Button-4> [list ::monthgrid::Step $path -1]
-    bind $c <Button-5> [list ::monthgrid::Step $path 1]
+    bind $c <MouseWheel> [list ::vost::monthgrid::Wheel $path %D]
+    bind $c <Button-4> [list ::vost::monthgrid::Step $path -1]
+    bind $c <Button-5> [list ::vost::monthgrid::Step $path 1]
     foreach event {flush add change text delete} {
-        trigger on $event [list ::monthgrid::OnChange $path]
+        trigger on $event [list ::vost::monthgrid::OnChange $path]
     }
-    bind $path <Destroy> [list ::monthgrid::Forget $path]
+    bind $path <Destroy> [list ::vost::monthgrid::Forget $path]
     return $path
 }
 
-# monthgrid::Forget --
+# vost::monthgrid::Forget --
 #   Drops the state of a destroyed grid.
 # Arguments:
 #   path    the grid
 # Results:
 #   None.
-proc ::monthgrid::Forget {path} {
+proc ::vost::monthgrid::Forget {path} {
     variable Priv
     foreach event {flush add change text delete} {
-        trigger off $event [list ::monthgrid::OnChange $path]
+        trigger off $event [list ::vost::monthgrid::OnChange $path]
     }
     array unset Priv $path,*
     set i [lsearch -exact $Priv(grids) $path]
@@ -154,13 +154,13 @@ proc ::monthgrid::Forget {path} {
     return
 }
 
-# monthgrid::SlotCentre --
+# vost::monthgrid::SlotCentre --
 #   The centre of a slot's cell.
 # Arguments:
 #   s   the slot, 1 to 42
 # Results:
 #   A list: x, y.
-proc ::monthgrid::SlotCentre {s} {
+proc ::vost::monthgrid::SlotCentre {s} {
     variable Priv
     set row [expr {($s - 1) / 7}]
     set col [expr {($s - 1) % 7}]
@@ -168,13 +168,13 @@ proc ::monthgrid::SlotCentre {s} {
                  [expr {$Priv(headH) + $row * $Priv(cellH) + $Priv(cellH) / 2 + 1}]]
 }
 
-# monthgrid::SlotAt --
+# vost::monthgrid::SlotAt --
 #   The slot under a point of the canvas.
 # Arguments:
 #   x, y    canvas coordinates
 # Results:
 #   The slot 1 to 42, or 0 outside the cells.
-proc ::monthgrid::SlotAt {x y} {
+proc ::vost::monthgrid::SlotAt {x y} {
     variable Priv
     set col [expr {int($x) / $Priv(cellW)}]
     set row [expr {(int($y) - $Priv(headH)) / $Priv(cellH)}]
@@ -184,7 +184,7 @@ proc ::monthgrid::SlotAt {x y} {
     return [expr {$row * 7 + $col + 1}]
 }
 
-# monthgrid::RoundRect --
+# vost::monthgrid::RoundRect --
 #   A rectangle with rounded corners, as a smoothed polygon.
 # Arguments:
 #   c                   the canvas
@@ -193,7 +193,7 @@ proc ::monthgrid::SlotAt {x y} {
 #   args                further polygon options
 # Results:
 #   The polygon's item id.
-proc ::monthgrid::RoundRect {c x1 y1 x2 y2 r args} {
+proc ::vost::monthgrid::RoundRect {c x1 y1 x2 y2 r args} {
     set r [expr {min($r, ($x2 - $x1) / 2.0, ($y2 - $y1) / 2.0)}]
     set pts [list \
         [expr {$x1 + $r}] $y1 [expr {$x2 - $r}] $y1 $x2 $y1 \
@@ -203,27 +203,27 @@ proc ::monthgrid::RoundRect {c x1 y1 x2 y2 r args} {
     return [$c create polygon $pts -smooth 1 -splinesteps 8 {*}$args]
 }
 
-# monthgrid::show --
+# vost::monthgrid::show --
 #   Shows the month of a day, with that day selected.
 # Arguments:
 #   path    the grid
 #   d       the day number
 # Results:
 #   None.
-proc ::monthgrid::show {path d} {
+proc ::vost::monthgrid::show {path d} {
     variable Priv
     set Priv($path,date) $d
     Draw $path
     return
 }
 
-# monthgrid::refresh --
+# vost::monthgrid::refresh --
 #   Redraws a grid (after changes of items or options).
 # Arguments:
 #   path    the grid
 # Results:
 #   None.
-proc ::monthgrid::refresh {path} {
+proc ::vost::monthgrid::refresh {path} {
     variable Priv
     set Priv($path,pending) 0
     if {[winfo exists $path] && $Priv($path,date) ne ""} {
@@ -232,7 +232,7 @@ proc ::monthgrid::refresh {path} {
     return
 }
 
-# monthgrid::OnChange --
+# vost::monthgrid::OnChange --
 #   Change listener: redraws the grid when the event loop is idle.
 # Arguments:
 #   path    the grid
@@ -240,37 +240,37 @@ proc ::monthgrid::refresh {path} {
 #   args    the item's handle, for item changes
 # Results:
 #   None.
-proc ::monthgrid::OnChange {path event args} {
+proc ::vost::monthgrid::OnChange {path event args} {
     variable Priv
     if {$event in {flush add change}} {
         set Priv(modes) ""
     }
     if {!$Priv($path,pending)} {
         set Priv($path,pending) 1
-        after idle [list ::monthgrid::refresh $path]
+        after idle [list ::vost::monthgrid::refresh $path]
     }
     return
 }
 
-# monthgrid::mondayFirst --
+# vost::monthgrid::mondayFirst --
 #   Whether weeks start on Monday: the calendar option MondayFirst is
 #   exactly "1", the rule de_monthdays follows.
 # Arguments:
 #   none
 # Results:
 #   1 or 0.
-proc ::monthgrid::mondayFirst {} {
-    return [expr {[files::option MondayFirst 0] eq "1"}]
+proc ::vost::monthgrid::mondayFirst {} {
+    return [expr {[vost::files::option MondayFirst 0] eq "1"}]
 }
 
-# monthgrid::slotOf --
+# vost::monthgrid::slotOf --
 #   The slot in which the shown month puts a day.
 # Arguments:
 #   path    the grid
 #   d       a day number
 # Results:
 #   The slot 1 to 42, or 0 when the day is not on the grid.
-proc ::monthgrid::slotOf {path d} {
+proc ::vost::monthgrid::slotOf {path d} {
     variable Priv
     set s [expr {$d - $Priv($path,first) + 1}]
     if {$s < 1 || $s > 42} {
@@ -279,25 +279,25 @@ proc ::monthgrid::slotOf {path d} {
     return $s
 }
 
-# monthgrid::dateOf --
+# vost::monthgrid::dateOf --
 #   The day shown in a slot.
 # Arguments:
 #   path    the grid
 #   s       a slot 1 to 42
 # Results:
 #   A day number.
-proc ::monthgrid::dateOf {path s} {
+proc ::vost::monthgrid::dateOf {path s} {
     variable Priv
     return [expr {$Priv($path,first) + $s - 1}]
 }
 
-# monthgrid::Draw --
+# vost::monthgrid::Draw --
 #   Fills the grid for the month of the selected day and marks it.
 # Arguments:
 #   path    the grid
 # Results:
 #   None.
-proc ::monthgrid::Draw {path} {
+proc ::vost::monthgrid::Draw {path} {
     variable Priv
     set c $path.c
     set d $Priv($path,date)
@@ -312,15 +312,15 @@ proc ::monthgrid::Draw {path} {
     set Priv($path,offset) $w
     set Priv($path,last) [expr {$w + $size - 1}]
     set Priv($path,first) [expr {$first - $w + 1}]
-    $path.head.title configure -text [fmt::date $d month]
+    $path.head.title configure -text [vost::fmt::date $d month]
 
     for {set col 0} {$col < 7} {incr col} {
         set wd [expr {$mon ? ($col + 1) % 7 + 1 : $col + 1}]
         $c itemconfigure head$col \
-            -text [string range [fmt::weekdayName $wd] 0 1]
+            -text [string range [vost::fmt::weekdayName $wd] 0 1]
     }
 
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal eq "" || [catch {de_monthdays $cal $c $first}]} {
         FillDays $c $w $size
     }
@@ -344,7 +344,7 @@ proc ::monthgrid::Draw {path} {
     return
 }
 
-# monthgrid::FillDays --
+# vost::monthgrid::FillDays --
 #   Writes the day numbers when no calendar is open (de_monthdays needs
 #   one), in the same form de_monthdays gives them.
 # Arguments:
@@ -353,7 +353,7 @@ proc ::monthgrid::Draw {path} {
 #   size    the length of the month
 # Results:
 #   None.
-proc ::monthgrid::FillDays {c w size} {
+proc ::vost::monthgrid::FillDays {c w size} {
     $c itemconfigure Day -text {}
     for {set s $w} {$s < $w + $size} {incr s} {
         $c itemconfigure =$s -text [format %4d [expr {$s - $w + 1}]]
@@ -361,7 +361,7 @@ proc ::monthgrid::FillDays {c w size} {
     return
 }
 
-# monthgrid::Modes --
+# vost::monthgrid::Modes --
 #   The highlight modes to ask hilite_loop for: always and holiday, and
 #   whatever other modes the calendar's items use, so that each gets a look
 #   of its own.
@@ -369,7 +369,7 @@ proc ::monthgrid::FillDays {c w size} {
 #   cal     the calendar
 # Results:
 #   A list of modes.
-proc ::monthgrid::Modes {cal} {
+proc ::vost::monthgrid::Modes {cal} {
     variable Priv
     if {$Priv(modes) ne ""} {
         return $Priv(modes)
@@ -387,19 +387,19 @@ proc ::monthgrid::Modes {cal} {
     return $modes
 }
 
-# monthgrid::Mark --
+# vost::monthgrid::Mark --
 #   Marks today, the selected day and the days with items.
 # Arguments:
 #   path    the grid
 # Results:
 #   None.
-proc ::monthgrid::Mark {path} {
+proc ::vost::monthgrid::Mark {path} {
     variable Priv
     set c $path.c
     set today [::date today]
     set sel $Priv($path,date)
     set marks [dict create]
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal ne ""} {
         set start $Priv($path,first)
         set finish [expr {$start + 41}]
@@ -428,47 +428,47 @@ proc ::monthgrid::Mark {path} {
 
         set bg ""
         if {$d == $sel} {
-            set bg [theme::color accentSoft]
+            set bg [vost::theme::color accentSoft]
         } elseif {$holiday} {
-            set bg [theme::color holidaySoft]
+            set bg [vost::theme::color holidaySoft]
         }
         $c itemconfigure bg$s -fill $bg
 
-        set fg [theme::color text]
+        set fg [vost::theme::color text]
         set font VostDay
         if {$holiday} {
-            set fg [theme::color holiday]
+            set fg [vost::theme::color holiday]
             set font VostDayBold
         }
         if {$d == $sel} {
             set font VostDayBold
         }
         if {$d == $today} {
-            $c itemconfigure ring$s -fill [theme::color today] \
-                -outline [theme::color today]
-            set fg [theme::color accentText]
+            $c itemconfigure ring$s -fill [vost::theme::color today] \
+                -outline [vost::theme::color today]
+            set fg [vost::theme::color accentText]
             set font VostDayBold
         } else {
             $c itemconfigure ring$s -fill "" -outline ""
         }
         $c itemconfigure =$s -fill $fg -font $font
-        $c itemconfigure o$s -fill [expr {$holiday ? "#e3a59d" : [theme::color faint]}]
+        $c itemconfigure o$s -fill [expr {$holiday ? "#e3a59d" : [vost::theme::color faint]}]
 
         set dot ""
         if {$other} {
-            set dot [theme::color mode]
+            set dot [vost::theme::color mode]
         } elseif {$always || ($holiday && !$inMonth)} {
-            set dot [theme::color dot]
+            set dot [vost::theme::color dot]
         }
         if {!$inMonth && $dot ne ""} {
-            set dot [theme::color lineStrong]
+            set dot [vost::theme::color lineStrong]
         }
         $c itemconfigure mark$s -fill $dot -outline $dot
     }
     return
 }
 
-# monthgrid::marks --
+# vost::monthgrid::marks --
 #   The highlight modes the grid shows for a day (for tests and for other
 #   windows that want the same marks).
 # Arguments:
@@ -476,7 +476,7 @@ proc ::monthgrid::Mark {path} {
 #   d       a day number on the grid
 # Results:
 #   The list of modes reported for that day, possibly empty.
-proc ::monthgrid::marks {path d} {
+proc ::vost::monthgrid::marks {path d} {
     variable Priv
     if {[dict exists $Priv($path,marks) $d]} {
         return [lsort -unique [dict get $Priv($path,marks) $d]]
@@ -484,14 +484,14 @@ proc ::monthgrid::marks {path d} {
     return {}
 }
 
-# monthgrid::Click --
+# vost::monthgrid::Click --
 #   A click on a day chooses it.
 # Arguments:
 #   path    the grid
 #   x, y    where the click was, in window coordinates
 # Results:
 #   None.
-proc ::monthgrid::Click {path x y} {
+proc ::vost::monthgrid::Click {path x y} {
     variable Priv
     set c $path.c
     set s [SlotAt [$c canvasx $x] [$c canvasy $y]]
@@ -502,14 +502,14 @@ proc ::monthgrid::Click {path x y} {
     return
 }
 
-# monthgrid::Choose --
+# vost::monthgrid::Choose --
 #   Selects a day and tells the grid's owner.
 # Arguments:
 #   path    the grid
 #   d       the day number
 # Results:
 #   None.
-proc ::monthgrid::Choose {path d} {
+proc ::vost::monthgrid::Choose {path d} {
     variable Priv
     set d [expr {max([::date first], min([::date last], $d))}]
     if {$Priv($path,cmd) ne ""} {
@@ -520,42 +520,42 @@ proc ::monthgrid::Choose {path d} {
     return
 }
 
-# monthgrid::Step --
+# vost::monthgrid::Step --
 #   The month and year buttons (and the mouse wheel).
 # Arguments:
 #   path    the grid
 #   n       months to move
 # Results:
 #   None.
-proc ::monthgrid::Step {path n} {
+proc ::vost::monthgrid::Step {path n} {
     variable Priv
-    set d [fmt::addMonths $Priv($path,date) $n]
+    set d [vost::fmt::addMonths $Priv($path,date) $n]
     if {$d ne ""} {
         Choose $path $d
     }
     return
 }
 
-# monthgrid::Wheel --
+# vost::monthgrid::Wheel --
 #   The mouse wheel moves by months.
 # Arguments:
 #   path    the grid
 #   delta   the wheel's delta
 # Results:
 #   None.
-proc ::monthgrid::Wheel {path delta} {
+proc ::vost::monthgrid::Wheel {path delta} {
     Step $path [expr {$delta > 0 ? -1 : 1}]
     return
 }
 
-# monthgrid::Hover --
+# vost::monthgrid::Hover --
 #   Shades the cell under the mouse.
 # Arguments:
 #   path    the grid
 #   x, y    the mouse position
 # Results:
 #   None.
-proc ::monthgrid::Hover {path x y} {
+proc ::vost::monthgrid::Hover {path x y} {
     variable Priv
     set c $path.c
     set s [SlotAt [$c canvasx $x] [$c canvasy $y]]

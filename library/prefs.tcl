@@ -1,10 +1,10 @@
 # Preferences: the Option menu and the Preferences dialog. Every preference
 # is an option of the main calendar, so it is saved with the calendar file
 # and travels with it. A change is checked, stored, and applied at once:
-# the main window redraws (files::setOption), and "trigger fire option
+# the main window redraws (vost::files::setOption), and "trigger fire option
 # NAME" tells every other window that listens for the event "option".
 
-namespace eval ::prefs {
+namespace eval ::vost::prefs {
     namespace export get change check fillMenu edit
 
     # Priv --
@@ -35,24 +35,24 @@ namespace eval ::prefs {
     set Priv(order) [dict keys $Priv(defs)]
 }
 
-# prefs::get --
+# vost::prefs::get --
 #   The value of a preference: the main calendar's option, or the built-in
 #   default when it has none or holds a value that is not valid.
 # Arguments:
 #   name    the option's name
 # Results:
 #   The value, in its normal form.
-proc ::prefs::get {name} {
+proc ::vost::prefs::get {name} {
     variable Priv
     set default [lindex [dict get $Priv(defs) $name] 0]
-    set value [files::option $name $default]
+    set value [vost::files::option $name $default]
     if {[catch {check $name $value} norm]} {
         return $default
     }
     return $norm
 }
 
-# prefs::check --
+# vost::prefs::check --
 #   Checks a value for a preference.
 # Arguments:
 #   name    the option's name
@@ -61,7 +61,7 @@ proc ::prefs::get {name} {
 #   The value in its normal form ("1"/"0" for booleans, a decimal number,
 #   alarms as distinct minutes in ascending order). An error that says
 #   what is wrong.
-proc ::prefs::check {name value} {
+proc ::vost::prefs::check {name value} {
     variable Priv
     if {![dict exists $Priv(defs) $name]} {
         return -code error "unknown preference \"$name\""
@@ -111,7 +111,7 @@ proc ::prefs::check {name value} {
     }
 }
 
-# prefs::change --
+# vost::prefs::change --
 #   Changes a preference: checks it, stores it in the main calendar and
 #   tells the open windows.
 # Arguments:
@@ -122,7 +122,7 @@ proc ::prefs::check {name value} {
 # Side effects:
 #   Marks the main calendar dirty, redraws the main window and fires
 #   "trigger fire option NAME".
-proc ::prefs::change {name value} {
+proc ::vost::prefs::change {name value} {
     if {[catch {check $name $value} norm]} {
         return $norm
     }
@@ -132,11 +132,11 @@ proc ::prefs::change {name value} {
     if {$name eq "DayviewTimeFinish" && $norm <= [get DayviewTimeStart]} {
         return "The day view must end after its first hour ([get DayviewTimeStart])."
     }
-    if {[files::calendar] ne "" && ![catch {[files::calendar] option $name} old] \
+    if {[vost::files::calendar] ne "" && ![catch {[vost::files::calendar] option $name} old] \
             && $old eq $norm} {
         return ""
     }
-    set msg [files::setOption $name $norm]
+    set msg [vost::files::setOption $name $norm]
     if {$msg ne ""} {
         if {$msg eq "permission denied"} {
             set msg "the calendar is read-only"
@@ -147,21 +147,21 @@ proc ::prefs::change {name value} {
     return ""
 }
 
-# prefs::fillMenu --
+# vost::prefs::fillMenu --
 #   Fills the Option menu.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::prefs::fillMenu {m} {
+proc ::vost::prefs::fillMenu {m} {
     variable Priv
     foreach {name label} {
         AmPm "12-Hour Clock"
         MondayFirst "Weeks Begin on Monday"
         AllowOverflow "Widen Day for Early and Late Items"
     } {
-        $m add checkbutton -label $label -variable ::prefs::Priv($name) \
-            -onvalue 1 -offvalue 0 -command [list ::prefs::FromMenu $name]
+        $m add checkbutton -label $label -variable ::vost::prefs::Priv($name) \
+            -onvalue 1 -offvalue 0 -command [list ::vost::prefs::FromMenu $name]
     }
     $m add separator
     foreach {name label values} {
@@ -182,24 +182,24 @@ proc ::prefs::fillMenu {m} {
         ::menu $sub -tearoff 0
         foreach v $values {
             $sub add radiobutton -label [ValueLabel $name $v] -value $v \
-                -variable ::prefs::Priv($name) -command [list ::prefs::FromMenu $name]
+                -variable ::vost::prefs::Priv($name) -command [list ::vost::prefs::FromMenu $name]
         }
         $m add cascade -label $label -menu $sub
     }
     $m add separator
-    $m add command -label "Preferences..." -underline 0 -command ::prefs::edit
-    $m configure -postcommand [list ::prefs::PostMenu $m]
+    $m add command -label "Preferences..." -underline 0 -command ::vost::prefs::edit
+    $m configure -postcommand [list ::vost::prefs::PostMenu $m]
     return
 }
 
-# prefs::ValueLabel --
+# vost::prefs::ValueLabel --
 #   How the Option menu shows a value.
 # Arguments:
 #   name    the option's name
 #   v       the value
 # Results:
 #   The label.
-proc ::prefs::ValueLabel {name v} {
+proc ::vost::prefs::ValueLabel {name v} {
     switch -- $name {
         DayviewTimeStart - DayviewTimeFinish {
             return [format %02d:00 $v]
@@ -223,19 +223,19 @@ proc ::prefs::ValueLabel {name v} {
     }
 }
 
-# prefs::PostMenu --
+# vost::prefs::PostMenu --
 #   Brings the Option menu's marks up to date before it opens; hours that
 #   would end the day view before it starts are greyed out.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::prefs::PostMenu {m} {
+proc ::vost::prefs::PostMenu {m} {
     variable Priv
     foreach name [dict keys $Priv(defs)] {
         set Priv($name) [get $name]
     }
-    set ok [expr {[files::calendar] ne "" && ![files::readonly]}]
+    set ok [expr {[vost::files::calendar] ne "" && ![vost::files::readonly]}]
     set last [$m index end]
     for {set i 0} {$i <= $last} {incr i} {
         if {[$m type $i] in {checkbutton cascade}} {
@@ -257,32 +257,32 @@ proc ::prefs::PostMenu {m} {
     return
 }
 
-# prefs::FromMenu --
+# vost::prefs::FromMenu --
 #   An Option menu entry was chosen.
 # Arguments:
 #   name    the option it changes
 # Results:
 #   None.
-proc ::prefs::FromMenu {name} {
+proc ::vost::prefs::FromMenu {name} {
     variable Priv
     set msg [change $name $Priv($name)]
     if {$msg ne ""} {
         set Priv($name) [get $name]
-        mainwin::status $msg error
+        vost::mainwin::status $msg error
         return
     }
-    mainwin::status "Changed: [string trimright [lindex [dict get $Priv(defs) $name] 4] .] ([ValueLabel $name [get $name]])."
+    vost::mainwin::status "Changed: [string trimright [lindex [dict get $Priv(defs) $name] 4] .] ([ValueLabel $name [get $name]])."
     return
 }
 
-# prefs::edit --
+# vost::prefs::edit --
 #   Opens the Preferences dialog, which shows every preference and changes
 #   them together.
 # Arguments:
 #   none
 # Results:
 #   The dialog's path name.
-proc ::prefs::edit {} {
+proc ::vost::prefs::edit {} {
     variable Priv
     set w .prefs
     foreach name $Priv(order) {
@@ -306,7 +306,7 @@ proc ::prefs::edit {} {
     set row 0
     foreach name $Priv(order) {
         lassign [dict get $Priv(defs) $name] default kind low high label
-        set var ::prefs::Priv(edit,$name)
+        set var ::vost::prefs::Priv(edit,$name)
         set key [string tolower $name]
         switch -- $kind {
             boolean {
@@ -330,36 +330,36 @@ proc ::prefs::edit {} {
         }
         incr row
     }
-    ttk::label $f.err -textvariable ::prefs::Priv(error) -style Panel.TLabel \
-        -foreground [theme::color error] -wraplength 460 -justify left
+    ttk::label $f.err -textvariable ::vost::prefs::Priv(error) -style Panel.TLabel \
+        -foreground [vost::theme::color error] -wraplength 460 -justify left
     grid $f.err -row $row -column 0 -columnspan 2 -sticky w -pady {8 0}
-    ttk::label $f.note -style Small.TLabel -background [theme::color panel] \
+    ttk::label $f.note -style Small.TLabel -background [vost::theme::color panel] \
         -wraplength 460 -justify left \
         -text "Preferences are kept in your calendar file and saved with it."
     grid $f.note -row [incr row] -column 0 -columnspan 2 -sticky w -pady {4 0}
     ttk::frame $w.b -padding {18 10 18 14}
     ttk::button $w.b.cancel -text Cancel -command [list destroy $w]
-    ttk::button $w.b.apply -text Apply -command ::prefs::Apply
+    ttk::button $w.b.apply -text Apply -command ::vost::prefs::Apply
     ttk::button $w.b.ok -text OK -style Accent.TButton \
-        -command "if {\[::prefs::Apply\]} {destroy $w}"
+        -command "if {\[::vost::prefs::Apply\]} {destroy $w}"
     pack $w.b.ok $w.b.apply $w.b.cancel -side right -padx {8 0}
     pack $f -side top -fill both -expand 1
     pack $w.b -side top -fill x
     bind $w <Escape> [list destroy $w]
     bind $w <Return> [list $w.b.ok invoke]
-    dialog::Place $w
+    vost::dialog::Place $w
     wm deiconify $w
     return $w
 }
 
-# prefs::Apply --
+# vost::prefs::Apply --
 #   The dialog's Apply and OK buttons: checks every field first and changes
 #   nothing unless all are valid, then stores those that changed.
 # Arguments:
 #   none
 # Results:
 #   1 when everything was stored, 0 when not (the reason is shown).
-proc ::prefs::Apply {} {
+proc ::vost::prefs::Apply {} {
     variable Priv
     set Priv(error) ""
     set values {}
@@ -394,6 +394,6 @@ proc ::prefs::Apply {} {
     foreach name $Priv(order) {
         set Priv(edit,$name) [get $name]
     }
-    mainwin::status "Preferences changed."
+    vost::mainwin::status "Preferences changed."
     return 1
 }

@@ -5,7 +5,7 @@
 # ever travel inside the document: they are written as escaped PostScript
 # strings and never reach a command line.
 
-namespace eval ::print {
+namespace eval ::vost::print {
     namespace export document psString toFile toPdf toPrinter printerCommand
 
     # Priv --
@@ -30,7 +30,7 @@ namespace eval ::print {
         \u0141 L \u0142 l \u0131 i]
 }
 
-# print::psString --
+# vost::print::psString --
 #   A text as a PostScript string literal that shows exactly that text in
 #   the prolog's Latin-1 font. Parentheses and backslashes are escaped,
 #   every byte outside printable ASCII is written in octal, characters
@@ -40,7 +40,7 @@ namespace eval ::print {
 #   text    any text
 # Results:
 #   The literal, parentheses included; plain ASCII.
-proc ::print::psString {text} {
+proc ::vost::print::psString {text} {
     variable Priv
     set out "("
     foreach ch [split $text ""] {
@@ -72,20 +72,20 @@ proc ::print::psString {text} {
     return $out
 }
 
-# print::weekStart --
+# vost::print::weekStart --
 #   The first day of the week that holds a day.
 # Arguments:
 #   d               a day number
 #   mondayFirst     1 when weeks begin on Monday, 0 for Sunday
 # Results:
 #   A day number.
-proc ::print::weekStart {d mondayFirst} {
+proc ::vost::print::weekStart {d mondayFirst} {
     set wday [::date weekday $d]
     set first [expr {$mondayFirst ? 2 : 1}]
     return [expr {$d - (($wday - $first + 7) % 7)}]
 }
 
-# print::pages --
+# vost::print::pages --
 #   The layout of a printout, page by page.
 # Arguments:
 #   kind        day, week, month or range
@@ -100,7 +100,7 @@ proc ::print::weekStart {d mondayFirst} {
 #   fontHeight, titleHeight (points), and boxes: a list of {row column leftTitle rightTitle day}
 #   where day is a day number or "" for a box without items (the week's
 #   notes box).
-proc ::print::pages {kind from to opts} {
+proc ::vost::print::pages {kind from to opts} {
     set portrait [expr {[dict get $opts orient] eq "portrait"}]
     set mondayFirst [dict get $opts mondayFirst]
     set name [dict get $opts name]
@@ -111,8 +111,8 @@ proc ::print::pages {kind from to opts} {
     switch -- $kind {
         day {
             lassign [::date split $from] mday wday month year
-            set box [list 0 0 [fmt::weekdayName $wday] "$mday [fmt::monthName $month] $year" $from]
-            lappend pages [dict create header [list $name [fmt::date $from long] ""] \
+            set box [list 0 0 [vost::fmt::weekdayName $wday] "$mday [vost::fmt::monthName $month] $year" $from]
+            lappend pages [dict create header [list $name [vost::fmt::date $from long] ""] \
                 grid {1 1} columns {} fontHeight 16 titleHeight 24 boxes [list $box]]
         }
         week {
@@ -125,7 +125,7 @@ proc ::print::pages {kind from to opts} {
                 set d [expr {$first + $i}]
                 lassign [::date split $d] mday wday month year
                 lappend boxes [list [expr {$i / $cols}] [expr {$i % $cols}] \
-                    [fmt::weekdayName $wday] "$mday [fmt::monthName $month 1]" $d]
+                    [vost::fmt::weekdayName $wday] "$mday [vost::fmt::monthName $month 1]" $d]
             }
             lappend boxes [list [expr {7 / $cols}] [expr {7 % $cols}] Notes "" ""]
             lappend pages [dict create \
@@ -147,9 +147,9 @@ proc ::print::pages {kind from to opts} {
             set columns {}
             for {set c 0} {$c < 7} {incr c} {
                 set wday [expr {($c + ($mondayFirst ? 1 : 0)) % 7 + 1}]
-                lappend columns [fmt::weekdayName $wday]
+                lappend columns [vost::fmt::weekdayName $wday]
             }
-            lappend pages [dict create header [list $name [fmt::date $first month] ""] \
+            lappend pages [dict create header [list $name [vost::fmt::date $first month] ""] \
                 grid [list 7 $rows] columns $columns fontHeight 10 titleHeight 18 boxes $boxes]
         }
         range {
@@ -170,7 +170,7 @@ proc ::print::pages {kind from to opts} {
                     }
                     lassign [::date split $d] mday wday month year
                     lappend boxes [list [expr {$i / $cols}] [expr {$i % $cols}] \
-                        [fmt::weekdayName $wday] "$mday [fmt::monthName $month 1] $year" $d]
+                        [vost::fmt::weekdayName $wday] "$mday [vost::fmt::monthName $month 1] $year" $d]
                 }
                 set right [expr {$count > 1 ? "Page [expr {$p + 1}] of $count" : ""}]
                 lappend pages [dict create header [list $name $span $right] \
@@ -184,7 +184,7 @@ proc ::print::pages {kind from to opts} {
     return $pages
 }
 
-# print::TitleFraction --
+# vost::print::TitleFraction --
 #   The share of a day box's height that gives its title bar a height in
 #   points, by the prolog's layout of the page.
 # Arguments:
@@ -195,7 +195,7 @@ proc ::print::pages {kind from to opts} {
 #   columns     1 when the page has column headings
 # Results:
 #   The fraction, at most 0.3.
-proc ::print::TitleFraction {points rows paper orient columns} {
+proc ::vost::print::TitleFraction {points rows paper orient columns} {
     if {$paper eq "a4"} {
         lassign {595.28 841.89} width height
     } else {
@@ -210,26 +210,26 @@ proc ::print::TitleFraction {points rows paper orient columns} {
     return [format %.4f [expr {min(0.3, $points / $dayHeight)}]]
 }
 
-# print::Span --
+# vost::print::Span --
 #   A range of days as a page heading: 20 \u2013 26 December 2026,
 #   28 December 2026 \u2013 3 January 2027.
 # Arguments:
 #   from, to    the first and last day
 # Results:
 #   The text.
-proc ::print::Span {from to} {
+proc ::vost::print::Span {from to} {
     lassign [::date split $from] d1 w1 m1 y1
     lassign [::date split $to] d2 w2 m2 y2
     if {$y1 != $y2} {
-        return "$d1 [fmt::monthName $m1] $y1 \u2013 $d2 [fmt::monthName $m2] $y2"
+        return "$d1 [vost::fmt::monthName $m1] $y1 \u2013 $d2 [vost::fmt::monthName $m2] $y2"
     }
     if {$m1 != $m2} {
-        return "$d1 [fmt::monthName $m1] \u2013 $d2 [fmt::monthName $m2] $y2"
+        return "$d1 [vost::fmt::monthName $m1] \u2013 $d2 [vost::fmt::monthName $m2] $y2"
     }
-    return "$d1 \u2013 $d2 [fmt::monthName $m2] $y2"
+    return "$d1 \u2013 $d2 [vost::fmt::monthName $m2] $y2"
 }
 
-# print::ItemStrings --
+# vost::print::ItemStrings --
 #   The lines of one item in a day box: the first carries the time of an
 #   appointment and the todo mark.
 # Arguments:
@@ -239,8 +239,8 @@ proc ::print::Span {from to} {
 #           a month), 0 for its start and end
 # Results:
 #   A list of strings.
-proc ::print::ItemStrings {item ampm {short 0}} {
-    set lines [listfmt::textLines [$item text]]
+proc ::vost::print::ItemStrings {item ampm {short 0}} {
+    set lines [vost::listfmt::textLines [$item text]]
     set lead ""
     if {[$item todo]} {
         set lead [expr {[$item is_done] ? "\[x\] " : "\[ \] "}]
@@ -249,29 +249,29 @@ proc ::print::ItemStrings {item ampm {short 0}} {
         set start [$item starttime]
         set end [expr {$start + [$item length]}]
         if {$short} {
-            set lead "[fmt::time $start $ampm] $lead"
+            set lead "[vost::fmt::time $start $ampm] $lead"
         } else {
-            set lead "[fmt::time $start $ampm]-[fmt::endTime $end $ampm] $lead"
+            set lead "[vost::fmt::time $start $ampm]-[vost::fmt::endTime $end $ampm] $lead"
         }
     }
     return [lreplace $lines 0 0 "$lead[lindex $lines 0]"]
 }
 
-# print::document --
+# vost::print::document --
 #   A printout as a PostScript document: the prolog, then for each page
 #   the paper and grid settings, the page header, the day boxes with the
 #   items of their days (hidden items left out) and the column headings.
 # Arguments:
 #   cal     a calendar object
 #   kind    day, week, month or range
-#   from    as for print::pages
-#   to      as for print::pages
+#   from    as for vost::print::pages
+#   to      as for vost::print::pages
 #   opts    a dict: paper (letter or a4), orient (landscape or portrait),
 #           mondayFirst and ampm (1 or 0), name (for the page header)
 # Results:
 #   The document's text (plain ASCII). An error when vost(psheader) is not
 #   set.
-proc ::print::document {cal kind from to opts} {
+proc ::vost::print::document {cal kind from to opts} {
     global vost
     if {![info exists vost(psheader)]} {
         return -code error "the PostScript prolog is missing"
@@ -349,7 +349,7 @@ proc ::print::document {cal kind from to opts} {
     return $ps
 }
 
-# print::toFile --
+# vost::print::toFile --
 #   Writes a document to a file. The document goes to a new file beside
 #   the target first and replaces the target only once it is complete, so
 #   a failure leaves no partly written file and an older file intact.
@@ -358,7 +358,7 @@ proc ::print::document {cal kind from to opts} {
 #   path    the file to write
 # Results:
 #   None. An error with the reason when the file cannot be written.
-proc ::print::toFile {data path} {
+proc ::vost::print::toFile {data path} {
     set path [file normalize $path]
     if {[file isdirectory $path]} {
         return -code error "$path is a directory"
@@ -381,7 +381,7 @@ proc ::print::toFile {data path} {
     return
 }
 
-# print::TempBeside --
+# vost::print::TempBeside --
 #   Makes an empty new file in the directory of another, for writing it in
 #   full before it takes the other's place. It gets the permissions a new
 #   file gets there.
@@ -389,7 +389,7 @@ proc ::print::toFile {data path} {
 #   path    the file that will be replaced (absolute)
 # Results:
 #   The new file's name. An error when none can be made.
-proc ::print::TempBeside {path} {
+proc ::vost::print::TempBeside {path} {
     set dir [file dirname $path]
     set tail [file tail $path]
     for {set i 0} {$i < 50} {incr i} {
@@ -405,30 +405,30 @@ proc ::print::TempBeside {path} {
     return -code error "cannot make a new file in [file nativename $dir]"
 }
 
-# print::Reason --
+# vost::print::Reason --
 #   The operating system's part of a file error message.
 # Arguments:
 #   msg     a message of a failed file command
 # Results:
 #   The reason, such as "permission denied".
-proc ::print::Reason {msg} {
+proc ::vost::print::Reason {msg} {
     if {[regexp {: ([^:]+)$} $msg -> reason]} {
         return $reason
     }
     return $msg
 }
 
-# print::pdfAvailable --
+# vost::print::pdfAvailable --
 #   Whether PDF files can be made.
 # Arguments:
 #   none
 # Results:
 #   1 when the ps2pdf program is installed, else 0.
-proc ::print::pdfAvailable {} {
+proc ::vost::print::pdfAvailable {} {
     return [expr {[auto_execok ps2pdf] ne ""}]
 }
 
-# print::toPdf --
+# vost::print::toPdf --
 #   Turns a document into a PDF file with ps2pdf. The PDF is made beside
 #   the target and takes its place only when complete.
 # Arguments:
@@ -437,7 +437,7 @@ proc ::print::pdfAvailable {} {
 #   paper   letter or a4
 # Results:
 #   None. An error with the reason when ps2pdf is missing or fails.
-proc ::print::toPdf {ps path paper} {
+proc ::vost::print::toPdf {ps path paper} {
     set prog [auto_execok ps2pdf]
     if {$prog eq ""} {
         return -code error "ps2pdf is not installed, so no PDF can be made"
@@ -471,7 +471,7 @@ proc ::print::toPdf {ps path paper} {
     return
 }
 
-# print::printerCommand --
+# vost::print::printerCommand --
 #   The printer command of the calendar option PrintCmd (default "lpr"),
 #   read as a Tcl list of the program and its arguments. Words that Tcl's
 #   exec would take as redirections or pipes are refused, so the command
@@ -480,7 +480,7 @@ proc ::print::toPdf {ps path paper} {
 #   value   the option's value
 # Results:
 #   The command as a list. An error that says what is wrong with it.
-proc ::print::printerCommand {value} {
+proc ::vost::print::printerCommand {value} {
     if {[catch {llength $value} n]} {
         return -code error "the printer command \"$value\" is not a valid list of words"
     }
@@ -498,18 +498,18 @@ proc ::print::printerCommand {value} {
     return $value
 }
 
-# print::toPrinter --
+# vost::print::toPrinter --
 #   Starts the printer command with a document on its standard input. The
 #   command runs in the background; its output is collected for the
 #   message when it fails.
 # Arguments:
 #   ps          the document
-#   cmd         the printer command, a list as print::printerCommand returns
+#   cmd         the printer command, a list as vost::print::printerCommand returns
 #   doneCmd     a command prefix called at the end with "ok" or "error"
 #               and a message appended
 # Results:
 #   None. An error when the command cannot be started.
-proc ::print::toPrinter {ps cmd doneCmd} {
+proc ::vost::print::toPrinter {ps cmd doneCmd} {
     variable Priv
     set cmd [printerCommand $cmd]
     set prog [auto_execok [lindex $cmd 0]]
@@ -524,17 +524,17 @@ proc ::print::toPrinter {ps cmd doneCmd} {
     fconfigure $chan -blocking 0 -translation auto
     dict set Priv(jobs) $chan [dict create temp $tmp output "" doneCmd $doneCmd \
         name [lindex $cmd 0]]
-    fileevent $chan readable [list ::print::JobOutput $chan]
+    fileevent $chan readable [list ::vost::print::JobOutput $chan]
     return
 }
 
-# print::JobOutput --
+# vost::print::JobOutput --
 #   Output or the end of a printer command.
 # Arguments:
 #   chan    the command's channel
 # Results:
 #   None.
-proc ::print::JobOutput {chan} {
+proc ::vost::print::JobOutput {chan} {
     variable Priv
     set job [dict get $Priv(jobs) $chan]
     dict append job output [read $chan]

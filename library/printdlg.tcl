@@ -2,7 +2,7 @@
 # the paper and its orientation, and where the document goes (the printer
 # command of the calendar option PrintCmd, a PostScript file or a PDF file).
 
-namespace eval ::printdlg {
+namespace eval ::vost::printdlg {
     namespace export open run
 
     # Priv --
@@ -30,7 +30,7 @@ namespace eval ::printdlg {
     }
 }
 
-# printdlg::open --
+# vost::printdlg::open --
 #   Opens the print dialog (or brings it forward).
 # Arguments:
 #   kind    day, week, month or range; "" keeps the last choice
@@ -38,24 +38,24 @@ namespace eval ::printdlg {
 #   to      the last day of a range
 # Results:
 #   The dialog's path name.
-proc ::printdlg::open {{kind {}} {from {}} {to {}}} {
+proc ::vost::printdlg::open {{kind {}} {from {}} {to {}}} {
     variable Priv
-    if {[files::calendar] eq ""} {
-        mainwin::status "Nothing to print: no calendar is open." error
+    if {[vost::files::calendar] eq ""} {
+        vost::mainwin::status "Nothing to print: no calendar is open." error
         return ""
     }
     if {$kind ne ""} {
         set Priv(kind) $kind
     }
     if {$from eq ""} {
-        set from [mainwin::date]
+        set from [vost::mainwin::date]
     }
     if {$to eq ""} {
         set to [expr {min($from + 6, [::date last])}]
     }
-    set Priv(from) [fmt::date $from short]
-    set Priv(to) [fmt::date $to short]
-    set Priv(cmd) [files::option PrintCmd lpr]
+    set Priv(from) [vost::fmt::date $from short]
+    set Priv(to) [vost::fmt::date $to short]
+    set Priv(cmd) [vost::files::option PrintCmd lpr]
     set Priv(error) ""
     if {$Priv(file) eq ""} {
         set Priv(file) [file join [pwd] calendar.ps]
@@ -70,13 +70,13 @@ proc ::printdlg::open {{kind {}} {from {}} {to {}}} {
     return $w
 }
 
-# printdlg::Make --
+# vost::printdlg::Make --
 #   Builds the dialog.
 # Arguments:
 #   w   its path name
 # Results:
 #   None.
-proc ::printdlg::Make {w} {
+proc ::vost::printdlg::Make {w} {
     toplevel $w -class VostDialog
     wm withdraw $w
     wm title $w "Print"
@@ -86,13 +86,13 @@ proc ::printdlg::Make {w} {
     }
     set f $w.m
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
-    set v ::printdlg::Priv
+    set v ::vost::printdlg::Priv
 
     ttk::label $f.whatL -text "Print" -style Section.TLabel
     ttk::frame $f.what -style Panel.TFrame
     foreach {value label} {day Day week Week month Month range Range} {
         ttk::radiobutton $f.what.$value -text $label -value $value \
-            -variable ${v}(kind) -style Panel.TRadiobutton -command ::printdlg::Update
+            -variable ${v}(kind) -style Panel.TRadiobutton -command ::vost::printdlg::Update
         pack $f.what.$value -side left -padx {0 12}
     }
     ttk::label $f.fromL -text "Day" -style Panel.TLabel
@@ -118,7 +118,7 @@ proc ::printdlg::Make {w} {
     ttk::frame $f.dest -style Panel.TFrame
     foreach {value label} {printer Printer ps "PostScript File" pdf "PDF File"} {
         ttk::radiobutton $f.dest.$value -text $label -value $value \
-            -variable ${v}(dest) -style Panel.TRadiobutton -command ::printdlg::Update
+            -variable ${v}(dest) -style Panel.TRadiobutton -command ::vost::printdlg::Update
         pack $f.dest.$value -side left -padx {0 12}
     }
     ttk::label $f.cmdL -text "Command" -style Panel.TLabel
@@ -126,11 +126,11 @@ proc ::printdlg::Make {w} {
     ttk::label $f.fileL -text "File" -style Panel.TLabel
     ttk::frame $f.fileF -style Panel.TFrame
     ttk::entry $f.fileF.e -textvariable ${v}(file) -width 28
-    ttk::button $f.fileF.browse -text "Browse..." -command ::printdlg::Browse
+    ttk::button $f.fileF.browse -text "Browse..." -command ::vost::printdlg::Browse
     pack $f.fileF.e -side left -fill x -expand 1
     pack $f.fileF.browse -side left -padx {6 0}
     ttk::label $f.err -textvariable ${v}(error) -style Panel.TLabel \
-        -foreground [theme::color error] -wraplength 380 -justify left
+        -foreground [vost::theme::color error] -wraplength 380 -justify left
 
     grid $f.whatL - -sticky w -pady {0 4}
     grid $f.what - -sticky w
@@ -148,24 +148,24 @@ proc ::printdlg::Make {w} {
 
     ttk::frame $w.b -padding {18 10 18 14}
     ttk::button $w.b.cancel -text Cancel -command [list wm withdraw $w]
-    ttk::button $w.b.print -text Print -style Accent.TButton -command ::printdlg::run
+    ttk::button $w.b.print -text Print -style Accent.TButton -command ::vost::printdlg::run
     pack $w.b.print $w.b.cancel -side right -padx {8 0}
     pack $f -side top -fill both -expand 1
     pack $w.b -side top -fill x
-    bind $w <Return> ::printdlg::run
+    bind $w <Return> ::vost::printdlg::run
     bind $w <Escape> [list wm withdraw $w]
     wm protocol $w WM_DELETE_WINDOW [list wm withdraw $w]
-    dialog::Place $w
+    vost::dialog::Place $w
     return
 }
 
-# printdlg::Update --
+# vost::printdlg::Update --
 #   Shows the fields the choices need.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::printdlg::Update {} {
+proc ::vost::printdlg::Update {} {
     variable Priv
     set f .printDialog.m
     if {![winfo exists $f]} {
@@ -180,7 +180,7 @@ proc ::printdlg::Update {} {
         grid remove $f.toL
         grid remove $f.to
     }
-    set pdf [print::pdfAvailable]
+    set pdf [vost::print::pdfAvailable]
     $f.dest.pdf state [expr {$pdf ? "!disabled" : "disabled"}]
     if {!$pdf && $Priv(dest) eq "pdf"} {
         set Priv(dest) ps
@@ -203,13 +203,13 @@ proc ::printdlg::Update {} {
     return
 }
 
-# printdlg::Browse --
+# vost::printdlg::Browse --
 #   Asks for the file to print to.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::printdlg::Browse {} {
+proc ::vost::printdlg::Browse {} {
     variable Priv
     if {$Priv(dest) eq "pdf"} {
         set types {{{PDF Files} {.pdf}} {{All Files} *}}
@@ -228,7 +228,7 @@ proc ::printdlg::Browse {} {
     return
 }
 
-# printdlg::run --
+# vost::printdlg::run --
 #   The Print button: checks the choices, makes the document and sends it
 #   where the dialog says. A problem keeps the dialog open with the reason.
 # Arguments:
@@ -240,22 +240,22 @@ proc ::printdlg::Browse {} {
 #   A printer command other than the calendar's becomes its option
 #   PrintCmd once it has been started, never before: a command that
 #   cannot run leaves the calendar as it was.
-proc ::printdlg::run {} {
+proc ::vost::printdlg::run {} {
     variable Priv
     set Priv(error) ""
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     if {$cal eq ""} {
         set Priv(error) "No calendar is open."
         return 0
     }
-    set from [fmt::parseDate $Priv(from)]
+    set from [vost::fmt::parseDate $Priv(from)]
     if {$from eq ""} {
         set Priv(error) "\"$Priv(from)\" is no date."
         return 0
     }
     set to $from
     if {$Priv(kind) eq "range"} {
-        set to [fmt::parseDate $Priv(to)]
+        set to [vost::fmt::parseDate $Priv(to)]
         if {$to eq ""} {
             set Priv(error) "\"$Priv(to)\" is no date."
             return 0
@@ -266,28 +266,28 @@ proc ::printdlg::run {} {
         }
     }
     set opts [dict create paper $Priv(paper) orient $Priv(orient) \
-        mondayFirst [monthgrid::mondayFirst] ampm [fmt::useAmPm] \
-        name [files::displayName [$cal main]]]
-    if {[catch {print::document $cal $Priv(kind) $from $to $opts} ps]} {
+        mondayFirst [vost::monthgrid::mondayFirst] ampm [vost::fmt::useAmPm] \
+        name [vost::files::displayName [$cal main]]]
+    if {[catch {vost::print::document $cal $Priv(kind) $from $to $opts} ps]} {
         set Priv(error) "Could not make the printout: $ps"
         return 0
     }
     switch -- $Priv(dest) {
         printer {
-            if {[catch {print::printerCommand $Priv(cmd)} msg]} {
+            if {[catch {vost::print::printerCommand $Priv(cmd)} msg]} {
                 set Priv(error) "[string toupper [string index $msg 0]][string range $msg 1 end]."
                 return 0
             }
-            if {[catch {print::toPrinter $ps $Priv(cmd) ::printdlg::Printed} msg]} {
+            if {[catch {vost::print::toPrinter $ps $Priv(cmd) ::vost::printdlg::Printed} msg]} {
                 set Priv(error) "[string toupper [string index $msg 0]][string range $msg 1 end]."
                 return 0
             }
-            mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0])..."
+            vost::mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0])..."
             # Only a command that could be started is kept with the calendar.
-            if {$Priv(cmd) ne [files::option PrintCmd lpr]} {
-                set why [files::setOption PrintCmd $Priv(cmd)]
+            if {$Priv(cmd) ne [vost::files::option PrintCmd lpr]} {
+                set why [vost::files::setOption PrintCmd $Priv(cmd)]
                 if {$why ne ""} {
-                    mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0]); the printer command was not kept: $why" error
+                    vost::mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0]); the printer command was not kept: $why" error
                 }
             }
         }
@@ -298,37 +298,37 @@ proc ::printdlg::run {} {
             }
             set path [file normalize [string trim $Priv(file)]]
             if {$Priv(dest) eq "pdf"} {
-                set code [catch {print::toPdf $ps $path $Priv(paper)} msg]
+                set code [catch {vost::print::toPdf $ps $path $Priv(paper)} msg]
             } else {
-                set code [catch {print::toFile $ps $path} msg]
+                set code [catch {vost::print::toFile $ps $path} msg]
             }
             if {$code} {
                 set Priv(error) "Could not print: $msg"
-                mainwin::status "Could not print: $msg" error
+                vost::mainwin::status "Could not print: $msg" error
                 return 0
             }
-            mainwin::status "Printed to [file nativename $path]."
+            vost::mainwin::status "Printed to [file nativename $path]."
         }
     }
     wm withdraw .printDialog
     return 1
 }
 
-# printdlg::Printed --
+# vost::printdlg::Printed --
 #   The end of a printer command.
 # Arguments:
 #   status  ok or error
 #   msg     the command's output, or why it failed
 # Results:
 #   None.
-proc ::printdlg::Printed {status msg} {
+proc ::vost::printdlg::Printed {status msg} {
     variable Priv
     set Priv(lastJob) [list $status $msg]
     if {$status eq "ok"} {
-        mainwin::status "Printed."
+        vost::mainwin::status "Printed."
     } else {
-        mainwin::status "Could not print: $msg" error
-        dialog::message . "Could not print" "The printer command failed." $msg error
+        vost::mainwin::status "Could not print: $msg" error
+        vost::dialog::message . "Could not print" "The printer command failed." $msg error
     }
     return
 }

@@ -2,11 +2,11 @@
 # tomorrow" is an appointment, "Mum's birthday Mar 5" a notice; the date
 # and time words are taken out of the text.
 
-namespace eval ::quickentry {
+namespace eval ::vost::quickentry {
     namespace export parse add
 }
 
-# quickentry::parse --
+# vost::quickentry::parse --
 #   Reads an item out of a line of text: a time range or a time of day
 #   makes an appointment (an hour long when only the start is given), a
 #   date moves it from the default day; what is left is the item's text.
@@ -16,7 +16,7 @@ namespace eval ::quickentry {
 # Results:
 #   A dict with kind (notice or appointment), text, date, and for
 #   appointments start and length in minutes.
-proc ::quickentry::parse {line d} {
+proc ::vost::quickentry::parse {line d} {
     set result [dict create kind notice date $d]
     set rest $line
     if {[vost_time extract_range $rest s f pre post]} {
@@ -43,7 +43,7 @@ proc ::quickentry::parse {line d} {
     return $result
 }
 
-# quickentry::Join --
+# vost::quickentry::Join --
 #   Joins the text before and after a date or time, dropping a connecting
 #   "at", "on" or "@" that led up to it.
 # Arguments:
@@ -51,7 +51,7 @@ proc ::quickentry::parse {line d} {
 #   post    the text after
 # Results:
 #   The joined text.
-proc ::quickentry::Join {pre post} {
+proc ::vost::quickentry::Join {pre post} {
     regsub -nocase {(^|\s)(at|on|@)\s*$} $pre {\1} pre
     set pre [string trimright $pre]
     set post [string trimleft $post]
@@ -64,7 +64,7 @@ proc ::quickentry::Join {pre post} {
     return "$pre $post"
 }
 
-# quickentry::add --
+# vost::quickentry::add --
 #   Makes the item that a line of text describes in the main calendar. When
 #   the line holds only a date or a time, the text is typed in place.
 # Arguments:
@@ -72,20 +72,20 @@ proc ::quickentry::Join {pre post} {
 #   d       the day when the text names none
 # Results:
 #   The new item's handle, or "" when none was made.
-proc ::quickentry::add {line d} {
+proc ::vost::quickentry::add {line d} {
     set p [parse $line $d]
     set text [dict get $p text]
     set day [dict get $p date]
     if {[dict get $p kind] eq "appointment"} {
-        set item [edit::newAppointment $day [dict get $p start] \
+        set item [vost::edit::newAppointment $day [dict get $p start] \
             [dict get $p length] $text]
-        set what "[fmt::timeRange [dict get $p start] [dict get $p length]]"
+        set what "[vost::fmt::timeRange [dict get $p start] [dict get $p length]]"
     } else {
-        set item [edit::newNotice $day $text]
+        set item [vost::edit::newNotice $day $text]
         set what "all day"
     }
     if {$item ne "" && $text ne ""} {
-        mainwin::status "Added \u201c[files::ShortText $text]\u201d on [fmt::date $day medium], $what."
+        vost::mainwin::status "Added \u201c[vost::files::ShortText $text]\u201d on [vost::fmt::date $day medium], $what."
     }
     return $item
 }

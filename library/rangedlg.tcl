@@ -2,7 +2,7 @@
 # date, typed in any form the date parser reads (12 Mar 2025, 3/12/2025,
 # tomorrow, next friday).
 
-namespace eval ::rangedlg {
+namespace eval ::vost::rangedlg {
     namespace export ask
 
     # Priv --
@@ -19,7 +19,7 @@ namespace eval ::rangedlg {
     }
 }
 
-# rangedlg::ask --
+# vost::rangedlg::ask --
 #   Asks for a range of days.
 # Arguments:
 #   parent      the window the dialog belongs to
@@ -30,7 +30,7 @@ namespace eval ::rangedlg {
 # Results:
 #   A list of two day numbers, the first not after the second, or "" when
 #   the user cancelled.
-proc ::rangedlg::ask {parent title message start finish} {
+proc ::vost::rangedlg::ask {parent title message start finish} {
     variable Priv
     set w .rangeDialog
     destroy $w
@@ -41,8 +41,8 @@ proc ::rangedlg::ask {parent title message start finish} {
         wm transient $w [winfo toplevel $parent]
     }
     wm resizable $w 0 0
-    set Priv(from) [fmt::date $start short]
-    set Priv(to) [fmt::date $finish short]
+    set Priv(from) [vost::fmt::date $start short]
+    set Priv(to) [vost::fmt::date $finish short]
     set Priv(error) ""
     set Priv(result) ""
     set Priv(done) 0
@@ -50,51 +50,51 @@ proc ::rangedlg::ask {parent title message start finish} {
     ttk::frame $w.m -padding {18 16 18 8} -style Panel.TFrame
     ttk::label $w.m.msg -text $message -style Panel.TLabel -font VostBold
     ttk::label $w.m.fromL -text "From" -style Panel.TLabel
-    ttk::entry $w.m.from -textvariable ::rangedlg::Priv(from) -width 22
+    ttk::entry $w.m.from -textvariable ::vost::rangedlg::Priv(from) -width 22
     ttk::label $w.m.toL -text "To" -style Panel.TLabel
-    ttk::entry $w.m.to -textvariable ::rangedlg::Priv(to) -width 22
-    ttk::label $w.m.err -textvariable ::rangedlg::Priv(error) -style Panel.TLabel \
-        -foreground [theme::color error] -wraplength 300
+    ttk::entry $w.m.to -textvariable ::vost::rangedlg::Priv(to) -width 22
+    ttk::label $w.m.err -textvariable ::vost::rangedlg::Priv(error) -style Panel.TLabel \
+        -foreground [vost::theme::color error] -wraplength 300
     grid $w.m.msg - -sticky w -pady {0 10}
     grid $w.m.fromL $w.m.from -sticky w -pady 2
     grid $w.m.toL $w.m.to -sticky w -pady 2
     grid $w.m.err - -sticky w -pady {6 0}
     grid configure $w.m.fromL $w.m.toL -padx {0 10}
     ttk::frame $w.b -padding {18 10 18 14}
-    ttk::button $w.b.cancel -text Cancel -command {set ::rangedlg::Priv(done) 1}
-    ttk::button $w.b.ok -text OK -style Accent.TButton -command ::rangedlg::Ok
+    ttk::button $w.b.cancel -text Cancel -command {set ::vost::rangedlg::Priv(done) 1}
+    ttk::button $w.b.ok -text OK -style Accent.TButton -command ::vost::rangedlg::Ok
     pack $w.b.ok $w.b.cancel -side right -padx {8 0}
     pack $w.m -side top -fill both -expand 1
     pack $w.b -side top -fill x
-    bind $w <Return> ::rangedlg::Ok
-    bind $w <Escape> {set ::rangedlg::Priv(done) 1}
-    wm protocol $w WM_DELETE_WINDOW {set ::rangedlg::Priv(done) 1}
-    dialog::Place $w
+    bind $w <Return> ::vost::rangedlg::Ok
+    bind $w <Escape> {set ::vost::rangedlg::Priv(done) 1}
+    wm protocol $w WM_DELETE_WINDOW {set ::vost::rangedlg::Priv(done) 1}
+    vost::dialog::Place $w
     wm deiconify $w
     catch {focus -force $w.m.from}
     $w.m.from selection range 0 end
     catch {grab set $w}
-    vwait ::rangedlg::Priv(done)
+    vwait ::vost::rangedlg::Priv(done)
     catch {grab release $w}
     destroy $w
     return $Priv(result)
 }
 
-# rangedlg::Ok --
+# vost::rangedlg::Ok --
 #   The OK button: reads both fields; a field that holds no date keeps the
 #   dialog open with a message.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::rangedlg::Ok {} {
+proc ::vost::rangedlg::Ok {} {
     variable Priv
-    set from [fmt::parseDate $Priv(from)]
+    set from [vost::fmt::parseDate $Priv(from)]
     if {$from eq ""} {
         set Priv(error) "\"$Priv(from)\" is no date."
         return
     }
-    set to [fmt::parseDate $Priv(to)]
+    set to [vost::fmt::parseDate $Priv(to)]
     if {$to eq ""} {
         set Priv(error) "\"$Priv(to)\" is no date."
         return

@@ -2,7 +2,7 @@
 # soon it starts, and the buttons Dismiss, Snooze and Show in Calendar. One
 # window per occurrence; a later alarm of the same occurrence renews it.
 
-namespace eval ::reminder {
+namespace eval ::vost::reminder {
     namespace export show refresh remove window
 
     # Priv --
@@ -18,13 +18,13 @@ namespace eval ::reminder {
     }
 }
 
-# reminder::window --
+# vost::reminder::window --
 #   The reminder window of an occurrence.
 # Arguments:
 #   occ     the occurrence (uid, date, start)
 # Results:
 #   The window's path, or "" when none is open.
-proc ::reminder::window {occ} {
+proc ::vost::reminder::window {occ} {
     variable Priv
     if {[dict exists $Priv(windows) $occ]} {
         set w [dict get $Priv(windows) $occ]
@@ -35,13 +35,13 @@ proc ::reminder::window {occ} {
     return ""
 }
 
-# reminder::show --
+# vost::reminder::show --
 #   Opens (or renews and raises) the reminder of an occurrence, with a beep.
 # Arguments:
-#   occ     the occurrence; alarms::shown tells what to show
+#   occ     the occurrence; vost::alarms::shown tells what to show
 # Results:
 #   The window's path.
-proc ::reminder::show {occ} {
+proc ::vost::reminder::show {occ} {
     variable Priv
     set w [window $occ]
     if {$w eq ""} {
@@ -51,51 +51,51 @@ proc ::reminder::show {occ} {
     wm deiconify $w
     raise $w
     catch {wm attributes $w -topmost 1}
-    if {[xres::get $w beep 1] ne "0"} {
+    if {[vost::xres::get $w beep 1] ne "0"} {
         bell -displayof $w
     }
     Tick
     return $w
 }
 
-# reminder::Make --
+# vost::reminder::Make --
 #   Builds a reminder window.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   The window's path.
-proc ::reminder::Make {occ} {
+proc ::vost::reminder::Make {occ} {
     variable Priv
     set w .reminder[incr Priv(count)]
     dict set Priv(windows) $occ $w
     toplevel $w -class VostReminder
     wm withdraw $w
     wm iconname $w Reminder
-    catch {wm iconbitmap $w [theme::bitmap vost_icon]}
+    catch {wm iconbitmap $w [vost::theme::bitmap vost_icon]}
     wm resizable $w 0 0
     set Priv(snooze,$w) 5
-    set panel [theme::color panel]
+    set panel [vost::theme::color panel]
     ttk::frame $w.m -padding {20 16 20 8} -style Panel.TFrame
     ttk::label $w.m.when -style Panel.TLabel \
-        -foreground [xres::color $w whenForeground [theme::color accent]] \
-        -font [xres::font $w whenFont VostBold]
+        -foreground [vost::xres::color $w whenForeground [vost::theme::color accent]] \
+        -font [vost::xres::font $w whenFont VostBold]
     ttk::label $w.m.text -style Panel.TLabel -wraplength 360 -justify left \
-        -font [xres::font $w textFont VostTitle]
+        -font [vost::xres::font $w textFont VostTitle]
     ttk::label $w.m.time -style Panel.TLabel \
-        -foreground [xres::color $w timeForeground [theme::color muted]]
+        -foreground [vost::xres::color $w timeForeground [vost::theme::color muted]]
     grid $w.m.when -sticky w
     grid $w.m.text -sticky w -pady {4 4}
     grid $w.m.time -sticky w
     ttk::frame $w.b -padding {20 10 20 14}
     ttk::button $w.b.dismiss -text Dismiss -style Accent.TButton \
-        -command [list ::alarms::dismiss $occ]
+        -command [list ::vost::alarms::dismiss $occ]
     ttk::button $w.b.snooze -text Snooze \
-        -command [list ::reminder::Snooze $w $occ]
+        -command [list ::vost::reminder::Snooze $w $occ]
     ttk::combobox $w.b.minutes -values {1 5 10 15 30} -width 3 -state readonly \
-        -textvariable ::reminder::Priv(snooze,$w)
+        -textvariable ::vost::reminder::Priv(snooze,$w)
     ttk::label $w.b.min -text min
     ttk::button $w.b.showday -text "Show in Calendar" \
-        -command [list ::reminder::ShowDay $occ]
+        -command [list ::vost::reminder::ShowDay $occ]
     pack $w.b.dismiss -side right -padx {8 0}
     pack $w.b.showday -side right -padx {8 0}
     pack $w.b.snooze $w.b.minutes $w.b.min -side left -padx {0 4}
@@ -104,55 +104,55 @@ proc ::reminder::Make {occ} {
     bind $w <Return> [list $w.b.dismiss invoke]
     bind $w <Escape> [list $w.b.dismiss invoke]
     wm protocol $w WM_DELETE_WINDOW [list $w.b.dismiss invoke]
-    bind $w <Destroy> [list ::reminder::Forget $w $occ %W]
+    bind $w <Destroy> [list ::vost::reminder::Forget $w $occ %W]
     if {[winfo exists .] && [winfo ismapped .]} {
-        dialog::Place $w
+        vost::dialog::Place $w
     } else {
         wm geometry $w +80+80
     }
     return $w
 }
 
-# reminder::refresh --
+# vost::reminder::refresh --
 #   Writes what a reminder shows: how soon the appointment starts, its text
 #   and its time.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::refresh {occ} {
+proc ::vost::reminder::refresh {occ} {
     set w [window $occ]
-    set info [alarms::shown $occ]
+    set info [vost::alarms::shown $occ]
     if {$w eq "" || $info eq ""} {
         return
     }
-    set lines [listfmt::textLines [dict get $info text]]
+    set lines [vost::listfmt::textLines [dict get $info text]]
     if {[llength $lines] > 4} {
         set lines [concat [lrange $lines 0 2] [list "..."]]
     }
     set text [join $lines \n]
-    $w.m.when configure -text [When [dict get $info at] [alarms::now]]
+    $w.m.when configure -text [When [dict get $info at] [vost::alarms::now]]
     $w.m.text configure -text $text
-    set time [fmt::timeRange [dict get $info start] [dict get $info length]]
+    set time [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
     set d [dict get $info date]
-    set today [alarms::Day [alarms::now]]
+    set today [vost::alarms::Day [vost::alarms::now]]
     if {$d == $today} {
         set day "Today"
     } elseif {$d == $today + 1} {
         set day "Tomorrow"
     } else {
-        set day [fmt::date $d daymonth]
+        set day [vost::fmt::date $d daymonth]
     }
     set line "$day, $time"
     if {[dict get $info included]} {
-        append line "  \u00b7  [files::displayName [dict get $info file]]"
+        append line "  \u00b7  [vost::files::displayName [dict get $info file]]"
     }
     $w.m.time configure -text $line
     wm title $w "Reminder: [lindex $lines 0]"
     return
 }
 
-# reminder::When --
+# vost::reminder::When --
 #   How soon an appointment starts, in words.
 # Arguments:
 #   at      its start, in seconds
@@ -160,7 +160,7 @@ proc ::reminder::refresh {occ} {
 # Results:
 #   The text, such as "In 15 minutes", "Starting now" or "Started 3
 #   minutes ago".
-proc ::reminder::When {at now} {
+proc ::vost::reminder::When {at now} {
     set minutes [expr {($at - $now + 30) / 60}]
     if {$minutes >= 120} {
         return "In [expr {$minutes / 60}] hours"
@@ -178,13 +178,13 @@ proc ::reminder::When {at now} {
     return [expr {$ago == 1 ? "Started 1 minute ago" : "Started $ago minutes ago"}]
 }
 
-# reminder::remove --
+# vost::reminder::remove --
 #   Closes the reminder of an occurrence.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::remove {occ} {
+proc ::vost::reminder::remove {occ} {
     variable Priv
     set w [window $occ]
     dict unset Priv(windows) $occ
@@ -194,42 +194,42 @@ proc ::reminder::remove {occ} {
     return
 }
 
-# reminder::Snooze --
+# vost::reminder::Snooze --
 #   The Snooze button.
 # Arguments:
 #   w       the window
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::Snooze {w occ} {
+proc ::vost::reminder::Snooze {w occ} {
     variable Priv
-    alarms::snooze $occ $Priv(snooze,$w)
+    vost::alarms::snooze $occ $Priv(snooze,$w)
     return
 }
 
-# reminder::ShowDay --
+# vost::reminder::ShowDay --
 #   The Show in Calendar button: the main window shows the appointment's
 #   day with it selected; the reminder stays.
 # Arguments:
 #   occ     the occurrence
 # Results:
 #   None.
-proc ::reminder::ShowDay {occ} {
-    set info [alarms::shown $occ]
+proc ::vost::reminder::ShowDay {occ} {
+    set info [vost::alarms::shown $occ]
     if {$info eq ""} {
         return
     }
-    listing::showOccurrence [dict get $info item] [dict get $info date]
+    vost::listing::showOccurrence [dict get $info item] [dict get $info date]
     return
 }
 
-# reminder::Tick --
+# vost::reminder::Tick --
 #   Keeps the "in N minutes" lines of the open reminders current.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::reminder::Tick {} {
+proc ::vost::reminder::Tick {} {
     variable Priv
     if {$Priv(tick) ne ""} {
         after cancel $Priv(tick)
@@ -241,11 +241,11 @@ proc ::reminder::Tick {} {
     foreach occ [dict keys $Priv(windows)] {
         refresh $occ
     }
-    set Priv(tick) [after 20000 ::reminder::Tick]
+    set Priv(tick) [after 20000 ::vost::reminder::Tick]
     return
 }
 
-# reminder::Forget --
+# vost::reminder::Forget --
 #   A reminder window was destroyed.
 # Arguments:
 #   w       the window
@@ -253,7 +253,7 @@ proc ::reminder::Tick {} {
 #   what    the window being destroyed (the binding also sees children)
 # Results:
 #   None.
-proc ::reminder::Forget {w occ what} {
+proc ::vost::reminder::Forget {w occ what} {
     variable Priv
     if {$what ne $w} {
         return

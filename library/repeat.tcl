@@ -3,7 +3,7 @@
 # next dates before it is applied, so that a rule read from a file can be
 # seen and changed), start and end dates, and deleting a single day.
 
-namespace eval ::repeat {
+namespace eval ::vost::repeat {
     namespace export fillMenu quick dialog deleteOccurrence describe nextDates
 
     # Priv --
@@ -37,13 +37,13 @@ namespace eval ::repeat {
     }
 }
 
-# repeat::fillMenu --
+# vost::repeat::fillMenu --
 #   The Repeat menu.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::repeat::fillMenu {m} {
+proc ::vost::repeat::fillMenu {m} {
     foreach {kind label} {
         once "Does Not Repeat"
         daily "Daily"
@@ -52,42 +52,42 @@ proc ::repeat::fillMenu {m} {
         monthly "Monthly on This Day"
         annually "Annually"
     } {
-        $m add command -label $label -command [list ::repeat::quick $kind]
+        $m add command -label $label -command [list ::vost::repeat::quick $kind]
     }
     $m add separator
-    $m add command -label "Every n Days..." -command {::repeat::dialogOfSelection days}
-    $m add command -label "Every n Months..." -command {::repeat::dialogOfSelection months}
+    $m add command -label "Every n Days..." -command {::vost::repeat::dialogOfSelection days}
+    $m add command -label "Every n Months..." -command {::vost::repeat::dialogOfSelection months}
     $m add command -label "On Chosen Weekdays..." \
-        -command {::repeat::dialogOfSelection weekdays}
+        -command {::vost::repeat::dialogOfSelection weekdays}
     $m add command -label "On a Day of the Month..." \
-        -command {::repeat::dialogOfSelection monthpos}
+        -command {::vost::repeat::dialogOfSelection monthpos}
     $m add command -label "Start and End Dates..." \
-        -command {::repeat::dialogOfSelection keep}
+        -command {::vost::repeat::dialogOfSelection keep}
     $m add separator
     $m add command -label "Delete This Day Only" \
-        -command {::repeat::deleteOccurrence {} {}}
+        -command {::vost::repeat::deleteOccurrence {} {}}
     $m add separator
     $m add command -label "" -state disabled
-    $m configure -postcommand [list ::repeat::PostMenu $m]
+    $m configure -postcommand [list ::vost::repeat::PostMenu $m]
     return
 }
 
-# repeat::PostMenu --
+# vost::repeat::PostMenu --
 #   Before the Repeat menu opens: which entries apply, and the selected
 #   item's rule in words as its last entry.
 # Arguments:
 #   m   the menu
 # Results:
 #   None.
-proc ::repeat::PostMenu {m} {
-    set item [dayview::selection .body.day]
+proc ::vost::repeat::PostMenu {m} {
+    set item [vost::dayview::selection .body.day]
     set state normal
     set info "No item selected"
     if {$item eq ""} {
         set state disabled
     } else {
         set info [describe $item]
-        if {![catch {$item calendar} file] && [files::readonly $file]} {
+        if {![catch {$item calendar} file] && [vost::files::readonly $file]} {
             set state disabled
             append info "  (read-only)"
         }
@@ -105,14 +105,14 @@ proc ::repeat::PostMenu {m} {
     return
 }
 
-# repeat::describe --
+# vost::repeat::describe --
 #   An item's repetition in words.
 # Arguments:
 #   item    the item's handle
 # Results:
 #   A text such as "Repeats every Monday, from 4 Mar 2024 until 30 Jun 2024"
 #   or "Once, on Tue 12 Mar 2024".
-proc ::repeat::describe {item} {
+proc ::vost::repeat::describe {item} {
     if {[catch {$item describe_repeat} text]} {
         return ""
     }
@@ -123,21 +123,21 @@ proc ::repeat::describe {item} {
         if {[catch {$item first} d]} {
             return "Never occurs"
         }
-        return "Once, on [fmt::date $d medium]"
+        return "Once, on [vost::fmt::date $d medium]"
     }
     set result "Repeats: $text"
     if {[$item range s f]} {
         if {$s > [::date first]} {
-            append result ", from [fmt::date $s short]"
+            append result ", from [vost::fmt::date $s short]"
         }
         if {$f < [::date last]} {
-            append result " until [fmt::date $f short]"
+            append result " until [vost::fmt::date $f short]"
         }
     }
     return $result
 }
 
-# repeat::nextDates --
+# vost::repeat::nextDates --
 #   The next days on which an item occurs.
 # Arguments:
 #   item    the item's handle
@@ -145,7 +145,7 @@ proc ::repeat::describe {item} {
 #   count   how many days at most
 # Results:
 #   A list of day numbers.
-proc ::repeat::nextDates {item from count} {
+proc ::vost::repeat::nextDates {item from count} {
     set result {}
     set d [expr {$from - 1}]
     while {[llength $result] < $count} {
@@ -157,7 +157,7 @@ proc ::repeat::nextDates {item from count} {
     return $result
 }
 
-# repeat::quick --
+# vost::repeat::quick --
 #   A quick rule of the Repeat menu for the selected item, counted from the
 #   day shown. An item that repeated before keeps its start and end dates;
 #   one that did not starts repeating on its own date.
@@ -167,14 +167,14 @@ proc ::repeat::nextDates {item from count} {
 #   d       the day the rule counts from; "" for the selected day
 # Results:
 #   1 when the rule was set, 0 when not.
-proc ::repeat::quick {kind {item {}} {d {}}} {
+proc ::vost::repeat::quick {kind {item {}} {d {}}} {
     if {$item eq ""} {
-        set item [dayview::selection .body.day]
+        set item [vost::dayview::selection .body.day]
     }
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
-    if {![edit::writable $item]} {
+    if {![vost::edit::writable $item]} {
         return 0
     }
     set bounds [Bounds $item]
@@ -190,26 +190,26 @@ proc ::repeat::quick {kind {item {}} {d {}}} {
         }
     }
     if {$kind ne "once"} {
-        append script "\n[list ::repeat::SetBounds $item {*}$bounds]"
+        append script "\n[list ::vost::repeat::SetBounds $item {*}$bounds]"
     }
     set label [dict get {once "Make One-Off" daily "Repeat Daily"
         weekly "Repeat Weekly" biweekly "Repeat Every Two Weeks"
         monthly "Repeat Monthly" annually "Repeat Annually"} $kind]
-    if {![edit::change $item $label $script 1]} {
+    if {![vost::edit::change $item $label $script 1]} {
         return 0
     }
-    mainwin::status [describe [edit::Resolve $item]]
+    vost::mainwin::status [describe [vost::edit::Resolve $item]]
     return 1
 }
 
-# repeat::Bounds --
+# vost::repeat::Bounds --
 #   The start and end that a new rule for an item keeps: those of a
 #   repeating item, or the day of an item that occurred once.
 # Arguments:
 #   item    the item's handle
 # Results:
 #   A list: start, end; "" for no bound.
-proc ::repeat::Bounds {item} {
+proc ::vost::repeat::Bounds {item} {
     if {![$item range s f]} {
         return {{} {}}
     }
@@ -221,7 +221,7 @@ proc ::repeat::Bounds {item} {
     return [list $start $end]
 }
 
-# repeat::SetBounds --
+# vost::repeat::SetBounds --
 #   Sets the start and end of an item's rule. No bound is a bound at the
 #   first or last day the calendar holds, so that an empty field really
 #   takes away a start or end the item had (with "Keep the current rule"
@@ -232,56 +232,56 @@ proc ::repeat::Bounds {item} {
 #   end     the last day, or "" for none
 # Results:
 #   None.
-proc ::repeat::SetBounds {item start end} {
+proc ::vost::repeat::SetBounds {item start end} {
     $item start [expr {$start eq "" ? [::date first] : $start}]
     $item finish [expr {$end eq "" ? [::date last] : $end}]
     return
 }
 
-# repeat::deleteOccurrence --
+# vost::repeat::deleteOccurrence --
 #   Deletes one day of a repeating item; the other days stay.
 # Arguments:
 #   item    the item; "" for the selected one
 #   d       the day; "" for the selected day
 # Results:
 #   1 when the day was deleted, 0 when not.
-proc ::repeat::deleteOccurrence {item d} {
+proc ::vost::repeat::deleteOccurrence {item d} {
     if {$item eq ""} {
-        set item [dayview::selection .body.day]
+        set item [vost::dayview::selection .body.day]
     }
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
-    if {![edit::writable $item]} {
+    if {![vost::edit::writable $item]} {
         return 0
     }
     if {![$item contains $d]} {
-        mainwin::status "The item does not occur on [fmt::date $d medium]." error
+        vost::mainwin::status "The item does not occur on [vost::fmt::date $d medium]." error
         return 0
     }
-    set text [files::ShortText [$item text]]
-    if {![edit::change $item "Delete One Day" {$item deleteon $d} 1]} {
+    set text [vost::files::ShortText [$item text]]
+    if {![vost::edit::change $item "Delete One Day" {$item deleteon $d} 1]} {
         return 0
     }
-    mainwin::status "Deleted \u201c$text\u201d on [fmt::date $d medium] only."
+    vost::mainwin::status "Deleted \u201c$text\u201d on [vost::fmt::date $d medium] only."
     return 1
 }
 
-# repeat::dialogOfSelection --
+# vost::repeat::dialogOfSelection --
 #   Opens the repetition dialog for the selected item.
 # Arguments:
 #   kind    the rule to start with
 # Results:
 #   The dialog's path, or "".
-proc ::repeat::dialogOfSelection {kind} {
-    set item [dayview::selection .body.day]
-    if {![edit::writable $item]} {
+proc ::vost::repeat::dialogOfSelection {kind} {
+    set item [vost::dayview::selection .body.day]
+    if {![vost::edit::writable $item]} {
         return ""
     }
     return [dialog $item $kind]
 }
 
-# repeat::dialog --
+# vost::repeat::dialog --
 #   Opens the repetition dialog of an item. It shows the current rule, lets
 #   the user pick and shape a new one, and shows that rule's description
 #   and next dates before it is applied.
@@ -292,11 +292,11 @@ proc ::repeat::dialogOfSelection {kind} {
 #   d       the day new rules count from; "" for the selected day
 # Results:
 #   The dialog's path.
-proc ::repeat::dialog {item {kind keep} {d {}}} {
+proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     variable Priv
     variable Kinds
     if {$d eq ""} {
-        set d [mainwin::date]
+        set d [vost::mainwin::date]
     }
     Close
     set w .repeat
@@ -313,31 +313,31 @@ proc ::repeat::dialog {item {kind keep} {d {}}} {
     lassign [Bounds $item] start end
     set Priv(kind) [dict get $Kinds $kind]
     set Priv(n) 1
-    set Priv(unit) [fmt::weekdayName $wday]
+    set Priv(unit) [vost::fmt::weekdayName $wday]
     set Priv(count) [expr {($mday - 1) / 7 + 1}]
     set Priv(from) "start of the month"
     for {set i 1} {$i <= 7} {incr i} {
         set Priv(wd$i) [expr {$i == $wday}]
     }
-    set Priv(start) [expr {$start eq "" ? "" : [fmt::date $start short]}]
+    set Priv(start) [expr {$start eq "" ? "" : [vost::fmt::date $start short]}]
     if {$start eq "" && ![$item repeats]} {
-        set Priv(start) [fmt::date $d short]
+        set Priv(start) [vost::fmt::date $d short]
     }
     set Priv(hasEnd) [expr {$end ne ""}]
-    set Priv(end) [expr {$end eq "" ? "" : [fmt::date $end short]}]
+    set Priv(end) [expr {$end eq "" ? "" : [vost::fmt::date $end short]}]
 
     set f $w.f
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
-    ttk::label $f.title -text "Repeat \u201c[files::ShortText [$item text]]\u201d" \
+    ttk::label $f.title -text "Repeat \u201c[vost::files::ShortText [$item text]]\u201d" \
         -style Panel.TLabel -font VostBold
     ttk::label $f.current -text "Now: [describe $item]" -style Panel.TLabel \
-        -foreground [theme::color muted] -wraplength 440 -justify left
+        -foreground [vost::theme::color muted] -wraplength 440 -justify left
     grid $f.title -row 0 -column 0 -columnspan 2 -sticky w
     grid $f.current -row 1 -column 0 -columnspan 2 -sticky w -pady {2 12}
 
     ttk::label $f.kl -text "Rule" -style Panel.TLabel
     ttk::combobox $f.kind -state readonly -width 34 \
-        -textvariable ::repeat::Priv(kind) -values [dict values $Kinds]
+        -textvariable ::vost::repeat::Priv(kind) -values [dict values $Kinds]
     grid $f.kl -row 2 -column 0 -sticky w -padx {0 12}
     grid $f.kind -row 2 -column 1 -sticky w
     ttk::frame $f.p -style Panel.TFrame
@@ -345,17 +345,17 @@ proc ::repeat::dialog {item {kind keep} {d {}}} {
 
     ttk::label $f.sl -text "Starts" -style Panel.TLabel
     ttk::frame $f.sf -style Panel.TFrame
-    ttk::entry $f.sf.e -width 16 -textvariable ::repeat::Priv(start)
-    ttk::label $f.sf.v -text "" -style Panel.TLabel -foreground [theme::color muted]
+    ttk::entry $f.sf.e -width 16 -textvariable ::vost::repeat::Priv(start)
+    ttk::label $f.sf.v -text "" -style Panel.TLabel -foreground [vost::theme::color muted]
     pack $f.sf.e -side left
     pack $f.sf.v -side left -padx 8
     grid $f.sl -row 4 -column 0 -sticky w
     grid $f.sf -row 4 -column 1 -sticky w -pady 3
-    ttk::checkbutton $f.el -text "Ends" -variable ::repeat::Priv(hasEnd) \
+    ttk::checkbutton $f.el -text "Ends" -variable ::vost::repeat::Priv(hasEnd) \
         -style Panel.TCheckbutton
     ttk::frame $f.ef -style Panel.TFrame
-    ttk::entry $f.ef.e -width 16 -textvariable ::repeat::Priv(end)
-    ttk::label $f.ef.v -text "" -style Panel.TLabel -foreground [theme::color muted]
+    ttk::entry $f.ef.e -width 16 -textvariable ::vost::repeat::Priv(end)
+    ttk::label $f.ef.v -text "" -style Panel.TLabel -foreground [vost::theme::color muted]
     pack $f.ef.e -side left
     pack $f.ef.v -side left -padx 8
     grid $f.el -row 5 -column 0 -sticky w
@@ -369,44 +369,44 @@ proc ::repeat::dialog {item {kind keep} {d {}}} {
     pack $f.preview.desc $f.preview.dates -side top -anchor w
     grid $f.preview -row 6 -column 0 -columnspan 2 -sticky ew -pady {12 4}
     $f.preview configure -style Preview.TFrame
-    ttk::style configure Preview.TFrame -background [theme::color accentSoft]
+    ttk::style configure Preview.TFrame -background [vost::theme::color accentSoft]
     foreach child [winfo children $f.preview] {
-        $child configure -background [theme::color accentSoft]
+        $child configure -background [vost::theme::color accentSoft]
     }
 
     ttk::frame $w.b -padding {18 8 18 14}
-    ttk::button $w.b.cancel -text Cancel -command ::repeat::Close
-    ttk::button $w.b.ok -text "Apply" -style Accent.TButton -command ::repeat::Apply
+    ttk::button $w.b.cancel -text Cancel -command ::vost::repeat::Close
+    ttk::button $w.b.ok -text "Apply" -style Accent.TButton -command ::vost::repeat::Apply
     pack $w.b.ok $w.b.cancel -side right -padx {8 0}
     pack $f -side top -fill both -expand 1
     pack $w.b -side top -fill x
 
-    bind $w <Escape> ::repeat::Close
+    bind $w <Escape> ::vost::repeat::Close
     bind $w <Return> {
         if {[.repeat.b.ok instate !disabled]} {
-            ::repeat::Apply
+            ::vost::repeat::Apply
         }
     }
-    wm protocol $w WM_DELETE_WINDOW ::repeat::Close
+    wm protocol $w WM_DELETE_WINDOW ::vost::repeat::Close
     foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
-        trace add variable ::repeat::Priv($v) write ::repeat::Changed
+        trace add variable ::vost::repeat::Priv($v) write ::vost::repeat::Changed
     }
-    trigger on delete ::repeat::OnDelete
-    trigger on flush ::repeat::OnDelete
+    trigger on delete ::vost::repeat::OnDelete
+    trigger on flush ::vost::repeat::OnDelete
     Params
     Update
-    dialog::Place $w
+    vost::dialog::Place $w
     wm deiconify $w
     return $w
 }
 
-# repeat::KindKey --
+# vost::repeat::KindKey --
 #   The rule key of the dialog's rule label.
 # Arguments:
 #   none
 # Results:
 #   keep, once, days, weeks, months, years, weekdays or monthpos.
-proc ::repeat::KindKey {} {
+proc ::vost::repeat::KindKey {} {
     variable Priv
     variable Kinds
     dict for {k label} $Kinds {
@@ -417,45 +417,45 @@ proc ::repeat::KindKey {} {
     return keep
 }
 
-# repeat::setKind --
+# vost::repeat::setKind --
 #   Chooses the dialog's rule.
 # Arguments:
 #   kind    a rule key
 # Results:
 #   None.
-proc ::repeat::setKind {kind} {
+proc ::vost::repeat::setKind {kind} {
     variable Priv
     variable Kinds
     set Priv(kind) [dict get $Kinds $kind]
     return
 }
 
-# repeat::Changed --
+# vost::repeat::Changed --
 #   Variable trace of the dialog's fields: rebuilds the rule's fields when
 #   the rule changes and schedules the preview.
 # Arguments:
 #   name1 name2 op  as for traces
 # Results:
 #   None.
-proc ::repeat::Changed {name1 name2 op} {
+proc ::vost::repeat::Changed {name1 name2 op} {
     variable Priv
     if {$name2 eq "kind"} {
         Params
     }
     if {!$Priv(pending)} {
         set Priv(pending) 1
-        after idle ::repeat::Update
+        after idle ::vost::repeat::Update
     }
     return
 }
 
-# repeat::Params --
+# vost::repeat::Params --
 #   The fields of the chosen rule.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::repeat::Params {} {
+proc ::vost::repeat::Params {} {
     variable Priv
     set w $Priv(w)
     if {$w eq "" || ![winfo exists $w]} {
@@ -470,55 +470,55 @@ proc ::repeat::Params {} {
     switch -- $kind {
         keep {
             ttk::label $p.l -text "The days stay as they are; only the start and end below change." \
-                -style Panel.TLabel -foreground [theme::color muted] -wraplength 320
+                -style Panel.TLabel -foreground [vost::theme::color muted] -wraplength 320
             pack $p.l -side left
         }
         once {
-            ttk::label $p.l -text "Only on [fmt::date $Priv(day) medium]." -style Panel.TLabel
+            ttk::label $p.l -text "Only on [vost::fmt::date $Priv(day) medium]." -style Panel.TLabel
             pack $p.l -side left
         }
         days - weeks - months - years {
             set unit [dict get {days days weeks weeks months months years years} $kind]
             ttk::label $p.l1 -text "Every" -style Panel.TLabel
-            ttk::spinbox $p.n -from 1 -to 999 -width 5 -textvariable ::repeat::Priv(n)
+            ttk::spinbox $p.n -from 1 -to 999 -width 5 -textvariable ::vost::repeat::Priv(n)
             set tail $unit
             switch -- $kind {
-                weeks {append tail " on [fmt::weekdayName $wday]"}
+                weeks {append tail " on [vost::fmt::weekdayName $wday]"}
                 months {append tail " on day $mday"}
-                years {append tail " on $mday [fmt::monthName $month]"}
-                days {append tail ", counted from [fmt::date $Priv(day) short]"}
+                years {append tail " on $mday [vost::fmt::monthName $month]"}
+                days {append tail ", counted from [vost::fmt::date $Priv(day) short]"}
             }
             ttk::label $p.l2 -text $tail -style Panel.TLabel
             pack $p.l1 $p.n $p.l2 -side left -padx {0 6}
         }
         weekdays {
             set order {1 2 3 4 5 6 7}
-            if {[monthgrid::mondayFirst]} {
+            if {[vost::monthgrid::mondayFirst]} {
                 set order {2 3 4 5 6 7 1}
             }
             foreach i $order {
-                ttk::checkbutton $p.wd$i -text [fmt::weekdayName $i 1] \
-                    -variable ::repeat::Priv(wd$i) -style Panel.TCheckbutton
+                ttk::checkbutton $p.wd$i -text [vost::fmt::weekdayName $i 1] \
+                    -variable ::vost::repeat::Priv(wd$i) -style Panel.TCheckbutton
                 pack $p.wd$i -side left -padx {0 6}
             }
         }
         monthpos {
             set units [list day "working day"]
             for {set i 1} {$i <= 7} {incr i} {
-                lappend units [fmt::weekdayName $i]
+                lappend units [vost::fmt::weekdayName $i]
             }
             ttk::label $p.l1 -text "The" -style Panel.TLabel
             ttk::spinbox $p.count -from 1 -to 31 -width 4 \
-                -textvariable ::repeat::Priv(count)
+                -textvariable ::vost::repeat::Priv(count)
             ttk::label $p.l2 -text [Suffix $Priv(count)] -style Panel.TLabel
             ttk::combobox $p.unit -state readonly -width 12 -values $units \
-                -textvariable ::repeat::Priv(unit)
+                -textvariable ::vost::repeat::Priv(unit)
             ttk::label $p.l3 -text "from the" -style Panel.TLabel
             ttk::combobox $p.from -state readonly -width 17 \
                 -values {"start of the month" "end of the month"} \
-                -textvariable ::repeat::Priv(from)
+                -textvariable ::vost::repeat::Priv(from)
             ttk::label $p.l4 -text "every" -style Panel.TLabel
-            ttk::spinbox $p.n -from 1 -to 120 -width 4 -textvariable ::repeat::Priv(n)
+            ttk::spinbox $p.n -from 1 -to 120 -width 4 -textvariable ::vost::repeat::Priv(n)
             ttk::label $p.l5 -text "months" -style Panel.TLabel
             grid $p.l1 $p.count $p.l2 $p.unit -sticky w -padx {0 4}
             grid $p.l3 $p.from - - -sticky w -padx {0 4} -pady 3
@@ -530,13 +530,13 @@ proc ::repeat::Params {} {
     return
 }
 
-# repeat::Suffix --
+# vost::repeat::Suffix --
 #   The English ordinal ending of a number: st, nd, rd or th.
 # Arguments:
 #   n   the number as typed
 # Results:
 #   The ending, or "" when n is no number.
-proc ::repeat::Suffix {n} {
+proc ::vost::repeat::Suffix {n} {
     if {![string is integer -strict $n]} {
         return ""
     }
@@ -551,7 +551,7 @@ proc ::repeat::Suffix {n} {
     }
 }
 
-# repeat::Gather --
+# vost::repeat::Gather --
 #   Reads the dialog's fields into a rule.
 # Arguments:
 #   none
@@ -559,13 +559,13 @@ proc ::repeat::Suffix {n} {
 #   A dict with kind, method (the item method and its arguments, or "" to
 #   keep the rule), start and end (day numbers or ""); or an error whose
 #   message says which field is wrong.
-proc ::repeat::Gather {} {
+proc ::vost::repeat::Gather {} {
     variable Priv
     set kind [KindKey]
     set anchor $Priv(day)
     set start ""
     if {[string trim $Priv(start)] ne ""} {
-        set start [fmt::parseDate $Priv(start)]
+        set start [vost::fmt::parseDate $Priv(start)]
         if {$start eq ""} {
             return -code error "The start date \u201c$Priv(start)\u201d is not a date."
         }
@@ -575,7 +575,7 @@ proc ::repeat::Gather {} {
     }
     set end ""
     if {$Priv(hasEnd)} {
-        set end [fmt::parseDate $Priv(end)]
+        set end [vost::fmt::parseDate $Priv(end)]
         if {$end eq ""} {
             return -code error "The end date \u201c$Priv(end)\u201d is not a date."
         }
@@ -626,7 +626,7 @@ proc ::repeat::Gather {} {
                 default {
                     set wd -1
                     for {set i 1} {$i <= 7} {incr i} {
-                        if {[fmt::weekdayName $i] eq $Priv(unit)} {
+                        if {[vost::fmt::weekdayName $i] eq $Priv(unit)} {
                             set wd [expr {$i - 1}]
                         }
                     }
@@ -646,14 +646,14 @@ proc ::repeat::Gather {} {
     return [dict create kind $kind method $method start $start end $end]
 }
 
-# repeat::ApplyRule --
+# vost::repeat::ApplyRule --
 #   Gives an item a rule gathered from the dialog.
 # Arguments:
 #   item    the item's handle
 #   rule    the dict of Gather
 # Results:
 #   None.
-proc ::repeat::ApplyRule {item rule} {
+proc ::vost::repeat::ApplyRule {item rule} {
     set method [dict get $rule method]
     if {$method ne ""} {
         $item {*}$method
@@ -662,14 +662,14 @@ proc ::repeat::ApplyRule {item rule} {
     return
 }
 
-# repeat::Update --
+# vost::repeat::Update --
 #   The preview: the rule's description and its next dates, computed on a
 #   copy of the item.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::repeat::Update {} {
+proc ::vost::repeat::Update {} {
     variable Priv
     set Priv(pending) 0
     set w $Priv(w)
@@ -682,13 +682,13 @@ proc ::repeat::Update {} {
     }
     foreach {field entry} {start sf end ef} {
         set text [string trim $Priv($field)]
-        set d [fmt::parseDate $text]
+        set d [vost::fmt::parseDate $text]
         if {$text eq ""} {
             set label [expr {$field eq "start" ? "no start" : ""}]
         } elseif {$d eq ""} {
             set label "not a date"
         } else {
-            set label [fmt::date $d medium]
+            set label [vost::fmt::date $d medium]
         }
         $f.$entry.v configure -text $label
     }
@@ -701,33 +701,33 @@ proc ::repeat::Update {} {
     if {[catch {Gather} rule]} {
         set desc $rule
         set dates ""
-        set colour [theme::color error]
+        set colour [vost::theme::color error]
     } else {
         catch {$Priv(scratch) delete}
         set Priv(scratch) [$Priv(item) clone]
         if {[catch {ApplyRule $Priv(scratch) $rule} msg]} {
             set desc "This rule cannot be used: $msg"
             set dates ""
-            set colour [theme::color error]
+            set colour [vost::theme::color error]
         } else {
             set desc [describe $Priv(scratch)]
-            set colour [theme::color text]
+            set colour [vost::theme::color text]
             set today [::date today]
             set from [expr {min($today, $Priv(day))}]
             set next [nextDates $Priv(scratch) $from 6]
             if {[llength $next] == 0} {
                 if {[$Priv(scratch) empty]} {
                     set desc "This rule gives no dates at all."
-                    set colour [theme::color error]
+                    set colour [vost::theme::color error]
                     set dates "Applying it would leave the item on no day."
                 } else {
-                    set dates "No dates from [fmt::date $from short] on."
+                    set dates "No dates from [vost::fmt::date $from short] on."
                     set ok 1
                 }
             } else {
                 set texts {}
                 foreach d $next {
-                    lappend texts [fmt::date $d medium]
+                    lappend texts [vost::fmt::date $d medium]
                 }
                 set dates "Next: [join $texts {,  }]"
                 set ok 1
@@ -741,13 +741,13 @@ proc ::repeat::Update {} {
     return
 }
 
-# repeat::preview --
+# vost::repeat::preview --
 #   What the open dialog shows about its rule (for tests).
 # Arguments:
 #   none
 # Results:
 #   A list: description, dates line, whether the rule can be applied.
-proc ::repeat::preview {} {
+proc ::vost::repeat::preview {} {
     variable Priv
     if {$Priv(pending)} {
         Update
@@ -756,7 +756,7 @@ proc ::repeat::preview {} {
     return [list [$f.desc cget -text] [$f.dates cget -text] $Priv(ok)]
 }
 
-# repeat::field --
+# vost::repeat::field --
 #   Sets a field of the open dialog (for tests and scripts).
 # Arguments:
 #   name    kind (a rule key), n, unit, count, from, start, end, hasEnd or
@@ -764,7 +764,7 @@ proc ::repeat::preview {} {
 #   value   the value
 # Results:
 #   None.
-proc ::repeat::field {name value} {
+proc ::vost::repeat::field {name value} {
     variable Priv
     if {$name eq "kind"} {
         setKind $value
@@ -774,13 +774,13 @@ proc ::repeat::field {name value} {
     return
 }
 
-# repeat::Apply --
+# vost::repeat::Apply --
 #   The dialog's Apply button: gives the item the rule shown.
 # Arguments:
 #   none
 # Results:
 #   1 when applied, 0 when not.
-proc ::repeat::Apply {} {
+proc ::vost::repeat::Apply {} {
     variable Priv
     Update
     if {!$Priv(ok)} {
@@ -791,45 +791,45 @@ proc ::repeat::Apply {} {
     }
     set item $Priv(item)
     set label [expr {[dict get $rule kind] eq "keep" ? "Change Start and End" : "Change Repetition"}]
-    if {![edit::change $item $label {ApplyRule $item $rule} 1]} {
+    if {![vost::edit::change $item $label {ApplyRule $item $rule} 1]} {
         return 0
     }
     Close
-    mainwin::status [describe [edit::Resolve $item]]
+    vost::mainwin::status [describe [vost::edit::Resolve $item]]
     return 1
 }
 
-# repeat::OnDelete --
+# vost::repeat::OnDelete --
 #   Change listener: the dialog closes when its item goes away.
 # Arguments:
 #   event   the change
 #   args    the item's handle
 # Results:
 #   None.
-proc ::repeat::OnDelete {event args} {
+proc ::vost::repeat::OnDelete {event args} {
     variable Priv
     if {$Priv(w) ne "" && ($event eq "flush" || [lindex $args 0] eq $Priv(item))} {
-        after idle ::repeat::Close
+        after idle ::vost::repeat::Close
     }
     return
 }
 
-# repeat::Close --
+# vost::repeat::Close --
 #   Closes the repetition dialog.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::repeat::Close {} {
+proc ::vost::repeat::Close {} {
     variable Priv
     if {$Priv(w) eq ""} {
         return
     }
     foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
-        trace remove variable ::repeat::Priv($v) write ::repeat::Changed
+        trace remove variable ::vost::repeat::Priv($v) write ::vost::repeat::Changed
     }
-    trigger off delete ::repeat::OnDelete
-    trigger off flush ::repeat::OnDelete
+    trigger off delete ::vost::repeat::OnDelete
+    trigger off flush ::vost::repeat::OnDelete
     catch {$Priv(scratch) delete}
     set Priv(scratch) ""
     destroy $Priv(w)

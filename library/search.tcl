@@ -3,12 +3,12 @@
 # occurrence from today on, or under "Past" at its last one. A click on a
 # hit shows that day in the main window.
 
-namespace eval ::search {
+namespace eval ::vost::search {
     namespace export open find
 
     # Priv --
     #   query       the text typed
-    #   hits        the hits shown, as search::find makes them
+    #   hits        the hits shown, as vost::search::find makes them
     #   pending     the scheduled search, or ""
     #   listening   1 once the change listeners are registered
     #   delay       milliseconds of quiet after typing before searching
@@ -22,7 +22,7 @@ namespace eval ::search {
     }
 }
 
-# search::find --
+# vost::search::find --
 #   Finds the items of a calendar whose text holds every word of a query.
 #   Words are matched literally, letter case aside; hidden items are left
 #   out.
@@ -35,7 +35,7 @@ namespace eval ::search {
 #   or after today, else the last one before it) and past (1 when the item
 #   no longer occurs from today on): first the coming hits by date, then
 #   the past ones, latest first.
-proc ::search::find {cal query today} {
+proc ::vost::search::find {cal query today} {
     set words [Words $query]
     if {[llength $words] == 0} {
         return {}
@@ -60,18 +60,18 @@ proc ::search::find {cal query today} {
             lappend past [dict create item $item text $text date $last past 1]
         }
     }
-    set coming [lsort -command ::search::CompareComing $coming]
-    set past [lsort -command ::search::ComparePast $past]
+    set coming [lsort -command ::vost::search::CompareComing $coming]
+    set past [lsort -command ::vost::search::ComparePast $past]
     return [concat $coming $past]
 }
 
-# search::Words --
+# vost::search::Words --
 #   The words of a query, lower case.
 # Arguments:
 #   query   the text typed
 # Results:
 #   A list of words.
-proc ::search::Words {query} {
+proc ::vost::search::Words {query} {
     set words {}
     foreach w [split [string tolower [string trim $query]]] {
         if {$w ne ""} {
@@ -81,14 +81,14 @@ proc ::search::Words {query} {
     return $words
 }
 
-# search::Matches --
+# vost::search::Matches --
 #   Whether a text holds every word.
 # Arguments:
 #   text    an item text
 #   words   lower-case words
 # Results:
 #   1 or 0.
-proc ::search::Matches {text words} {
+proc ::vost::search::Matches {text words} {
     set text [string tolower $text]
     foreach w $words {
         if {[string first $w $text] < 0} {
@@ -98,14 +98,14 @@ proc ::search::Matches {text words} {
     return 1
 }
 
-# search::CompareComing, search::ComparePast --
+# vost::search::CompareComing, vost::search::ComparePast --
 #   Orders of the hits: coming ones by date, past ones latest first; the
 #   text decides between hits of one date.
 # Arguments:
 #   a, b    two hits
 # Results:
 #   -1, 0 or 1.
-proc ::search::CompareComing {a b} {
+proc ::vost::search::CompareComing {a b} {
     set c [expr {[dict get $a date] - [dict get $b date]}]
     if {$c != 0} {
         return [expr {$c < 0 ? -1 : 1}]
@@ -113,7 +113,7 @@ proc ::search::CompareComing {a b} {
     return [string compare [dict get $a text] [dict get $b text]]
 }
 
-proc ::search::ComparePast {a b} {
+proc ::vost::search::ComparePast {a b} {
     set c [expr {[dict get $b date] - [dict get $a date]}]
     if {$c != 0} {
         return [expr {$c < 0 ? -1 : 1}]
@@ -121,14 +121,14 @@ proc ::search::ComparePast {a b} {
     return [string compare [dict get $a text] [dict get $b text]]
 }
 
-# search::open --
+# vost::search::open --
 #   Opens the search window (or brings it forward) with the focus in its
 #   field.
 # Arguments:
 #   query   a text to search for at once; "" keeps the last one
 # Results:
 #   The window's path name.
-proc ::search::open {{query {}}} {
+proc ::vost::search::open {{query {}}} {
     variable Priv
     set w .search
     if {![winfo exists $w]} {
@@ -145,25 +145,25 @@ proc ::search::open {{query {}}} {
     return $w
 }
 
-# search::Make --
+# vost::search::Make --
 #   Builds the search window.
 # Arguments:
 #   w   its path name
 # Results:
 #   None.
-proc ::search::Make {w} {
+proc ::vost::search::Make {w} {
     variable Priv
     Listen
     toplevel $w -class VostSearch
     wm withdraw $w
     wm title $w "Search Items"
     wm iconname $w Search
-    catch {wm iconbitmap $w [theme::bitmap vost_icon]}
+    catch {wm iconbitmap $w [vost::theme::bitmap vost_icon]}
     ttk::frame $w.head -padding {16 12 16 8} -style Panel.TFrame
     ttk::label $w.head.l -text "Find items containing" -style Panel.TLabel \
         -font VostBold
-    ttk::entry $w.head.e -textvariable ::search::Priv(query) -font VostBase
-    ttk::button $w.head.go -text Search -style Accent.TButton -command ::search::run
+    ttk::entry $w.head.e -textvariable ::vost::search::Priv(query) -font VostBase
+    ttk::button $w.head.go -text Search -style Accent.TButton -command ::vost::search::run
     grid $w.head.l - -sticky w -pady {0 6}
     grid $w.head.e $w.head.go -sticky ew
     grid configure $w.head.go -padx {8 0}
@@ -180,14 +180,14 @@ proc ::search::Make {w} {
     set base [$t cget -font]
     set bold [list [font actual $base -family] [font actual $base -size] bold]
     $t configure -tabs {14 150}
-    $t tag configure head -font [xres::font $w headingFont $bold] \
-        -foreground [xres::color $w headingForeground [theme::color muted]] \
+    $t tag configure head -font [vost::xres::font $w headingFont $bold] \
+        -foreground [vost::xres::color $w headingForeground [vost::theme::color muted]] \
         -spacing1 12 -spacing3 4
-    $t tag configure when -foreground [xres::color $w dateForeground [theme::color muted]]
+    $t tag configure when -foreground [vost::xres::color $w dateForeground [vost::theme::color muted]]
     $t tag configure hit -lmargin2 150 -spacing3 3
-    $t tag configure match -background [xres::color $w matchBackground #fff3b0]
-    $t tag configure hover -background [xres::color $w hoverBackground [theme::color hover]]
-    $t tag configure empty -foreground [theme::color muted] -spacing1 20
+    $t tag configure match -background [vost::xres::color $w matchBackground #fff3b0]
+    $t tag configure hover -background [vost::xres::color $w hoverBackground [vost::theme::color hover]]
+    $t tag configure empty -foreground [vost::theme::color muted] -spacing1 20
 
     ttk::frame $w.foot -padding {16 8}
     ttk::label $w.foot.count -style Muted.TLabel
@@ -197,36 +197,36 @@ proc ::search::Make {w} {
     pack $w.head -side top -fill x
     pack $w.foot -side bottom -fill x
     pack $w.body -side top -fill both -expand 1
-    bind $w.head.e <Return> ::search::run
-    bind $w.head.e <KP_Enter> ::search::run
-    bind $w.head.e <KeyRelease> ::search::Typed
+    bind $w.head.e <Return> ::vost::search::run
+    bind $w.head.e <KP_Enter> ::vost::search::run
+    bind $w.head.e <KeyRelease> ::vost::search::Typed
     bind $w <Escape> [list destroy $w]
     wm geometry $w 600x480
     return
 }
 
-# search::Typed --
+# vost::search::Typed --
 #   A key in the field: searches once typing pauses.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::search::Typed {} {
+proc ::vost::search::Typed {} {
     variable Priv
     if {$Priv(pending) ne ""} {
         after cancel $Priv(pending)
     }
-    set Priv(pending) [after $Priv(delay) ::search::run]
+    set Priv(pending) [after $Priv(delay) ::vost::search::run]
     return
 }
 
-# search::run --
+# vost::search::run --
 #   Searches for the text in the field and lists the hits.
 # Arguments:
 #   none
 # Results:
 #   The number of hits.
-proc ::search::run {} {
+proc ::vost::search::run {} {
     variable Priv
     if {$Priv(pending) ne ""} {
         after cancel $Priv(pending)
@@ -236,7 +236,7 @@ proc ::search::run {} {
     if {![winfo exists $w]} {
         return 0
     }
-    set cal [files::calendar]
+    set cal [vost::files::calendar]
     set hits {}
     if {$cal ne ""} {
         set hits [find $cal $Priv(query) [::date today]]
@@ -260,14 +260,14 @@ proc ::search::run {} {
             set section $s
         }
         set tag h$n
-        $t insert end "\t[fmt::date [dict get $h date] medium]\t" [list hit when $tag]
+        $t insert end "\t[vost::fmt::date [dict get $h date] medium]\t" [list hit when $tag]
         set start [$t index "end - 1 char"]
-        $t insert end [join [listfmt::textLines [dict get $h text]] "\n\t\t"] [list hit $tag]
+        $t insert end [join [vost::listfmt::textLines [dict get $h text]] "\n\t\t"] [list hit $tag]
         Highlight $t $start [$t index "end - 1 char"] $words
         $t insert end \n [list hit $tag]
         $t tag bind $tag <Enter> [list $t tag add hover $tag.first $tag.last]
         $t tag bind $tag <Leave> [list $t tag remove hover 1.0 end]
-        $t tag bind $tag <ButtonRelease-1> [list ::search::Choose $n]
+        $t tag bind $tag <ButtonRelease-1> [list ::vost::search::Choose $n]
         incr n
     }
     if {$n == 0} {
@@ -286,7 +286,7 @@ proc ::search::run {} {
     return $n
 }
 
-# search::Highlight --
+# vost::search::Highlight --
 #   Marks the words found in a range of the text.
 # Arguments:
 #   t           the text widget
@@ -294,7 +294,7 @@ proc ::search::run {} {
 #   words       lower-case words
 # Results:
 #   None.
-proc ::search::Highlight {t from to words} {
+proc ::vost::search::Highlight {t from to words} {
     foreach word $words {
         set i $from
         while {[set i [$t search -nocase -exact -count len -- $word $i $to]] ne ""} {
@@ -308,28 +308,28 @@ proc ::search::Highlight {t from to words} {
     return
 }
 
-# search::Choose --
+# vost::search::Choose --
 #   A click on a hit: the main window shows the day of that occurrence.
 # Arguments:
 #   n   the hit's number
 # Results:
 #   None.
-proc ::search::Choose {n} {
+proc ::vost::search::Choose {n} {
     variable Priv
     set h [lindex $Priv(hits) $n]
     if {$h ne ""} {
-        listing::showOccurrence [dict get $h item] [dict get $h date]
+        vost::listing::showOccurrence [dict get $h item] [dict get $h date]
     }
     return
 }
 
-# search::hitsShown --
+# vost::search::hitsShown --
 #   What the search window lists.
 # Arguments:
 #   none
 # Results:
 #   A list of triples: day number, text and past flag, in the order shown.
-proc ::search::hitsShown {} {
+proc ::vost::search::hitsShown {} {
     variable Priv
     set result {}
     foreach h $Priv(hits) {
@@ -338,35 +338,35 @@ proc ::search::hitsShown {} {
     return $result
 }
 
-# search::Listen --
+# vost::search::Listen --
 #   Registers the change listeners once: the hits follow the calendar.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::search::Listen {} {
+proc ::vost::search::Listen {} {
     variable Priv
     if {$Priv(listening)} {
         return
     }
     set Priv(listening) 1
     foreach event {flush add change text delete} {
-        trigger on $event ::search::OnChange
+        trigger on $event ::vost::search::OnChange
     }
     return
 }
 
-# search::OnChange --
+# vost::search::OnChange --
 #   Change listener: searches again once the change is done (the hits hold
 #   item handles, which a reread renews).
 # Arguments:
 #   args    the event and the item's handle
 # Results:
 #   None.
-proc ::search::OnChange {args} {
+proc ::vost::search::OnChange {args} {
     variable Priv
     if {[winfo exists .search] && $Priv(pending) eq ""} {
-        set Priv(pending) [after idle ::search::run]
+        set Priv(pending) [after idle ::vost::search::run]
     }
     return
 }

@@ -32,7 +32,7 @@ proc tk_support_init {} {
 # Results:
 #   None.
 proc trigger {action args} {
-    variable ::vost_trigger::listeners
+    variable ::vost::trigger::listeners
     switch -- $action {
         fire {
             set event [lindex $args 0]
@@ -71,7 +71,7 @@ proc trigger {action args} {
     return
 }
 
-namespace eval ::vost_trigger {
+namespace eval ::vost::trigger {
     variable listeners
     array set listeners {}
 }

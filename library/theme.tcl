@@ -1,7 +1,7 @@
 # The look of the calendar's windows: fonts, colours, the ttk theme and the
 # names of the built-in bitmaps.
 
-namespace eval ::theme {
+namespace eval ::vost::theme {
     namespace export init color font bitmap
 
     # Priv --
@@ -56,13 +56,13 @@ namespace eval ::theme {
     }
 }
 
-# theme::init --
+# vost::theme::init --
 #   Sets up fonts, the ttk theme and the option database once per process.
 # Arguments:
 #   none
 # Results:
 #   None.
-proc ::theme::init {} {
+proc ::vost::theme::init {} {
     variable Priv
     if {$Priv(done)} {
         return
@@ -198,24 +198,24 @@ proc ::theme::init {} {
     return
 }
 
-# theme::px --
+# vost::theme::px --
 #   A length in pixels for the screen in use.
 # Arguments:
 #   n   the length on a screen of about 100 dpi
 # Results:
 #   The length in whole pixels.
-proc ::theme::px {n} {
+proc ::vost::theme::px {n} {
     variable Priv
     return [expr {int(round($n * $Priv(scale)))}]
 }
 
-# theme::FontFamily --
+# vost::theme::FontFamily --
 #   Picks a readable sans-serif family that is installed.
 # Arguments:
 #   none
 # Results:
 #   A font family name.
-proc ::theme::FontFamily {} {
+proc ::vost::theme::FontFamily {} {
     set families [font families]
     foreach f {{DejaVu Sans} {Noto Sans} Cantarell {Liberation Sans}
                {Nimbus Sans} Helvetica} {
@@ -226,24 +226,24 @@ proc ::theme::FontFamily {} {
     return [font actual TkDefaultFont -family]
 }
 
-# theme::color --
+# vost::theme::color --
 #   The colour of a role in the calendar's palette.
 # Arguments:
 #   role    a colour role such as accent or holiday
 # Results:
 #   A Tk colour.
-proc ::theme::color {role} {
+proc ::vost::theme::color {role} {
     variable Priv
     return [dict get $Priv(colors) $role]
 }
 
-# theme::calendarColors --
+# vost::theme::calendarColors --
 #   The fill and stripe colours of the items of a calendar file.
 # Arguments:
 #   index   0 for the main calendar, 1.. for included calendars in order
 # Results:
 #   A list of two colours: fill and stripe.
-proc ::theme::calendarColors {index} {
+proc ::vost::theme::calendarColors {index} {
     variable Priv
     if {$index <= 0} {
         return [list [color apptFill] [color apptStripe]]
@@ -252,7 +252,7 @@ proc ::theme::calendarColors {index} {
     return [lindex $Priv(calColors) [expr {($index - 1) % $n}]]
 }
 
-# theme::bitmap --
+# vost::theme::bitmap --
 #   What Tk is given for one of the executable's built-in bitmaps. The
 #   executable registers them under their own names; a test that runs
 #   without the executable may point them at bitmap files instead.
@@ -260,7 +260,7 @@ proc ::theme::calendarColors {index} {
 #   name    a built-in bitmap name such as todo_box
 # Results:
 #   The value for -bitmap options.
-proc ::theme::bitmap {name} {
+proc ::vost::theme::bitmap {name} {
     variable Priv
     if {[dict exists $Priv(bitmaps) $name]} {
         return [dict get $Priv(bitmaps) $name]
@@ -268,14 +268,14 @@ proc ::theme::bitmap {name} {
     return $name
 }
 
-# theme::setBitmap --
+# vost::theme::setBitmap --
 #   Replaces what stands for a built-in bitmap.
 # Arguments:
 #   name    a built-in bitmap name
 #   value   what Tk is to be given instead, such as @/path/file.xbm
 # Results:
 #   None.
-proc ::theme::setBitmap {name value} {
+proc ::vost::theme::setBitmap {name value} {
     variable Priv
     dict set Priv(bitmaps) $name $value
     return

@@ -2,11 +2,11 @@
 # database, so that colours and fonts can be set as X resources (in
 # ~/.Xdefaults, with xrdb, or with "option add" in the user's Tcl file).
 
-namespace eval ::xres {
+namespace eval ::vost::xres {
     namespace export get font
 }
 
-# xres::get --
+# vost::xres::get --
 #   A resource of a window, or a default when the database has none.
 # Arguments:
 #   w           the window whose name and class path the lookup follows
@@ -14,7 +14,7 @@ namespace eval ::xres {
 #   default     the value when no resource is set
 # Results:
 #   The value.
-proc ::xres::get {w name default} {
+proc ::vost::xres::get {w name default} {
     set class [string toupper [string index $name 0]][string range $name 1 end]
     set value ""
     catch {set value [option get $w $name $class]}
@@ -24,7 +24,7 @@ proc ::xres::get {w name default} {
     return $value
 }
 
-# xres::font --
+# vost::xres::font --
 #   A font resource of a window, checked: a description Tk cannot use is
 #   ignored so that a mistyped resource never keeps a window from opening.
 # Arguments:
@@ -33,7 +33,7 @@ proc ::xres::get {w name default} {
 #   default     the font to use otherwise
 # Results:
 #   A font Tk accepts.
-proc ::xres::font {w name default} {
+proc ::vost::xres::font {w name default} {
     set value [get $w $name ""]
     if {$value ne "" && ![catch {::font actual $value}]} {
         return $value
@@ -41,15 +41,15 @@ proc ::xres::font {w name default} {
     return $default
 }
 
-# xres::color --
-#   A colour resource of a window, checked like xres::font.
+# vost::xres::color --
+#   A colour resource of a window, checked like vost::xres::font.
 # Arguments:
 #   w           the window
 #   name        the resource name, such as linkForeground
 #   default     the colour to use otherwise
 # Results:
 #   A colour Tk accepts.
-proc ::xres::color {w name default} {
+proc ::vost::xres::color {w name default} {
     set value [get $w $name ""]
     if {$value ne "" && ![catch {winfo rgb $w $value}]} {
         return $value

@@ -48,23 +48,23 @@ proc Main {argList} {
     proc ::trigger {args} {
         return
     }
-    if {[catch {cmdline::parse $argList} opts]} {
+    if {[catch {vost::cmdline::parse $argList} opts]} {
         puts stderr "vost-list: $opts"
-        puts -nonewline stderr [cmdline::usage vost-list]
+        puts -nonewline stderr [vost::cmdline::usage vost-list]
         exit 2
     }
     if {[dict get $opts help]} {
-        puts -nonewline [cmdline::usage vost-list]
+        puts -nonewline [vost::cmdline::usage vost-list]
         exit 0
     }
     set rest [dict get $opts rest]
     if {[llength $rest] > 1 || ([llength $rest] == 1 && ![regexp {^[0-9]+$} [lindex $rest 0]])} {
         puts stderr "vost-list: unexpected argument \"[lindex $rest end]\""
-        puts -nonewline stderr [cmdline::usage vost-list]
+        puts -nonewline stderr [vost::cmdline::usage vost-list]
         exit 2
     }
     if {[llength $rest] == 1} {
-        if {[catch {cmdline::Days [lindex $rest 0]} days]} {
+        if {[catch {vost::cmdline::Days [lindex $rest 0]} days]} {
             puts stderr "vost-list: $days"
             exit 2
         }
@@ -83,7 +83,7 @@ proc Main {argList} {
             set file [file nativename ~/vostendar.vtn]
         }
     }
-    if {[catch {cmdline::listMain $file $opts} text]} {
+    if {[catch {vost::cmdline::listMain $file $opts} text]} {
         puts stderr "vost-list: $text"
         exit 1
     }

@@ -22,7 +22,7 @@ testConstraint ps2pdf [expr {[auto_execok ps2pdf] ne ""}]
 
 # Alarms read a clock of their own; until a test sets it, it stands at
 # night on a day that no test calendar uses, so no reminder pops up.
-alarms::setClock {clock scan "1991-01-01 03:00" -format "%Y-%m-%d %H:%M"}
+vost::alarms::setClock {clock scan "1991-01-01 03:00" -format "%Y-%m-%d %H:%M"}
 
 # Warn --
 #   A record of winlib's Note or Appt with another early warning.
@@ -34,10 +34,10 @@ proc Warn {n record} {
 #   Builds the windows with the List, Option and Help menus once.
 proc Menus {} {
     if {![winfo exists .body]} {
-        mainwin::create
+        vost::mainwin::create
         wm geometry . 1000x680+0+0
     }
-    extras::afterWindows
+    vost::extras::afterWindows
     update
     return
 }

@@ -36,7 +36,7 @@ proc WriteBitmap {name} {
 }
 foreach name {single_left double_left single_right double_right todo_box
               done_box vost_icon left_arrow right_arrow} {
-    theme::setBitmap $name @[WriteBitmap $name]
+    vost::theme::setBitmap $name @[WriteBitmap $name]
 }
 
 proc bgerror {msg} {
@@ -44,8 +44,8 @@ proc bgerror {msg} {
 }
 
 # Quitting must not end the test run.
-files::calendar
-set files::Priv(exitCmd) {set ::quitCalled 1}
+vost::files::calendar
+set vost::files::Priv(exitCmd) {set ::quitCalled 1}
 set ::quitCalled 0
 
 # D --
@@ -132,16 +132,16 @@ proc WriteCal {name records} {
 #   "" or the reason the calendar could not be opened.
 proc OpenCal {path {day {}}} {
     if {![winfo exists .body]} {
-        mainwin::create
+        vost::mainwin::create
         wm geometry . 1000x680+0+0
     }
-    edit::clearUndo
-    set msg [files::openMain $path]
+    vost::edit::clearUndo
+    set msg [vost::files::openMain $path]
     if {$day eq ""} {
         set day [date today]
     }
-    mainwin::setDate $day
-    mainwin::refresh
+    vost::mainwin::setDate $day
+    vost::mainwin::refresh
     update
     return $msg
 }
@@ -151,7 +151,7 @@ proc OpenCal {path {day {}}} {
 #   {text start length column columns}.
 proc Shown {} {
     update
-    set s [dayview::itemsShown .body.day]
+    set s [vost::dayview::itemsShown .body.day]
     set notes {}
     foreach h [dict get $s notes] {
         lappend notes [$h text]
@@ -168,7 +168,7 @@ proc Shown {} {
 #   The handle of the shown item with a text.
 proc ItemByText {text} {
     update
-    set s [dayview::itemsShown .body.day]
+    set s [vost::dayview::itemsShown .body.day]
     foreach h [dict get $s notes] {
         if {[$h text] eq $text} {
             return $h
@@ -191,7 +191,7 @@ proc ItemByText {text} {
 #   A list: canvas path, x, y.
 proc ItemPoint {item {part body}} {
     update
-    lassign [dayview::blockOf .body.day $item] which x1 y1 x2 y2 box
+    lassign [vost::dayview::blockOf .body.day $item] which x1 y1 x2 y2 box
     set c .body.day.$which
     switch -- $part {
         body {
@@ -259,7 +259,7 @@ proc ClickItem {item {part body} {double 0}} {
 #   minutes how far down (negative: up)
 proc DragItem {item part minutes} {
     lassign [ItemPoint $item $part] c x y
-    set dy [expr {int(round($minutes * $dayview::Priv(.body.day,rowH) / 60.0))}]
+    set dy [expr {int(round($minutes * $vost::dayview::Priv(.body.day,rowH) / 60.0))}]
     set t [NextTime]
     event generate $c <Motion> -x $x -y $y
     event generate $c <ButtonPress-1> -x $x -y $y -time $t
@@ -291,7 +291,7 @@ proc Key {keysym {state {}}} {
 #   Types a text into the in-place editor that is open and presses Return.
 proc TypeText {text} {
     update
-    set ed $dayview::Priv(.body.day,edit)
+    set ed $vost::dayview::Priv(.body.day,edit)
     set t [dict get $ed widget]
     focus -force $t
     update
@@ -326,15 +326,15 @@ proc AnswerNext {} {
     if {[llength $::pendingAnswers] == 0} {
         return
     }
-    set w [dialog::current]
+    set w [vost::dialog::current]
     if {$w ne ""} {
-        lappend ::answeredBoxes [lindex [dialog::text $w] 0]
+        lappend ::answeredBoxes [lindex [vost::dialog::text $w] 0]
         set a [lindex $::pendingAnswers 0]
         set ::pendingAnswers [lrange $::pendingAnswers 1 end]
-        if {![dialog::answer $a]} {
+        if {![vost::dialog::answer $a]} {
             lappend ::answeredBoxes "no button $a"
-            dialog::answer cancel
-            dialog::answer ok
+            vost::dialog::answer cancel
+            vost::dialog::answer ok
         }
     }
     if {[llength $::pendingAnswers]} {
@@ -355,11 +355,11 @@ proc NoBoxes {script} {
 }
 
 proc WatchBoxes {} {
-    set w [dialog::current]
+    set w [vost::dialog::current]
     if {$w ne ""} {
-        lappend ::unexpectedBoxes [lindex [dialog::text $w] 0]
+        lappend ::unexpectedBoxes [lindex [vost::dialog::text $w] 0]
         foreach a {ok cancel keep} {
-            if {[dialog::answer $a]} {
+            if {[vost::dialog::answer $a]} {
                 break
             }
         }
