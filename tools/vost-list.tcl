@@ -9,8 +9,8 @@ exec tclsh "$0" ${1+"$@"}
 # Libraries --
 #   Where the script library and the calendar package live: VOST_LIBRARY
 #   when set, else the installed library beside this script's directory
-#   (PREFIX/bin/vost-list and PREFIX/lib/vost/v2.2), else the default
-#   installation.
+#   (PREFIX/bin/vost-list and PREFIX/lib/vost/vVERSION, the newest version
+#   when there are several), else the same below /usr/local.
 # Arguments:
 #   none
 # Results:
@@ -21,11 +21,15 @@ proc Libraries {} {
         return $env(VOST_LIBRARY)
     }
     set here [file dirname [file normalize [info script]]]
-    set installed [file join [file dirname $here] lib vost v2.2]
-    if {[file exists [file join $installed listfmt.tcl]]} {
-        return $installed
+    foreach prefix [list [file dirname $here] /usr/local] {
+        set found [glob -nocomplain -types d -directory [file join $prefix lib vost] v*]
+        foreach dir [lsort -dictionary -decreasing $found] {
+            if {[file exists [file join $dir listfmt.tcl]]} {
+                return $dir
+            }
+        }
     }
-    return [file join /usr/local lib vost v2.2]
+    return [file join /usr/local lib vost]
 }
 
 # Main --

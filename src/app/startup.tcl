@@ -1,6 +1,8 @@
 # Start-up script of the calendar, built into the executable. It defines
 # vost_init, which fills the settings array vost, finds the script library
 # and starts it, and vost_tk_init, which does the same for the windows.
+# The build fills in the words between "@" signs (the version, the
+# library's folder below the prefix, the prefix built for).
 
 proc vost_init {} {
     global vost env auto_path tcl_platform
@@ -16,11 +18,19 @@ proc vost_init {} {
     }
 
     set vost(author)       "the Vost calendar maintainers <vost-maintainers@users.invalid>"
-    set vost(version)      2.2
+    set vost(version)      @PROJECT_VERSION@
     set vost(mailer)       /usr/bin/Mail
     if {$tcl_platform(platform) eq "unix"} {
-        set vost(libparent) [file join /usr/local lib vost]
-        set vost(library)   [file join /usr/local lib vost v2.2]
+        # The library is installed below the same prefix as the executable
+        # (PREFIX/bin/vost, PREFIX/@VOST_LIBDIR@), wherever that prefix is;
+        # a program that is not installed (run from its build tree) looks in
+        # the prefix it was built for.
+        set prefix [file dirname [file dirname [info nameofexecutable]]]
+        if {![file isdirectory [file join $prefix @VOST_LIBDIR@]]} {
+            set prefix {@CMAKE_INSTALL_PREFIX@}
+        }
+        set vost(libparent) [file dirname [file join $prefix @VOST_LIBDIR@]]
+        set vost(library)   [file join $prefix @VOST_LIBDIR@]
     } else {
         set vost(libparent) [file dirname [info nameofexecutable]]
         set vost(library)   $vost(libparent)

@@ -56,7 +56,7 @@ void register_commands(Tcl_Interp* interp) {
  * Results:
  *   TCL_OK, or TCL_ERROR when the interpreter's Tcl is too old.
  * Side effects:
- *   Creates the commands and provides the package vost 2.2.
+ *   Creates the commands and provides the package vost at the program's version.
  */
 extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
   if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
@@ -73,5 +73,5 @@ extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
     exit_handler = true;
   }
   vost::register_commands(interp);
-  return Tcl_PkgProvide(interp, "vost", "2.2");
+  return Tcl_PkgProvide(interp, "vost", VOST_VERSION);
 }

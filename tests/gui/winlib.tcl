@@ -15,7 +15,7 @@ package require vost
 
 set workDir [file normalize [makeDirectory [file rootname [file tail $argv0]]-work]]
 
-set vost(version) 2.2
+set vost(version) [package require vost]
 set vost(library) $libDir
 set vost(startdate) [date today]
 set vost(calendar) [file join $workDir main.cal]
