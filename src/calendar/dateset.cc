@@ -352,10 +352,12 @@ void DateSet::DeleteOccurrence(Date d) {
 
 void DateSet::Normalize() const {
   if (normalized_) return;
-  // 1.
+  // Marked first, so that a search made while normalising does not start
+  // over.
   normalized_ = true;
 
-  // 2.
+  // No occurrence is the empty rule and one occurrence a single date, both
+  // without bounds or deleted dates.
   Date f;
   const bool has_first = FirstOccurrence(f);
   if (!has_first) {
@@ -375,20 +377,20 @@ void DateSet::Normalize() const {
     }
   }
 
-  // 3.
+  // The rule simplifies itself as far as it can.
   for (;;) {
     std::unique_ptr<DateSetRep> simpler = rep_->Simplify(start_, finish_, deleted_);
     if (!simpler) break;
     rep_ = std::move(simpler);
   }
 
-  // 4.
+  // A start before the rule's first date bounds nothing.
   if (start_ != Date::First()) {
     Date d;
     if (!rep_->SearchFrom(Date::First(), d) || d >= start_) start_ = Date::First();
   }
 
-  // 5.
+  // A finish after the rule's last date bounds nothing.
   if (finish_ != Date::Last()) {
     Date d;
     if (finish_.DayNumber() == INT32_MAX || !rep_->SearchFrom(finish_ + 1, d)) {
@@ -396,7 +398,8 @@ void DateSet::Normalize() const {
     }
   }
 
-  // 6.
+  // Deleted dates before the first occurrence go, the first occurrence
+  // becoming the start.
   if (has_first && deleted_.count_before(f) >= 1) {
     start_ = f;
     deleted_.remove_before(f);

@@ -49,7 +49,8 @@ class DeletedDates {
   }
   // Number of listed dates earlier than f.
   int count_before(Date f) const;
-  // Normalize step 6: walks the list from index 0; an element
+  // Drops the dates earlier than f (Normalize, once the first occurrence
+  // is the start): walks the list from index 0; an element
   // earlier than f is overwritten by the last element, which is removed, and
   // the same index is examined again. The survivors' order is the one files
   // then list them in.

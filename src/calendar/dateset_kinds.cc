@@ -262,13 +262,14 @@ bool ComplexMonthsRep::Contains(Date d) const {
 }
 
 bool ComplexMonthsRep::SearchFrom(Date from, Date& result) const {
-  // 1.
+  // A count that no month can reach matches nothing.
   if (count_ < 1) return false;
   if ((mtype_ == ByDay && count_ > 31) || (mtype_ == ByWorkDay && count_ > 23) ||
       (mtype_ == ByWeek && count_ > 5)) {
     return false;
   }
-  // 2.
+  // Begin with the month of `from`, or with the next one when `from` lies
+  // past that month's matching day.
   int mday, year;
   WeekDay wday;
   Month month;
@@ -277,14 +278,15 @@ bool ComplexMonthsRep::SearchFrom(Date from, Date& result) const {
   int m = month.Index();
   int64_t y = year;
   if (mday > DayInMonth(m, year)) advance_months(m, y, 1);
-  // 3.
+  // Move on to the first month of the anchor's cycle.
   const int64_t k = interval_ == 1 ? 0 : (ayear_ - y) * 12 + (amonth_ - m);
   if (k > 0) {
     advance_months(m, y, k % interval_);
   } else if (k < 0) {
     advance_months(m, y, interval_ - 1 - ((-1 - k) % interval_));
   }
-  // 4.
+  // The first month of the cycle that has the day; months without it are
+  // stepped over by the interval.
   while (y <= kLastYear) {
     const int t = DayInMonth(m, static_cast<int>(y));
     if (t > 0) {
@@ -363,7 +365,8 @@ bool WeekDaysRep::SearchFrom(Date from, Date& result) const {
 
 std::unique_ptr<DateSetRep> WeekDaysRep::Simplify(Date& start, Date& finish,
                                                   const DeletedDates& deleted) const {
-  // 4. The member counts look at the members that can match (1..7, 1..12)
+  // No occurrence left, or no member that can match: the empty set. The
+  // member counts look at the members that can match (1..7, 1..12)
   // only: a stray member 0 or 13 must not make a set of six weekdays or eleven
   // months look complete.
   Date f;
@@ -373,7 +376,9 @@ std::unique_ptr<DateSetRep> WeekDaysRep::Simplify(Date& start, Date& finish,
   for (int i = 1; i <= 7; i++) if (weekdays_.contains(i)) wset.insert(i);
   for (int i = 1; i <= 12; i++) if (months_.contains(i)) mset.insert(i);
   if (mset.empty() || wset.empty()) return std::make_unique<EmptyRep>();
-  // 6.
+  // One weekday is every seven days, all seven every day; in every month,
+  // or in one run of months within a single year once the bounds are
+  // clipped to it.
   int interval;
   switch (wset.size()) {
     case 1: interval = 7; break;
@@ -436,7 +441,8 @@ bool MonthDaysRep::SearchFrom(Date from, Date& result) const {
 
 std::unique_ptr<DateSetRep> MonthDaysRep::Simplify(Date& start, Date& finish,
                                                    const DeletedDates& deleted) const {
-  // 4., counting only members that can match, as for WeekDaysRep.
+  // No occurrence left, or no member that can match: the empty set. Only
+  // members that can match count, as for WeekDaysRep.
   Date f;
   if (!Search(Date::First(), f, start, finish, deleted)) return std::make_unique<EmptyRep>();
   const int years = finish.GetYear() - start.GetYear() + 1;
@@ -444,7 +450,9 @@ std::unique_ptr<DateSetRep> MonthDaysRep::Simplify(Date& start, Date& finish,
   for (int i = 1; i <= 31; i++) if (days_.contains(i)) dset.insert(i);
   for (int i = 1; i <= 12; i++) if (months_.contains(i)) mset.insert(i);
   if (mset.empty() || dset.empty()) return std::make_unique<EmptyRep>();
-  // 7.
+  // One day of one month is a yearly months rule, of every month a monthly
+  // one (also for one run of months in a single year); every day of every
+  // month is a daily rule.
   const int dcount = dset.size();
   const int mcount = mset.size();
   if (dcount == 1) {

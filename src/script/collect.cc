@@ -9,13 +9,13 @@
 
 #include "calendar/calendar.h"
 #include "calendar/calfile.h"
+#include "calendar/display_order.h"
 #include "calendar/item.h"
+#include "calendar/occurrence.h"
 #include "script/cal_methods.h"
 #include "script/cal_tcl.h"
 #include "script/commands.h"
-#include "script/display_order.h"
 #include "script/item_tcl.h"
-#include "script/occurrence.h"
 
 namespace vost {
 
@@ -150,66 +150,12 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
   }
 }
 
-namespace {
-
-// What tells two items apart in display order after the date.
-struct ItemKey {
-  int start;  // minutes; -1 for a notice
-  bool done;
-  bool todo;
-  const std::string* text;
-};
-
-ItemKey key_of(const Item& item) {
-  const Appointment* appt = item.as_appointment();
-  return ItemKey{appt != nullptr ? appt->start() : -1, item.done(), item.todo(), &item.text()};
-}
-
-// Whether an item of key a comes before one of key b on the same date.
-// Texts compare as unsigned bytes, a prefix first (std::string::compare).
-bool comes_before(const ItemKey& a, const ItemKey& b) {
-  if (a.start != b.start) return a.start < b.start;
-  if (a.done != b.done) return a.done;
-  if (a.todo != b.todo) return a.todo;
-  return a.text->compare(*b.text) < 0;
-}
-
-}  // namespace
-
 void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list) {
-  const size_t n = list.size();
-  if (n < 2) return;
-  // Rank the items that occur, equal keys equal ranks: the sort key of an
-  // entry is then its date and its item's rank, one integer.
-  constexpr uint32_t kUnranked = UINT32_MAX;
-  std::vector<uint32_t> rank(items.size(), kUnranked);
-  std::vector<std::pair<ItemKey, uint32_t>> present;
-  for (const Occurrence& o : list) {
-    if (rank[o.item] != kUnranked) continue;
-    rank[o.item] = 0;
-    present.emplace_back(key_of(*items[o.item].object->value()), o.item);
-  }
-  if (present.size() > 1) {
-    std::sort(present.begin(), present.end(),
-              [](const std::pair<ItemKey, uint32_t>& a, const std::pair<ItemKey, uint32_t>& b) {
-                return comes_before(a.first, b.first);
-              });
-    uint32_t r = 0;
-    for (size_t i = 1; i < present.size(); i++) {
-      if (comes_before(present[i - 1].first, present[i].first)) r++;
-      rank[present[i].second] = r;
-    }
-  }
-  std::vector<uint64_t> keys(n);
-  for (size_t i = 0; i < n; i++) {
-    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;  // order-preserving
-    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[list[i].item];
-  }
-  std::vector<uint32_t> order;
-  selection_order(keys.data(), static_cast<uint32_t>(n), order);
-  std::vector<Occurrence> sorted(n);
-  for (size_t i = 0; i < n; i++) sorted[i] = list[order[i]];
-  list.swap(sorted);
+  if (list.size() < 2) return;
+  // Only the items that occur are looked at: the others may be gone.
+  std::vector<const Item*> values(items.size(), nullptr);
+  for (const Occurrence& o : list) values[o.item] = items[o.item].object->value();
+  sort_for_display(values, list);
 }
 
 int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
@@ -286,7 +232,7 @@ int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
   if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return result_error(interp, "illegal start date");
   if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return result_error(interp, "illegal finish date");
   std::vector<Occurrence> list;
-  collect_occurrences(items, start, finish, early_warning, todo_today(), list);
+  collect_occurrences(items, start, finish, early_warning, Date::Today(), list);
   sort_occurrences(items, list);
   ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
   return run_body(interp, items, list, item_var.get(), date_var.get(), body.get(), nullptr);
@@ -295,7 +241,7 @@ int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
 // Each item once, at its first occurrence, in display order.
 int first_occurrences(Tcl_Interp* interp, const std::vector<ItemRef>& items,
                       const char* item_var_name, const char* body_text) {
-  const Date today = todo_today();
+  const Date today = Date::Today();
   std::vector<Occurrence> list;
   for (size_t k = 0; k < items.size(); k++) {
     Date d;
@@ -323,7 +269,7 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   int date;
   if (Tcl_GetInt(interp, argv[1], &date) != TCL_OK) return result_error(interp, "illegal start date");
   ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
-  const Date today = todo_today();
+  const Date today = Date::Today();
   std::vector<Occurrence> list;
   bool broke = false;
   int64_t c = date;

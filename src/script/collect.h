@@ -71,8 +71,8 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
 
 // Puts the list in display order: date, then start time (notices first),
 // done before open, todo before plain, then text, bytewise; entries that no
-// rule tells apart end where the selection sort of display_order.h puts
-// them. Every item of the list must still exist.
+// rule tells apart end where the selection sort of
+// calendar/display_order.h puts them. Every item of the list must still exist.
 void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list);
 
 // Runs `body` once per entry of the list in order, with the variable named

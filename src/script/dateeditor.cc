@@ -8,11 +8,11 @@
 #include "calendar/calendar.h"
 #include "calendar/calfile.h"
 #include "calendar/item.h"
+#include "calendar/occurrence.h"
 #include "script/cal_tcl.h"
 #include "script/collect.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
-#include "script/occurrence.h"
 
 namespace vost {
 
@@ -82,7 +82,7 @@ namespace {
 int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finish,
                 const std::vector<std::string>& modes, Tcl_Obj* date_var, Tcl_Obj* mode_var,
                 Tcl_Obj* body) {
-  const Date today = todo_today();
+  const Date today = Date::Today();
   std::vector<ItemRef> items;
   recollect_items(calendar, ItemChoice(), items);
   std::vector<Occurrence> list;

@@ -6,10 +6,10 @@
 #include "calendar/arrays.h"
 #include "calendar/file_format.h"
 #include "calendar/item.h"
+#include "calendar/occurrence.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/item_tcl.h"
-#include "script/occurrence.h"
 
 namespace vost {
 
@@ -231,7 +231,7 @@ bool parse_month_rule(Tcl_Interp* interp, int argc, const char* argv[], MonthRul
     return false;
   }
   if (argc == 1) {
-    rule.anchor = todo_today();
+    rule.anchor = Date::Today();
     rule.interval = 1;
     return true;
   }

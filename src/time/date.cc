@@ -1,7 +1,6 @@
 #include "time/date.h"
 
-#include <ctime>
-
+#include "time/clock.h"
 #include "time/times.h"
 
 namespace vost {
@@ -106,10 +105,12 @@ bool Date::Representable(int mday, Month month, int year) {
 }
 
 Date Date::Today() {
+  Date pinned;
+  if (pinned_today(pinned)) return pinned;
   int mday, year;
   WeekDay wday;
   Month month;
-  if (!LocalCivilDate(static_cast<int64_t>(std::time(nullptr)), mday, wday, month, year))
+  if (!LocalCivilDate(clock_seconds(), mday, wday, month, year))
     return Date(0);
   return Date(mday, month, year);
 }

@@ -80,7 +80,8 @@ class Date {
   // up to about 5.8 million either way).
   static bool Representable(int mday, Month month, int year);
 
-  // Today's local calendar date, from the C runtime's clock and time zone.
+  // Today: the day VOST_TODAY pins, or else the local calendar date of the
+  // program's clock (time/clock.h) in the C runtime's time zone.
   static Date Today();
   static Date First() { return Date(0); }        // 1 January 1900
   static Date Last() { return Date(182986); }    // 31 December 2400

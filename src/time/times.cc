@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "time/clock.h"
+
 namespace vost {
 
 namespace {
@@ -14,7 +16,7 @@ double origin = 0.0;
 
 double time_origin() {
   if (!origin_taken) {
-    origin = static_cast<double>(std::time(nullptr));
+    origin = static_cast<double>(clock_seconds());
     origin_taken = true;
   }
   return origin;
@@ -48,7 +50,7 @@ bool LocalCivilDate(int64_t seconds, int& mday, WeekDay& wday, Month& month,
 
 Time Time::Now() {
   const double o = time_origin();
-  return Time(static_cast<double>(std::time(nullptr)) - o);
+  return Time(static_cast<double>(clock_seconds()) - o);
 }
 
 Time Time::FromTimeval(int64_t seconds, int64_t microseconds) {

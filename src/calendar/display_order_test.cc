@@ -1,10 +1,14 @@
-#include "script/display_order.h"
+#include "calendar/display_order.h"
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "calendar/item.h"
 
 namespace vost {
 namespace {
@@ -84,6 +88,76 @@ TEST(DisplayOrderTest, EqualKeysEndWhereTheExchangesPutThem) {
   std::vector<uint32_t> order;
   selection_order(keys.data(), 3, order);
   EXPECT_EQ(order, (std::vector<uint32_t>{2, 1, 0}));
+}
+
+// Items ranked by start time (notices first), done before open, todo
+// before plain, then text as unsigned bytes; equal keys share a rank.
+TEST(DisplayOrderTest, ItemRanks) {
+  struct Spec {
+    int start;  // -1: a notice
+    bool todo, done;
+    const char* text;
+    uint32_t rank;
+  };
+  std::vector<std::unique_ptr<Item>> owned;
+  const Spec kCases[] = {
+      {-1, true, true, "z", 0},   // done todo notice
+      {-1, true, false, "z", 1},  // open todo notice
+      {-1, true, false, "z", 1},  // the same again: same rank
+      {-1, false, false, "Z", 2},
+      {-1, false, false, "z", 3},
+      {-1, false, false, "z ", 4},  // a prefix first
+      {-1, false, false, "\xc3\xa9", 5},  // bytes above 0x7f after ASCII
+      {599, false, false, "~", 6},
+      {600, false, false, "a", 7},
+  };
+  std::vector<const Item*> items;
+  for (int k = static_cast<int>(std::size(kCases)) - 1; k >= 0; k--) {
+    const Spec& c = kCases[k];
+    std::unique_ptr<Item> item;
+    if (c.start < 0) {
+      item = std::make_unique<Notice>();
+    } else {
+      auto appt = std::make_unique<Appointment>();
+      appt->set_start(c.start);
+      item = std::move(appt);
+    }
+    item->set_todo(c.todo);
+    item->set_done(c.done);
+    item->set_text(c.text);
+    items.push_back(item.get());
+    owned.push_back(std::move(item));
+  }
+  items.insert(items.begin() + 3, nullptr);  // an item that does not occur
+  std::vector<uint32_t> rank;
+  display_ranks(items, rank);
+  ASSERT_EQ(rank.size(), items.size());
+  EXPECT_EQ(rank[3], kNoRank);
+  size_t at = 0;
+  for (int k = static_cast<int>(std::size(kCases)) - 1; k >= 0; k--, at++) {
+    if (at == 3) at++;
+    EXPECT_EQ(rank[at], kCases[k].rank) << kCases[k].text;
+  }
+}
+
+// The whole order: date first, then the item ranks, ties by the exchanges.
+TEST(DisplayOrderTest, SortForDisplay) {
+  Notice late, early;
+  late.set_text("late");
+  early.set_text("early");
+  struct Entry {
+    int32_t date;
+    uint32_t item;
+  };
+  std::vector<const Item*> items = {&late, nullptr, &early};
+  std::vector<Entry> list = {{5, 0}, {4, 0}, {5, 2}, {-3, 0}, {4, 2}};
+  sort_for_display(items, list);
+  const std::vector<std::pair<int32_t, uint32_t>> want = {{-3, 0}, {4, 2}, {4, 0}, {5, 2}, {5, 0}};
+  ASSERT_EQ(list.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(list[i].date, want[i].first) << i;
+    EXPECT_EQ(list[i].item, want[i].second) << i;
+  }
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
-// The exchange order of a selection sort, computed without its quadratic
-// cost. Occurrence lists are shown in the order that a selection sort gives
+// Display order of occurrence lists: by date, then start time (notices
+// first), done before open, todo before plain, then text, bytewise; and for
+// what those leave tied, the exchange order of a selection sort, computed
+// without its quadratic cost. Occurrence lists are shown in the order that a selection sort gives
 // them: for each position i in turn, the first entry from i on whose key is
 // least is exchanged with entry i. Entries with equal keys do not keep their
 // relative order under that sort, and lists, printouts and scripts have
 // always seen exactly its order, so the fast sort reproduces it entry for
-// entry. No Tcl in here: the engine's tests use it too.
-#ifndef VOST_SCRIPT_DISPLAY_ORDER_H_
-#define VOST_SCRIPT_DISPLAY_ORDER_H_
+// entry.
+#ifndef VOST_CALENDAR_DISPLAY_ORDER_H_
+#define VOST_CALENDAR_DISPLAY_ORDER_H_
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace vost {
+
+class Item;
 
 // The quadratic selection sort itself: order[k] is the index in `keys` of
 // the entry that ends at position k.
@@ -124,6 +128,38 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
   }
 }
 
+// Whether item a comes before item b on the same date: start time (a
+// notice, at -1, first), done before open, todo before plain, then the texts
+// as unsigned bytes, a prefix first.
+bool displays_before(const Item& a, const Item& b);
+
+// For each non-null items[i], its rank in display order after the date:
+// items that no rule tells apart share a rank, and ranks count from 0
+// without gaps. Null entries (items that do not occur) get kNoRank.
+constexpr uint32_t kNoRank = UINT32_MAX;
+void display_ranks(const std::vector<const Item*>& items, std::vector<uint32_t>& rank);
+
+// Puts a list of occurrences in display order. Entry has an int32_t `date`
+// and a uint32_t `item`, an index into `items`; the items an entry names
+// must be non-null, the others may be null.
+template <class Entry>
+void sort_for_display(const std::vector<const Item*>& items, std::vector<Entry>& list) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  std::vector<uint32_t> rank;
+  display_ranks(items, rank);
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; i++) {
+    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;  // order-preserving
+    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[list[i].item];
+  }
+  std::vector<uint32_t> order;
+  selection_order(keys.data(), static_cast<uint32_t>(n), order);
+  std::vector<Entry> sorted(n);
+  for (size_t i = 0; i < n; i++) sorted[i] = list[order[i]];
+  list.swap(sorted);
+}
+
 }  // namespace vost
 
-#endif  // VOST_SCRIPT_DISPLAY_ORDER_H_
+#endif  // VOST_CALENDAR_DISPLAY_ORDER_H_

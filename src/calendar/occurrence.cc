@@ -1,9 +1,7 @@
 // The todo rule on top of an item's DateSet.
-#include "script/occurrence.h"
+#include "calendar/occurrence.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "calendar/item.h"
 
@@ -14,18 +12,6 @@ namespace {
 bool pending(const Item& item) { return item.todo() && !item.done(); }
 
 }  // namespace
-
-Date todo_today() {
-  if (const char* pinned = std::getenv("VOST_TODAY")) {
-    char* end;
-    errno = 0;
-    const long n = std::strtol(pinned, &end, 10);
-    if (errno == 0 && end != pinned && *end == '\0' && n >= Date::First().DayNumber() &&
-        n <= Date::Last().DayNumber())
-      return Date(static_cast<int32_t>(n));
-  }
-  return Date::Today();
-}
 
 bool occurs_on(const Item& item, Date d, Date today) {
   const DateSet& dates = item.dates();
