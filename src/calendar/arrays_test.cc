@@ -48,7 +48,8 @@ TEST(GrowArrayTest, CopyAndAssign) {
   IntArray copy(three);
   EXPECT_EQ(copy.capacity(), 3);
   EXPECT_EQ(copy[0], 100);
-  copy = copy;
+  IntArray& same = copy;  // assigned to itself
+  copy = same;
   EXPECT_EQ(copy.size(), 3);
 }
 

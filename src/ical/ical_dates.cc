@@ -215,124 +215,149 @@ IcalDates export_dates(const DateSet& set) {
 
 // ------------------------------------------------------------------ Import
 
-ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
-  if (rule.rscale != nullptr) return refuse("a calendar scale other than the Gregorian");
+namespace {
+
+// One BYDAY entry: a weekday (1 = Sunday) and its position in the month or
+// year (0 for every such weekday).
+struct DayEntry {
+  int position;
+  int weekday;
+};
+
+// The BY... lists of a rule, decoded and checked.
+struct RuleParts {
+  std::vector<DayEntry> days;
+  std::vector<int> monthdays;
+  std::set<int> months;
+  std::vector<int> setpos;
+  bool all_months = true;       // no month list, or all twelve
+  bool any_positioned = false;  // some BYDAY entry has a position
+  bool any_plain = false;       // some BYDAY entry has none
+  SmallIntSet weekday_set;      // the weekdays of BYDAY
+  SmallIntSet month_set;        // the months visited (all when no list)
+};
+
+// Why the rule's frequency and the lists that repeat within a day, by day
+// of the year or by week number have no form here; empty when they do.
+std::string unsupported_parts(const icalrecurrencetype& rule) {
+  if (rule.rscale != nullptr) return "a calendar scale other than the Gregorian";
   if (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
       rule.freq == ICAL_HOURLY_RECURRENCE)
-    return refuse("repeats several times a day");
+    return "repeats several times a day";
   if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE &&
       rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
-    return refuse("has no repetition frequency");
-  const std::vector<int> seconds = by_list(rule.by_second, ICAL_BY_SECOND_SIZE);
-  const std::vector<int> minutes = by_list(rule.by_minute, ICAL_BY_MINUTE_SIZE);
-  const std::vector<int> hours = by_list(rule.by_hour, ICAL_BY_HOUR_SIZE);
-  if (!seconds.empty() || !minutes.empty() || !hours.empty())
-    return refuse("repeats several times a day");
+    return "has no repetition frequency";
+  if (!by_list(rule.by_second, ICAL_BY_SECOND_SIZE).empty() ||
+      !by_list(rule.by_minute, ICAL_BY_MINUTE_SIZE).empty() ||
+      !by_list(rule.by_hour, ICAL_BY_HOUR_SIZE).empty())
+    return "repeats several times a day";
   if (!by_list(rule.by_year_day, ICAL_BY_YEARDAY_SIZE).empty())
-    return refuse("repeats by day of the year (BYYEARDAY)");
+    return "repeats by day of the year (BYYEARDAY)";
   if (!by_list(rule.by_week_no, ICAL_BY_WEEKNO_SIZE).empty())
-    return refuse("repeats by week number (BYWEEKNO)");
-  const int interval = rule.interval;
-  if (interval < 1) return refuse("has an interval below 1");
+    return "repeats by week number (BYWEEKNO)";
+  if (rule.interval < 1) return "has an interval below 1";
+  return "";
+}
 
-  // The BY... lists, decoded.
-  struct DayEntry {
-    int position;
-    int weekday;
-  };
-  std::vector<DayEntry> days;
+// Decodes BYDAY, BYMONTHDAY, BYMONTH and BYSETPOS into `p`. The reason when
+// one names what no calendar has; empty otherwise.
+std::string decode_parts(const icalrecurrencetype& rule, RuleParts& p) {
   for (int code : by_list(rule.by_day, ICAL_BY_DAY_SIZE)) {
     const int weekday = icalrecurrencetype_day_day_of_week(static_cast<short>(code));
-    if (weekday < 1 || weekday > 7) return refuse("names an unknown weekday");
-    days.push_back({icalrecurrencetype_day_position(static_cast<short>(code)), weekday});
+    if (weekday < 1 || weekday > 7) return "names an unknown weekday";
+    p.days.push_back({icalrecurrencetype_day_position(static_cast<short>(code)), weekday});
   }
-  const std::vector<int> monthdays = by_list(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
-  for (int d : monthdays)
-    if (d == 0 || d < -31 || d > 31) return refuse("names a day of the month outside 1 to 31");
-  std::set<int> months;
+  p.monthdays = by_list(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+  for (int d : p.monthdays)
+    if (d == 0 || d < -31 || d > 31) return "names a day of the month outside 1 to 31";
   for (int code : by_list(rule.by_month, ICAL_BY_MONTH_SIZE)) {
     const int m = icalrecurrencetype_month_month(static_cast<short>(code));
     if (icalrecurrencetype_month_is_leap(static_cast<short>(code)) || m < 1 || m > 12)
-      return refuse("names a month outside 1 to 12");
-    months.insert(m);
+      return "names a month outside 1 to 12";
+    p.months.insert(m);
   }
-  const std::vector<int> setpos = by_list(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
-  for (int p : setpos)
-    if (p == 0) return refuse("names a position 0 (BYSETPOS)");
-  const bool all_months = months.empty() || months.size() == 12;
-  bool any_positioned = false, any_plain = false;
-  SmallIntSet weekday_set;
-  for (const DayEntry& e : days) {
-    (e.position != 0 ? any_positioned : any_plain) = true;
-    weekday_set.insert(e.weekday);
+  p.setpos = by_list(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+  for (int pos : p.setpos)
+    if (pos == 0) return "names a position 0 (BYSETPOS)";
+  p.all_months = p.months.empty() || p.months.size() == 12;
+  for (const DayEntry& e : p.days) {
+    (e.position != 0 ? p.any_positioned : p.any_plain) = true;
+    p.weekday_set.insert(e.weekday);
   }
-  SmallIntSet month_set;
   for (int m = 1; m <= 12; m++)
-    if (all_months || months.count(m) != 0) month_set.insert(m);
+    if (p.all_months || p.months.count(m) != 0) p.month_set.insert(m);
+  return "";
+}
 
-  ImportedRule out;
-  // The start goes on before the set is copied (a copy normalizes, and
-  // normalizing without the start would anchor a simplified set in 1900).
-  const auto add = [&](DateSet& set) {
-    set.SetStart(first);
-    out.sets.push_back(set);
-  };
+// Adds `set`, starting on `first`, to `out`. The start goes on before the
+// set is copied (a copy normalizes, and normalizing without the start would
+// anchor a simplified set in 1900).
+void add_set(ImportedRule& out, DateSet& set, Date first) {
+  set.SetStart(first);
+  out.sets.push_back(set);
+}
 
-  icalrecurrencetype_frequency freq = rule.freq;
-  if (freq == ICAL_DAILY_RECURRENCE) {
-    if (!setpos.empty()) return refuse("picks positions (BYSETPOS) within a day");
-    if (days.empty() && monthdays.empty() && months.empty()) {
-      DateSet set;
-      set.SetDayBasedRepeat(interval, first);
-      add(set);
-      return out;
-    }
-    if (interval != 1) return refuse("repeats every few days on chosen days only");
-    if (any_positioned) return refuse("numbers weekdays within a day");
-    // Every day of the chosen weekdays, month days and months: a monthly
-    // rule that picks them in every month (all weekdays when only months
-    // are chosen).
-    if (days.empty() && monthdays.empty()) {
-      for (int w = 1; w <= 7; w++) {
-        days.push_back({0, w});
-        weekday_set.insert(w);
-      }
-      any_plain = true;
-    }
-    freq = ICAL_MONTHLY_RECURRENCE;
+// A daily rule: every n days is a set of its own kind (`done`); every day
+// of chosen weekdays, month days and months is a monthly rule that picks
+// them in every month (all weekdays when only months are chosen), which
+// `p` is changed into. The reason when neither holds; empty otherwise.
+std::string daily_rule(int interval, Date first, RuleParts& p, ImportedRule& out, bool& done) {
+  done = false;
+  if (!p.setpos.empty()) return "picks positions (BYSETPOS) within a day";
+  if (p.days.empty() && p.monthdays.empty() && p.months.empty()) {
+    DateSet set;
+    set.SetDayBasedRepeat(interval, first);
+    add_set(out, set, first);
+    done = true;
+    return "";
   }
-
-  if (freq == ICAL_WEEKLY_RECURRENCE) {
-    if (!setpos.empty()) return refuse("picks positions (BYSETPOS) within a week");
-    if (!monthdays.empty()) return refuse("picks days of the month in a weekly rule");
-    if (any_positioned) return refuse("numbers weekdays within a week");
-    if (days.empty()) weekday_set.insert(first.GetWDay().Index());
-    if (interval == 1) {
-      DateSet set;
-      set.SetWeekSet(weekday_set, month_set);
-      add(set);
-      return out;
-    }
-    if (!all_months) return refuse("repeats every few weeks in chosen months only");
-    // Each weekday on its own: every 7n days from its day in the week (as
-    // the week start counts them) that holds the first day.
-    const int week_start = rule.week_start >= 1 && rule.week_start <= 7 ? rule.week_start : 2;
-    const int into_week = (first.GetWDay().Index() - week_start + 7) % 7;
-    const Date week = first - into_week;
+  if (interval != 1) return "repeats every few days on chosen days only";
+  if (p.any_positioned) return "numbers weekdays within a day";
+  if (p.days.empty() && p.monthdays.empty()) {
     for (int w = 1; w <= 7; w++) {
-      if (!weekday_set.contains(w)) continue;
-      DateSet set;
-      set.SetDayBasedRepeat(7 * interval, week + (w - week_start + 7) % 7);
-      add(set);
+      p.days.push_back({0, w});
+      p.weekday_set.insert(w);
     }
+    p.any_plain = true;
+  }
+  return "";
+}
+
+// A weekly rule: one weekday set, or every second (third...) week one set
+// per weekday, every 7n days from its day in the week (as the week start
+// counts them) that holds the first day.
+ImportedRule weekly_rule(const icalrecurrencetype& rule, Date first, RuleParts& p) {
+  if (!p.setpos.empty()) return refuse("picks positions (BYSETPOS) within a week");
+  if (!p.monthdays.empty()) return refuse("picks days of the month in a weekly rule");
+  if (p.any_positioned) return refuse("numbers weekdays within a week");
+  if (p.days.empty()) p.weekday_set.insert(first.GetWDay().Index());
+  ImportedRule out;
+  if (rule.interval == 1) {
+    DateSet set;
+    set.SetWeekSet(p.weekday_set, p.month_set);
+    add_set(out, set, first);
     return out;
   }
+  if (!p.all_months) return refuse("repeats every few weeks in chosen months only");
+  const int week_start = rule.week_start >= 1 && rule.week_start <= 7 ? rule.week_start : 2;
+  const int into_week = (first.GetWDay().Index() - week_start + 7) % 7;
+  const Date week = first - into_week;
+  for (int w = 1; w <= 7; w++) {
+    if (!p.weekday_set.contains(w)) continue;
+    DateSet set;
+    set.SetDayBasedRepeat(7 * rule.interval, week + (w - week_start + 7) % 7);
+    add_set(out, set, first);
+  }
+  return out;
+}
 
-  // Monthly and yearly rules: the months visited, then the days within them.
+// The months that a monthly or yearly rule visits, as streams. The reason
+// when they have no form here; empty otherwise.
+std::string month_streams(icalrecurrencetype_frequency freq, int interval, Date first,
+                          const RuleParts& p, std::vector<MonthStream>& streams) {
   const int first_month = month_number(first);
-  std::vector<MonthStream> streams;
   if (freq == ICAL_MONTHLY_RECURRENCE) {
-    if (all_months) {
+    if (p.all_months) {
       streams.push_back({interval, first_month});
     } else {
       // A month list thins the cycle out: over the common multiple of the
@@ -340,17 +365,17 @@ ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
       const int cycle = std::lcm(interval, 12);
       for (int k = 0; k < cycle / interval; k++) {
         const int m = first_month + k * interval;
-        if (month_set.contains(month_of(m))) streams.push_back({cycle, m});
+        if (p.month_set.contains(month_of(m))) streams.push_back({cycle, m});
       }
     }
   } else {  // yearly
-    if (!setpos.empty() && months.size() != 1)
-      return refuse("picks positions (BYSETPOS) within a whole year");
+    if (!p.setpos.empty() && p.months.size() != 1)
+      return "picks positions (BYSETPOS) within a whole year";
     SmallIntSet year_months;
-    if (!months.empty()) {
-      year_months = month_set;
-    } else if (!days.empty() || !monthdays.empty()) {
-      if (any_positioned) return refuse("numbers weekdays within a whole year");
+    if (!p.months.empty()) {
+      year_months = p.month_set;
+    } else if (!p.days.empty() || !p.monthdays.empty()) {
+      if (p.any_positioned) return "numbers weekdays within a whole year";
       for (int m = 1; m <= 12; m++) year_months.insert(m);
     } else {
       year_months.insert(first.GetMonth().Index());
@@ -359,63 +384,78 @@ ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
     for (int m = 1; m <= 12; m++)
       if (year_months.contains(m)) streams.push_back({12 * interval, year_start + m - 1});
   }
-  if (streams.empty()) return refuse("visits no month");
+  if (streams.empty()) return "visits no month";
+  return "";
+}
 
-  // The days picked in each month.
-  std::vector<Selector> selectors;
-  bool every_weekday = false;
-  if (!days.empty() && !monthdays.empty()) {
-    return refuse("needs both a weekday and a day of the month");
-  } else if (!setpos.empty()) {
-    if (days.empty() || any_positioned)
-      return refuse("picks positions (BYSETPOS) among days that have no form here");
+// The days picked in each visited month, or `every_weekday` when the rule
+// takes every day of its weekdays. The reason when they have no form here;
+// empty otherwise.
+std::string day_selectors(Date first, const RuleParts& p, std::vector<Selector>& selectors,
+                          bool& every_weekday) {
+  every_weekday = false;
+  if (!p.days.empty() && !p.monthdays.empty())
+    return "needs both a weekday and a day of the month";
+  if (!p.setpos.empty()) {
+    if (p.days.empty() || p.any_positioned)
+      return "picks positions (BYSETPOS) among days that have no form here";
     SmallIntSet work;
     for (int w = 2; w <= 6; w++) work.insert(w);
-    for (int p : setpos) {
-      const bool back = p < 0;
-      const int n = back ? -p : p;
-      if (weekday_set == work) {
+    for (int pos : p.setpos) {
+      const bool back = pos < 0;
+      const int n = back ? -pos : pos;
+      if (p.weekday_set == work) {
         selectors.push_back({Selector::kWorkDay, n, back, 0});
-      } else if (weekday_set.size() == 7) {
+      } else if (p.weekday_set.size() == 7) {
         selectors.push_back({Selector::kMonthDay, n, back, 0});
-      } else if (weekday_set.size() == 1) {
-        selectors.push_back({Selector::kWeekDay, n, back, days[0].weekday});
+      } else if (p.weekday_set.size() == 1) {
+        selectors.push_back({Selector::kWeekDay, n, back, p.days[0].weekday});
       } else {
-        return refuse("picks positions (BYSETPOS) among days that have no form here");
+        return "picks positions (BYSETPOS) among days that have no form here";
       }
     }
-  } else if (!days.empty()) {
-    if (any_positioned && any_plain) return refuse("mixes numbered and plain weekdays");
-    if (any_plain) {
+  } else if (!p.days.empty()) {
+    if (p.any_positioned && p.any_plain) return "mixes numbered and plain weekdays";
+    if (p.any_plain) {
       every_weekday = true;
     } else {
-      for (const DayEntry& e : days) {
+      for (const DayEntry& e : p.days) {
         const bool back = e.position < 0;
-        selectors.push_back({Selector::kWeekDay, back ? -e.position : e.position, back, e.weekday});
+        selectors.push_back(
+            {Selector::kWeekDay, back ? -e.position : e.position, back, e.weekday});
       }
     }
-  } else if (!monthdays.empty()) {
-    for (int d : monthdays) selectors.push_back({Selector::kMonthDay, d < 0 ? -d : d, d < 0, 0});
+  } else if (!p.monthdays.empty()) {
+    for (int d : p.monthdays) selectors.push_back({Selector::kMonthDay, d < 0 ? -d : d, d < 0, 0});
   } else {
     selectors.push_back({Selector::kMonthDay, first.GetMDay(), false, 0});
   }
+  return "";
+}
 
-  // The months as a set that repeats every year, when they do.
-  bool yearly_pattern = true;
-  SmallIntSet pattern;
+// The months of `streams` as a set that repeats every year; false when they
+// do not.
+bool yearly_months(const std::vector<MonthStream>& streams, SmallIntSet& pattern) {
   for (const MonthStream& s : streams) {
-    if (12 % s.interval != 0) {
-      yearly_pattern = false;
-      break;
-    }
+    if (12 % s.interval != 0) return false;
     for (int j = 0; j < 12 / s.interval; j++) pattern.insert(month_of(s.anchor + j * s.interval));
   }
+  return true;
+}
 
+// The sets of a monthly or yearly rule from its streams and selectors: a
+// weekday set or a month-day set where the months repeat every year, else
+// one set per stream and selector.
+ImportedRule month_sets(Date first, const RuleParts& p, const std::vector<MonthStream>& streams,
+                        const std::vector<Selector>& selectors, bool every_weekday) {
+  ImportedRule out;
+  SmallIntSet pattern;
+  const bool yearly_pattern = yearly_months(streams, pattern);
   if (every_weekday) {
     if (!yearly_pattern) return refuse("repeats on whole weekdays of months that vary by year");
     DateSet set;
-    set.SetWeekSet(weekday_set, pattern);
-    add(set);
+    set.SetWeekSet(p.weekday_set, pattern);
+    add_set(out, set, first);
     return out;
   }
   bool plain_days = yearly_pattern;
@@ -426,7 +466,7 @@ ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
     for (const Selector& s : selectors) day_set.insert(s.count);
     DateSet set;
     set.SetMonthSet(day_set, pattern);
-    add(set);
+    add_set(out, set, first);
     return out;
   }
 
@@ -450,10 +490,40 @@ ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
                               first_of_month(s.anchor), sel.backward);
           break;
       }
-      add(set);
+      add_set(out, set, first);
     }
   }
   return out;
+}
+
+}  // namespace
+
+ImportedRule import_rule(const icalrecurrencetype& rule, Date first) {
+  std::string why = unsupported_parts(rule);
+  if (!why.empty()) return refuse(why);
+  RuleParts parts;
+  why = decode_parts(rule, parts);
+  if (!why.empty()) return refuse(why);
+
+  icalrecurrencetype_frequency freq = rule.freq;
+  if (freq == ICAL_DAILY_RECURRENCE) {
+    ImportedRule out;
+    bool done;
+    why = daily_rule(rule.interval, first, parts, out, done);
+    if (!why.empty()) return refuse(why);
+    if (done) return out;
+    freq = ICAL_MONTHLY_RECURRENCE;
+  }
+  if (freq == ICAL_WEEKLY_RECURRENCE) return weekly_rule(rule, first, parts);
+
+  std::vector<MonthStream> streams;
+  why = month_streams(freq, rule.interval, first, parts, streams);
+  if (!why.empty()) return refuse(why);
+  std::vector<Selector> selectors;
+  bool every_weekday;
+  why = day_selectors(first, parts, selectors, every_weekday);
+  if (!why.empty()) return refuse(why);
+  return month_sets(first, parts, streams, selectors, every_weekday);
 }
 
 // ----------------------------------------------------------- Listed days

@@ -3,7 +3,7 @@
 // and excluded days (EXDATE). A recurrence rule imports as one DateSet, or
 // as several whose union holds exactly the rule's days where no one rule
 // kind of ours does. Only calendar days are handled here; times of day,
-// time zones and the component around the rule belong to ical_map.
+// time zones and the component around the rule belong to ical_import and ical_export.
 #ifndef VOST_ICAL_ICAL_DATES_H_
 #define VOST_ICAL_ICAL_DATES_H_
 

@@ -1,13 +1,118 @@
 // Writing items to an iCalendar file.
 #include "ical/ical_export.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "ical/ical_dates.h"
 #include "platform/files.h"
 
 namespace vost {
+
+IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why) {
+  ical_setup();
+  const Appointment* appt = item.as_appointment();
+  const Notice* notice = item.as_notice();
+  if (appt != nullptr && (appt->start() < 0 || appt->start() > 1439)) {
+    why = "its start time lies outside the day";
+    return nullptr;
+  }
+  if (appt != nullptr && appt->length() < 0) {
+    why = "its length is negative";
+    return nullptr;
+  }
+  IcalComponent c(icalcomponent_new(item.todo() ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT));
+  icalcomponent* comp = c.get();
+
+  const std::string uid = trimmed(cleaned(item.uid()));
+  icalcomponent_add_property(comp, icalproperty_new_uid(uid.c_str()));
+  if (uid != item.uid()) add_x(comp, kXUid, item.uid());
+  icalcomponent_add_property(comp, icalproperty_new_dtstamp(stamp));
+  std::string summary, description;
+  text_properties(item.text(), summary, description);
+  // An empty SUMMARY is left out: libical refuses to read one back.
+  if (!summary.empty()) icalcomponent_add_property(comp, icalproperty_new_summary(summary.c_str()));
+  if (!description.empty())
+    icalcomponent_add_property(comp, icalproperty_new_description(description.c_str()));
+  if (text_read_back(item.text()) != item.text()) add_x(comp, kXText, item.text());
+
+  const IcalDates e = export_dates(item.dates());
+  // A set without days still needs a DTSTART: the first date, excluded.
+  const Date first = e.any ? e.first : Date::First();
+  const auto when = [&](Date d) { return appt != nullptr ? floating_time(d, appt->start()) : ical_date(d); };
+  icalcomponent_add_property(comp, icalproperty_new_dtstart(when(first)));
+  if (appt != nullptr) {
+    icaldurationtype length = icaldurationtype_null_duration();
+    length.minutes = static_cast<unsigned>(appt->length());
+    if (item.todo()) {
+      icalcomponent_add_property(comp, icalproperty_new_due(icaltime_add(when(first), length)));
+    } else {
+      icalcomponent_add_property(comp, icalproperty_new_duration(length));
+    }
+  } else if (item.todo()) {
+    icalcomponent_add_property(comp, icalproperty_new_due(when(first)));
+  } else {
+    icalcomponent_add_property(comp, icalproperty_new_dtend(when(first + 1)));
+  }
+  if (e.repeats) {
+    std::string rule = e.rule;
+    if (e.bounded) rule += ";UNTIL=" + date_text(e.until) + (appt != nullptr ? "T235959" : "");
+    icalcomponent_add_property(comp,
+                               icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
+  }
+  if (!e.any) icalcomponent_add_property(comp, icalproperty_new_exdate(when(first)));
+  for (Date d : e.excluded) icalcomponent_add_property(comp, icalproperty_new_exdate(when(d)));
+
+  if (item.todo()) {
+    if (item.done()) {
+      icalcomponent_add_property(comp, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+      icalcomponent_add_property(comp, icalproperty_new_completed(stamp));
+      icalcomponent_add_property(comp, icalproperty_new_percentcomplete(100));
+    } else {
+      icalcomponent_add_property(comp, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
+    }
+  }
+
+  CharArray dates;
+  item.dates().Write(dates);
+  add_x(comp, kXDates, std::string(dates.data() != nullptr ? dates.data() : "", dates.size()));
+  if (item.remind() != 1) add_x(comp, kXRemind, std::to_string(item.remind()));
+  if (item.hilite() != "always") add_x(comp, kXHilite, item.hilite());
+  if (!item.owner().empty()) add_x(comp, kXOwner, item.owner());
+  if (notice != nullptr && notice->length() != 30)
+    add_x(comp, kXLength, std::to_string(notice->length()));
+  if (item.options() != nullptr) {
+    std::vector<std::pair<std::string, std::string>> options;
+    item.options()->for_each([&](const std::string& name, const std::string& value) {
+      options.emplace_back(name, value);
+    });
+    std::sort(options.begin(), options.end());
+    for (const auto& o : options) add_x(comp, kXOption, o.second, cleaned(o.first).c_str());
+  }
+  if (appt != nullptr && appt->alarms() != nullptr) {
+    const IntArray& alarms = *appt->alarms();
+    std::string list;
+    for (int i = 0; i < alarms.size(); i++) list += (i > 0 ? " " : "") + std::to_string(alarms[i]);
+    add_x(comp, kXAlarms, list);
+    const std::string label = summary.empty() ? "Reminder" : summary;
+    for (int i = 0; i < alarms.size(); i++) {
+      icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+      icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+      icalcomponent_add_property(alarm, icalproperty_new_description(label.c_str()));
+      icaltriggertype trigger;
+      trigger.time = icaltime_null_time();
+      trigger.duration = icaldurationtype_null_duration();
+      trigger.duration.is_neg = 1;
+      trigger.duration.minutes = static_cast<unsigned>(std::max(0, alarms[i]));
+      icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+      icalcomponent_add_component(comp, alarm);
+    }
+  }
+  return c;
+}
 
 icaltimetype ical_now() {
   ical_setup();
@@ -57,8 +162,8 @@ bool export_calendar_file(const char* path, const std::vector<const Item*>& item
   const std::string name = path;
   const size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  platform::FileStamp stamp;
-  error = platform::file_stamp(dir.c_str(), stamp) == platform::FileQuery::kMissing
+  platform::FileStamp dir_stamp;
+  error = platform::file_stamp(dir.c_str(), dir_stamp) == platform::FileQuery::kMissing
               ? "could not open file for writing"
               : "error writing file";
   return false;

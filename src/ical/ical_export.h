@@ -1,5 +1,8 @@
 // Writing items to an iCalendar (RFC 5545) file, for other calendars to read:
-// one VCALENDAR that holds a VEVENT or VTODO per item (see ical_map.h).
+// one VCALENDAR that holds a VEVENT or VTODO per item. A notice is an
+// all-day event, an appointment an event in floating local time with a
+// duration, a todo item a task; alarms are display alarms; the fields that
+// iCalendar has no word for travel as X-VOST- properties (see ical_util.h).
 #ifndef VOST_ICAL_ICAL_EXPORT_H_
 #define VOST_ICAL_ICAL_EXPORT_H_
 
@@ -9,9 +12,15 @@
 #include <vector>
 
 #include "calendar/item.h"
-#include "ical/ical_map.h"
+#include "ical/ical_util.h"
 
 namespace vost {
+
+// The VEVENT or VTODO of `item`. `stamp` (a UTC time) is written as DTSTAMP
+// and, for a done todo item, as COMPLETED. Null, with the reason in `why`,
+// when the item cannot be written: an appointment whose start lies outside
+// the day or whose length is negative (only a hand-edited file holds one).
+IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why);
 
 // The current time in UTC, for DTSTAMP.
 icaltimetype ical_now();

@@ -1,6 +1,8 @@
 // Reading an iCalendar (RFC 5545) file into items: events, all-day events
 // and tasks, with their repetitions, exceptions, changed occurrences and
-// alarms (see ical_map.h). A file that libical finds malformed is refused
+// alarms. Components written by other programs come in as the items
+// nearest to them, with a note for each thing that could not be carried
+// exactly; those this program wrote come back as they were. A file that libical finds malformed is refused
 // whole.
 #ifndef VOST_ICAL_ICAL_IMPORT_H_
 #define VOST_ICAL_ICAL_IMPORT_H_
@@ -11,10 +13,30 @@
 #include <vector>
 
 #include "calendar/item.h"
-#include "ical/ical_map.h"
+#include "ical/ical_util.h"
 #include "time/date.h"
 
 namespace vost {
+
+// The items of one component.
+struct ComponentItems {
+  // items[0] is the entry itself; any further items hold days or times of
+  // day that it could not hold (extra dates, a first day off the rule,
+  // weekdays of a rule split apart, alarms aside). Empty when nothing could
+  // be made (see notes).
+  std::vector<std::unique_ptr<Item>> items;
+  // What could not be carried exactly, one plain sentence each.
+  std::vector<std::string> notes;
+  // The component's UID ("" when it has none).
+  std::string uid;
+};
+
+// Turns a VEVENT or VTODO into items, its times of day converted from their
+// time zones to the local one. `today` is the day an undated task is put on.
+// Does not look at RECURRENCE-ID (the caller matches changed occurrences to
+// their series) and gives every item a new uid (the caller decides whether
+// the first one may take the component's UID).
+ComponentItems component_to_items(icalcomponent* component, Date today);
 
 struct IcalImport {
   // The new items, in the order of the file; each belongs to no calendar.
