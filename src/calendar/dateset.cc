@@ -318,6 +318,24 @@ void DateSet::SetMonthWeekDay(int count, WeekDay weekday, int interval, Date anc
   ResetRestrictions();
 }
 
+void DateSet::SetWeeksRepeat(int interval, Date anchor, SmallIntSet weekdays, int week_start) {
+  Install(std::make_unique<WeeksRep>(interval, anchor, weekdays, week_start));
+  ResetRestrictions();
+}
+
+void DateSet::SetMonthWeekDays(int interval, Date anchor, const SmallIntSet forward[7],
+                               const SmallIntSet backward[7]) {
+  VOST_CHECK(interval > 0, kDateSetModule);
+  Install(std::make_unique<MonthWeekDaysRep>(interval, anchor, forward, backward));
+  ResetRestrictions();
+}
+
+int DateSet::FormatMinorVersion() const {
+  Normalize();
+  const DateSetRep::Kind k = rep_->kind();
+  return k == DateSetRep::Kind::kWeeks || k == DateSetRep::Kind::kMonthWeekDays ? 1 : 0;
+}
+
 void DateSet::SetStart(Date d) {
   start_ = d;
   if (count_ > 0) finish_ = CountedFinish();

@@ -90,7 +90,11 @@ class DeletedDates {
 class DateSetRep {
  public:
   // Which concrete kind an object is (a plain field, not a virtual slot).
-  enum class Kind { kEmpty, kSingle, kDays, kComplexMonths, kMonths, kWeekDays, kMonthDays };
+  enum class Kind {
+    kEmpty, kSingle, kDays, kComplexMonths, kMonths, kWeekDays, kMonthDays,
+    // Kinds that a calendar file of format 2.1 may hold and one of 2.0 cannot.
+    kWeeks, kMonthWeekDays
+  };
 
   explicit DateSetRep(Kind kind) : kind_(kind) {}
   DateSetRep(const DateSetRep&) = delete;
@@ -211,6 +215,20 @@ class DateSet {
   // The count-th (last) given weekday. Requires interval > 0.
   void SetMonthWeekDay(int count, WeekDay weekday, int interval, Date anchor,
                        bool backward);
+
+  // Every `interval`-th week (1..WeeksRep::kMaxInterval) on the given
+  // weekdays, weeks beginning on `week_start` (1 = Sunday .. 7) and counted
+  // from the anchor's week.
+  void SetWeeksRepeat(int interval, Date anchor, SmallIntSet weekdays, int week_start);
+  // In every `interval`-th month from the anchor's on, for each weekday w
+  // (index w - 1) the places `forward` (1..5, 0 for every one) and
+  // `backward` (1..5 from the month's end). Requires interval > 0.
+  void SetMonthWeekDays(int interval, Date anchor, const SmallIntSet forward[7],
+                        const SmallIntSet backward[7]);
+  // The lowest minor version of calendar format 2 that can hold this set's
+  // rule: 1 for the kinds of 2.1, else 0. Normalizes first, so that a rule
+  // that a simpler kind can hold asks for nothing new.
+  int FormatMinorVersion() const;
 
   // --- Restrictions: no checks; each clears the normalized flag.
   void SetStart(Date d);

@@ -134,4 +134,6 @@ void MonthDaysRep::Describe(CharArray& buffer) const {
   append(buffer, "Complex Monthly Repetition");
 }
 
+void AppendOrdinal(CharArray& buffer, int n) { append_ordinal(buffer, n); }
+
 }  // namespace vost

@@ -178,6 +178,85 @@ class MonthDaysRep final : public DateSetRep {
   SmallIntSet months_;
 };
 
+// Every interval-th week on the weekdays of a set ("every 2nd week on
+// Tuesday, Thursday"): weeks begin on `week_start` (1 = Sunday .. 7, Monday
+// by default) and are counted from the anchor's week, before it as well as
+// after. Normalization turns one weekday into a DaysRep and interval 1 into
+// a WeekDaysRep, so that files hold this kind only where they need it.
+// Type 12.
+class WeeksRep final : public DateSetRep {
+ public:
+  // The largest interval: more weeks than the range of dates holds.
+  static constexpr int kMaxInterval = 30000;
+  // Requires 1 <= interval <= kMaxInterval and week_start in 1..7. The anchor
+  // is kept as the first day of its week.
+  WeeksRep(int interval, Date anchor, SmallIntSet weekdays, int week_start = 2);
+  std::unique_ptr<DateSetRep> Clone() const override;
+  int RepeatType() const override { return 12; }
+  void Describe(CharArray& buffer) const override;
+  bool Contains(Date d) const override;
+  // O(1): at most two weeks are looked at.
+  bool SearchFrom(Date from, Date& result) const override;
+  bool Read(Lexer& lexer) override;
+  void Write(CharArray& buffer) const override;
+  std::unique_ptr<DateSetRep> Simplify(Date& start, Date& finish,
+                                       const DeletedDates& deleted) const override;
+
+  int interval() const { return interval_; }
+  Date anchor() const { return anchor_; }
+  SmallIntSet weekdays() const { return weekdays_; }
+  int week_start() const { return week_start_; }
+
+ private:
+  int interval_;
+  Date anchor_;  // the first day of a week
+  SmallIntSet weekdays_;
+  int week_start_;
+};
+
+// In every interval-th month, counted from the anchor's month both ways, the
+// given weekdays at given places in the month: the n-th (1..5) or the n-th
+// last of that weekday, or every one ("1st and 3rd Sunday", "1st Monday and
+// Last Friday"). For each weekday w (1 = Sunday .. 7) forward(w) holds the
+// places counted from the month's start, 0 meaning every one, and
+// backward(w) those counted from its end. Normalization turns a single place
+// into a ComplexMonthsRep and weekdays that are all "every" into a
+// WeekDaysRep where the interval is 1 or 12. Type by the interval, as the
+// monthly kinds.
+class MonthWeekDaysRep final : public DateSetRep {
+ public:
+  // Requires interval >= 1. Places outside 0..5 (1..5 backward) are
+  // dropped; a weekday with 0 or with all of 1..5 forward is kept as 0 alone.
+  MonthWeekDaysRep(int interval, Date anchor, const SmallIntSet forward[7],
+                   const SmallIntSet backward[7]);
+  std::unique_ptr<DateSetRep> Clone() const override;
+  int RepeatType() const override;
+  void Describe(CharArray& buffer) const override;
+  bool Contains(Date d) const override;
+  // At most 31 days per month of the cycle and one step per month skipped;
+  // gives up after December 2400.
+  bool SearchFrom(Date from, Date& result) const override;
+  bool Read(Lexer& lexer) override;
+  void Write(CharArray& buffer) const override;
+  std::unique_ptr<DateSetRep> Simplify(Date& start, Date& finish,
+                                       const DeletedDates& deleted) const override;
+
+  int interval() const { return interval_; }
+  Date anchor() const { return anchor_; }
+  SmallIntSet forward(int weekday) const { return forward_[weekday - 1]; }
+  SmallIntSet backward(int weekday) const { return backward_[weekday - 1]; }
+
+ private:
+  void Canonicalize();
+  // Whether the weekday w (1..7) on month day md of a month of n days is one
+  // of the rule's places.
+  bool Matches(int w, int md, int n) const;
+  int interval_;
+  Date anchor_;  // the first of its month
+  SmallIntSet forward_[7];
+  SmallIntSet backward_[7];
+};
+
 // Clipping to the run of months: start and finish move onto the run of
 // consecutive months of `months` that begins with its smallest member, in
 // the year of start, but only ever inwards: the new start is the later of the
@@ -188,6 +267,16 @@ void ClipToMonthRun(Date& start, Date& finish, SmallIntSet months);
 
 // Number of maximal runs of consecutive members among 0..31.
 int RunCount(SmallIntSet s);
+
+// Pieces of the date-set text and the descriptions that every kind shares:
+// a date "%d/%d/%d" (read after whitespace, within 1900..2400), a set
+// " %d" per member (read up to the first byte that is no digit), and an
+// ordinal (1st, 2nd, 3rd, 4th, 11th, 21st).
+bool ReadDateText(Lexer& lexer, Date& result);
+void WriteDateText(CharArray& buffer, Date d);
+bool ReadSetText(Lexer& lexer, SmallIntSet& set);
+void WriteSetText(CharArray& buffer, SmallIntSet set);
+void AppendOrdinal(CharArray& buffer, int n);
 
 }  // namespace vost
 

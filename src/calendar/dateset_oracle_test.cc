@@ -18,9 +18,22 @@ namespace {
 
 const int kLast = Date::Last().DayNumber();
 
+// What the generator asked for, for the kinds of format 2.1, so that the
+// oracle can judge them from the request itself and not from the rule object.
+struct Request {
+  enum { kOther, kWeeks, kMonthWeekDays } kind = kOther;
+  int interval = 1;
+  Date anchor;
+  SmallIntSet weekdays;
+  int week_start = 2;
+  std::vector<std::pair<int, int>> places;  // weekday, place (0 every, -n n-th last)
+};
+
 class RandomRules {
  public:
   explicit RandomRules(uint32_t seed) : rng_(seed) {}
+
+  const Request& request() const { return request_; }
 
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool Chance(int percent) { return Uniform(1, 100) <= percent; }
@@ -62,7 +75,8 @@ class RandomRules {
   // A random rule, restricted by random bounds and deletions.
   void Make(DateSet& s) {
     const Date anchor = AnyDate();
-    switch (Uniform(0, 10)) {
+    request_ = Request();
+    switch (Uniform(0, 12)) {
       case 0:
         if (Chance(30)) {
           s.SetEmpty();
@@ -95,9 +109,37 @@ class RandomRules {
       case 8:
         s.SetWeekSet(Members(1, 7, 10), Members(1, 12, 10));
         break;
-      default:
+      case 9:
         s.SetMonthSet(Members(1, 31, 10), Members(1, 12, 10));
         break;
+      case 10: {
+        static const int kCommon[] = {1, 2, 2, 2, 3, 4, 52};
+        request_.kind = Request::kWeeks;
+        request_.interval = Chance(90) ? kCommon[Uniform(0, 6)] : Uniform(1, 3000);
+        request_.anchor = anchor;
+        request_.weekdays = Members(1, 7, 0);
+        request_.week_start = Chance(70) ? 2 : Uniform(1, 7);
+        s.SetWeeksRepeat(request_.interval, anchor, request_.weekdays, request_.week_start);
+        break;
+      }
+      default: {
+        request_.kind = Request::kMonthWeekDays;
+        request_.interval = MonthInterval();
+        request_.anchor = anchor;
+        SmallIntSet forward[7], backward[7];
+        for (int k = Uniform(0, 4); k >= 0; k--) {
+          const int w = Uniform(1, 7);
+          const int place = Chance(10) ? 0 : Chance(70) ? Uniform(1, 5) : -Uniform(1, 5);
+          request_.places.push_back({w, place});
+          if (place >= 0) {
+            forward[w - 1].insert(place);
+          } else {
+            backward[w - 1].insert(-place);
+          }
+        }
+        s.SetMonthWeekDays(request_.interval, anchor, forward, backward);
+        break;
+      }
     }
     // Bounds: often in one year, so that the clipping to the month run runs.
     const int shape = Uniform(0, 5);
@@ -143,17 +185,51 @@ class RandomRules {
 
  private:
   std::mt19937 rng_;
+  Request request_;
 };
+
+// Whether the rule that `r` asked for holds d, worked out day by day with the
+// date type's own weekdays and months.
+bool Requested(const Request& r, Date d) {
+  const auto week_of = [&](Date x) {
+    return x - (x.GetWDay().Index() - r.week_start + 7) % 7;
+  };
+  const auto floor_mod = [](long a, long b) { return ((a % b) + b) % b; };
+  if (r.kind == Request::kWeeks) {
+    const long weeks = (week_of(d) - week_of(r.anchor)) / 7;
+    return r.weekdays.contains(d.GetWDay().Index()) && floor_mod(weeks, r.interval) == 0;
+  }
+  const long months = (d.GetYear() - r.anchor.GetYear()) * 12L +
+                      (d.GetMonth().Index() - r.anchor.GetMonth().Index());
+  if (floor_mod(months, r.interval) != 0) return false;
+  const int w = d.GetWDay().Index();
+  int before = 0, after = 0;  // the same weekday earlier and later in the month
+  for (Date x = d - 7; x.GetMonth().Index() == d.GetMonth().Index() && x >= Date::First(); x -= 7)
+    before++;
+  for (Date x = d + 7; x.GetMonth().Index() == d.GetMonth().Index(); x += 7) after++;
+  for (const auto& [weekday, place] : r.places) {
+    if (weekday != w) continue;
+    if (place == 0 || place == before + 1 || place == -(after + 1)) return true;
+  }
+  return false;
+}
 
 // The oracle: every day of [from, to] that the raw rule contains within the
 // raw bounds and outside the raw deleted list (scanned plainly).
-std::vector<Date> Oracle(const DateSet& s, Date from, Date to) {
+// For the kinds of format 2.1 the request itself is the judge while `s` still
+// holds the rule as made (a copy normalizes its source, which later windows
+// then see in its simpler form).
+std::vector<Date> Oracle(const DateSet& s, Date from, Date to, const Request& request) {
   std::vector<Date> out;
+  const DateSetRep::Kind k = s.rep().kind();
+  const bool requested = (request.kind == Request::kWeeks && k == DateSetRep::Kind::kWeeks) ||
+                         (request.kind == Request::kMonthWeekDays &&
+                          k == DateSetRep::Kind::kMonthWeekDays);
   const int lo = std::max(from.DayNumber(), s.start().DayNumber());
   const int hi = std::min(to.DayNumber(), s.finish().DayNumber());
   for (int n = lo; n <= hi; n++) {
     const Date d(n);
-    if (!s.rep().Contains(d)) continue;
+    if (requested ? !Requested(request, d) : !s.rep().Contains(d)) continue;
     bool deleted = false;
     for (int i = 0; i < s.deleted().size() && !deleted; i++) deleted = s.deleted()[i] == d;
     if (!deleted) out.push_back(d);
@@ -191,7 +267,7 @@ std::string Text(const DateSet& s) {
 
 TEST(DateSetOracleTest, RandomRules) {
   RandomRules random(20030303);
-  int nonempty = 0, simplified = 0;
+  int nonempty = 0, simplified = 0, weeks = 0, places = 0;
   for (int rule = 0; rule < 10000; rule++) {
     DateSet s;
     random.Make(s);
@@ -201,7 +277,7 @@ TEST(DateSetOracleTest, RandomRules) {
     for (int w = 0; w < 4; w++) {
       Date from, to;
       random.Window(s, from, to);
-      const std::vector<Date> want = Oracle(s, from, to);
+      const std::vector<Date> want = Oracle(s, from, to, random.request());
       ASSERT_EQ(Expand(s, from, to), want) << "rule " << rule << ": " << what;
       // A copy normalizes; the original keeps its raw form for the next window.
       DateSet n(s);
@@ -214,8 +290,15 @@ TEST(DateSetOracleTest, RandomRules) {
       }
       nonempty += !want.empty();
       simplified += w == 0 && n.rep().kind() != kind_before;
+      weeks += !want.empty() && kind_before == DateSetRep::Kind::kWeeks &&
+               n.rep().kind() == kind_before;
+      places += !want.empty() && kind_before == DateSetRep::Kind::kMonthWeekDays &&
+                n.rep().kind() == kind_before;
     }
   }
+  // Both kinds of format 2.1 are met in forms that no simpler kind holds.
+  EXPECT_GT(weeks, 500);
+  EXPECT_GT(places, 500);
   // The mix must really exercise non-trivial sets and simplification.
   EXPECT_GT(nonempty, 12000);  // of 40,000 windows
   EXPECT_GT(simplified, 1000);

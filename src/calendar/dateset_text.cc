@@ -289,6 +289,11 @@ bool DateSet::Read(Lexer& lexer) {
     rep = std::make_unique<WeekDaysRep>(SmallIntSet(), SmallIntSet());
   } else if (id == "MonthDays") {
     rep = std::make_unique<MonthDaysRep>(SmallIntSet(), SmallIntSet());
+  } else if (id == "Weeks") {
+    rep = std::make_unique<WeeksRep>(1, Date::First(), SmallIntSet());
+  } else if (id == "MonthWeekDays") {
+    const SmallIntSet none[7];
+    rep = std::make_unique<MonthWeekDaysRep>(1, Date::First(), none, none);
   } else {
     return false;
   }
@@ -319,6 +324,11 @@ bool DateSet::Read(Lexer& lexer) {
   normalized_ = false;
   return true;
 }
+
+bool ReadDateText(Lexer& lexer, Date& result) { return read_date(lexer, result); }
+void WriteDateText(CharArray& buffer, Date d) { write_date(buffer, d); }
+bool ReadSetText(Lexer& lexer, SmallIntSet& set) { return read_set(lexer, set); }
+void WriteSetText(CharArray& buffer, SmallIntSet set) { write_set(buffer, set); }
 
 // ------------------------------------------------------- counted ends
 

@@ -195,6 +195,18 @@ TEST(DateSetTextTest, UnreadableTexts) {
       "   ",
       "12 End",
       "Single 1/1/2000 Deleted End",
+      "Weeks 4/1/2010 0 2 Days  3 End",
+      "Weeks 4/1/2010 30001 2 Days  3 End",
+      "Weeks 4/1/2010 2 8 Days  3 End",
+      "Weeks 4/1/2010 2 0 Days  3 End",
+      "Weeks 4/1/2010 2 2  3 End",
+      "Weeks 4/1/2010 2 2 Days  3 40 End",
+      "Weeks 4/1/2010 2 End",
+      "MonthWeekDays 1/1/2010 0 End",
+      "MonthWeekDays 1/1/2010 1 Day 8 Forward  1 Backward End",
+      "MonthWeekDays 1/1/2010 1 Day 1 Backward  1 Forward End",
+      "MonthWeekDays 1/1/2010 1 Day 1 Forward  1 End",
+      "MonthWeekDays 1/1/2010 1 Day End",
   };
   for (const char* text : texts) {
     DateSet s;

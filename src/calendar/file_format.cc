@@ -366,13 +366,22 @@ bool Calendar::read(Lexer& lexer) {
 }
 
 // A calendar read as version 1 is written as version 1 with its own minor
-// version; every other one as version 2.0.
+// version; every other one as version 2.0, or as 2.1 when an item's dates
+// need a rule that only 2.1 holds (a reader of 2.0 keeps that rule's text as
+// the item's "Dates" option but cannot use it).
 void Calendar::write(CharArray& out) {
   const bool v1 = major_ == 1;
+  int minor = 0;
+  if (v1) {
+    minor = minor_;
+  } else {
+    for (const std::unique_ptr<Item>& item : items_)
+      if (item->dates().FormatMinorVersion() > minor) minor = item->dates().FormatMinorVersion();
+  }
   append(out, "Calendar [v");
   append_int(out, v1 ? 1 : 2);
   out.append('.');
-  append_int(out, v1 ? minor_ : 0);
+  append_int(out, minor);
   append(out, "]\n");
   options_->write(out);
   for (const std::string& name : includes_) {

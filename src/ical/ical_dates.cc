@@ -181,6 +181,41 @@ IcalDates export_dates(const DateSet& set) {
       if (month_count < 12) rule += ";BYMONTH=" + months;
       break;
     }
+    case DateSetRep::Kind::kWeeks: {
+      const auto& r = static_cast<const WeeksRep&>(rep);
+      std::string days;
+      for (int i = 0; i < 7; i++) {
+        const int w = i == 6 ? 1 : i + 2;
+        if (r.weekdays().contains(w)) days += std::string(days.empty() ? "" : ",") + kDayCodes[w];
+      }
+      rule = "FREQ=WEEKLY" + interval_part(r.interval()) + ";BYDAY=" + days;
+      if (r.week_start() != 2) rule += std::string(";WKST=") + kDayCodes[r.week_start()];
+      break;
+    }
+    case DateSetRep::Kind::kMonthWeekDays: {
+      const auto& r = static_cast<const MonthWeekDaysRep&>(rep);
+      const int n = r.interval();
+      if (n % 12 == 0) {
+        rule = "FREQ=YEARLY" + interval_part(n / 12) +
+               ";BYMONTH=" + std::to_string(first.GetMonth().Index());
+      } else {
+        rule = "FREQ=MONTHLY" + interval_part(n);
+      }
+      std::string days;
+      const auto add = [&](const std::string& place, int w) {
+        days += (days.empty() ? "" : ",") + place + kDayCodes[w];
+      };
+      for (int i = 0; i < 7; i++) {
+        const int w = i == 6 ? 1 : i + 2;
+        if (r.forward(w).contains(0)) add("", w);
+        for (int k = 1; k <= 5; k++)
+          if (r.forward(w).contains(k)) add(std::to_string(k), w);
+        for (int k = 1; k <= 5; k++)
+          if (r.backward(w).contains(k)) add("-" + std::to_string(k), w);
+      }
+      rule += ";BYDAY=" + days;
+      break;
+    }
     case DateSetRep::Kind::kMonthDays: {
       const auto& r = static_cast<const MonthDaysRep&>(rep);
       std::string days, months;

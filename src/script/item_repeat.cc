@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calendar/arrays.h"
+#include "calendar/dateset_kinds.h"
 #include "calendar/file_format.h"
 #include "calendar/item.h"
 #include "calendar/occurrence.h"
@@ -43,6 +44,27 @@ bool get_weekday(Tcl_Interp* interp, const char* word, int& weekday) {
 int changed(Tcl_Interp* interp, Item_Tcl* object) {
   item_changed(interp, object, "change");
   return result_empty(interp);
+}
+
+// A Tcl list of integers from lo to hi as a set: "invalid <what> list" when
+// `word` is no list, "invalid <what>" for a member outside lo..hi.
+bool get_set(Tcl_Interp* interp, const char* word, int lo, int hi, const char* list_message,
+             const char* member_message, SmallIntSet& set) {
+  int n;
+  const char** words;
+  if (Tcl_SplitList(interp, word, &n, &words) != TCL_OK) {
+    set_result(interp, list_message);
+    return false;
+  }
+  bool ok = true;
+  for (int i = 0; i < n && ok; i++) {
+    int v;
+    ok = Tcl_GetInt(interp, words[i], &v) == TCL_OK && v >= lo && v <= hi;
+    if (ok) set.insert(v);
+  }
+  Tcl_Free(reinterpret_cast<char*>(words));
+  if (!ok) set_result(interp, member_message);
+  return ok;
 }
 
 }  // namespace
@@ -372,6 +394,128 @@ VOST_ITEM_METHOD(ItemFinish) {
   if (!get_storable_day(interp, argv[0], d)) return result_error(interp, "invalid date");
   if (!may_modify(interp, object)) return TCL_ERROR;
   object->value()->dates().SetFinish(d);
+  return changed(interp, object);
+}
+
+/*
+ * ItemWeekRepeat --
+ *   "$item weekrepeat INTERVAL ANCHOR WEEKDAYS ?WEEKSTART?": every
+ *   INTERVAL-th week, counted from ANCHOR's week both ways, on the weekdays
+ *   of the list WEEKDAYS (1 = Sunday .. 7); weeks begin on WEEKSTART
+ *   (Monday, 2, unless given). An empty list leaves no dates.
+ * Results:
+ *   The empty string; "invalid interval" (not 1 to 30000), "invalid anchor
+ *   date", "invalid weekday list", "invalid weekday", "invalid week start";
+ *   "item is in readonly calendar".
+ * Side effects:
+ *   Marks the file dirty; fires "change".
+ */
+VOST_ITEM_METHOD(ItemWeekRepeat) {
+  int interval, week_start = 2;
+  Date anchor;
+  SmallIntSet weekdays;
+  if (!get_interval(interp, argv[0], interval) || interval > WeeksRep::kMaxInterval)
+    return result_error(interp, "invalid interval");
+  if (!get_storable_day(interp, argv[1], anchor))
+    return result_error(interp, "invalid anchor date");
+  if (!get_set(interp, argv[2], 1, 7, "invalid weekday list", "invalid weekday", weekdays))
+    return TCL_ERROR;
+  if (argc == 4 && !get_weekday(interp, argv[3], week_start))
+    return result_error(interp, "invalid week start");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  object->value()->dates().SetWeeksRepeat(interval, anchor, weekdays, week_start);
+  return changed(interp, object);
+}
+
+/*
+ * ItemWeekSet, ItemMonthSet --
+ *   "$item weekset WEEKDAYS MONTHS": every weekday of the list WEEKDAYS
+ *   (1 = Sunday .. 7) in the months of the list MONTHS (1..12);
+ *   "$item monthset DAYS MONTHS": every day of the month of the list DAYS
+ *   (1..31) in those months. An empty list leaves no dates.
+ * Results:
+ *   The empty string; "invalid weekday list", "invalid weekday", "invalid
+ *   day list", "invalid day of month", "invalid month list", "invalid
+ *   month"; "item is in readonly calendar".
+ * Side effects:
+ *   Marks the file dirty; fires "change".
+ */
+VOST_ITEM_METHOD(ItemWeekSet) {
+  (void)argc;
+  SmallIntSet weekdays, months;
+  if (!get_set(interp, argv[0], 1, 7, "invalid weekday list", "invalid weekday", weekdays) ||
+      !get_set(interp, argv[1], 1, 12, "invalid month list", "invalid month", months))
+    return TCL_ERROR;
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  object->value()->dates().SetWeekSet(weekdays, months);
+  return changed(interp, object);
+}
+
+VOST_ITEM_METHOD(ItemMonthSet) {
+  (void)argc;
+  SmallIntSet days, months;
+  if (!get_set(interp, argv[0], 1, 31, "invalid day list", "invalid day of month", days) ||
+      !get_set(interp, argv[1], 1, 12, "invalid month list", "invalid month", months))
+    return TCL_ERROR;
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  object->value()->dates().SetMonthSet(days, months);
+  return changed(interp, object);
+}
+
+/*
+ * ItemMonthWeekDays --
+ *   "$item month_week_days PLACES ?ANCHOR INTERVAL?": in every INTERVAL-th
+ *   month from ANCHOR's month (without them, every month from today's), the
+ *   weekdays at the places of the list PLACES, each a pair of a weekday
+ *   (1 = Sunday .. 7) and a place: 1..5 the n-th, -1..-5 the n-th last, 0
+ *   every one ("{1 1} {1 3}" is the 1st and 3rd Sunday).
+ * Results:
+ *   The empty string; "invalid place list" (no list of pairs), "invalid
+ *   weekday", "invalid place", "wrong number of arguments", "invalid anchor
+ *   date", "invalid interval"; "item is in readonly calendar".
+ * Side effects:
+ *   Marks the file dirty; fires "change".
+ */
+VOST_ITEM_METHOD(ItemMonthWeekDays) {
+  SmallIntSet forward[7], backward[7];
+  int n;
+  const char** pairs;
+  if (Tcl_SplitList(interp, argv[0], &n, &pairs) != TCL_OK)
+    return result_error(interp, "invalid place list");
+  const char* message = nullptr;
+  for (int i = 0; i < n && message == nullptr; i++) {
+    int k;
+    const char** pair;
+    if (Tcl_SplitList(interp, pairs[i], &k, &pair) != TCL_OK) {
+      message = "invalid place list";
+      continue;
+    }
+    int weekday, place;
+    if (k != 2) {
+      message = "invalid place list";
+    } else if (!get_weekday(interp, pair[0], weekday)) {
+      message = "invalid weekday";
+    } else if (Tcl_GetInt(interp, pair[1], &place) != TCL_OK || place < -5 || place > 5) {
+      message = "invalid place";
+    } else if (place >= 0) {
+      forward[weekday - 1].insert(place);
+    } else {
+      backward[weekday - 1].insert(-place);
+    }
+    Tcl_Free(reinterpret_cast<char*>(pair));
+  }
+  Tcl_Free(reinterpret_cast<char*>(pairs));
+  if (message != nullptr) return result_error(interp, message);
+  Date anchor = Date::Today();
+  int interval = 1;
+  if (argc == 2) return result_error(interp, "wrong number of arguments");
+  if (argc == 3) {
+    if (!get_storable_day(interp, argv[1], anchor))
+      return result_error(interp, "invalid anchor date");
+    if (!get_interval(interp, argv[2], interval)) return result_error(interp, "invalid interval");
+  }
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  object->value()->dates().SetMonthWeekDays(interval, anchor, forward, backward);
   return changed(interp, object);
 }
 
