@@ -45,6 +45,9 @@ Options of the calendar:
                   today), with early warnings, and exit
   -from DATE      start that listing on DATE (such as \"24 Dec 2025\")
                   instead of today
+  -import FILE    import the entries of the iCalendar file FILE into the
+                  main calendar once the window is open (as does a FILE
+                  ending in .ics, .ical or .ifb given as an argument)
   -help           print this text and exit
 
 Tk reads its own options (-display, -geometry, -name, ...) first. A
@@ -59,13 +62,15 @@ first argument. Without a display, vost-list prints the listing.
 #   argList     the arguments, as in argv
 # Results:
 #   A dict: calendar (a file name or ""), list (1 or 0), days, from (a day
-#   number or ""), help (1 or 0), rest (the arguments that are no options
-#   of the calendar, in order). An error with a message that names the
-#   argument when an option is misused.
+#   number or ""), help (1 or 0), import (the iCalendar files to import:
+#   those of -import and the other arguments that name such a file by its
+#   ending), rest (the arguments that are no options of the calendar, in
+#   order). An error with a message that names the argument when an option
+#   is misused.
 proc ::vost::cmdline::parse {argList} {
     variable Priv
     set result [dict create calendar "" list 0 days $Priv(defaultDays) \
-        from "" help 0 rest {}]
+        from "" help 0 import {} rest {}]
     set n [llength $argList]
     for {set i 0} {$i < $n} {incr i} {
         set arg [lindex $argList $i]
@@ -95,6 +100,12 @@ proc ::vost::cmdline::parse {argList} {
                 }
                 dict set result from $d
             }
+            -import {
+                if {$i + 1 >= $n || [lindex $argList $i+1] eq ""} {
+                    return -code error "option -import needs a file name"
+                }
+                dict lappend result import [lindex $argList [incr i]]
+            }
             -help - --help - -? {
                 dict set result help 1
             }
@@ -102,7 +113,11 @@ proc ::vost::cmdline::parse {argList} {
                 if {[string match -* $arg] && ![string is double -strict $arg]} {
                     return -code error "unknown option \"$arg\""
                 }
-                dict lappend result rest $arg
+                if {[isCalendarExchangeFile $arg]} {
+                    dict lappend result import $arg
+                } else {
+                    dict lappend result rest $arg
+                }
             }
         }
     }
@@ -148,6 +163,17 @@ proc ::vost::cmdline::listMain {file opts} {
         return -options $opts $text
     }
     return $text
+}
+
+# vost::cmdline::isCalendarExchangeFile --
+#   Whether an argument names an iCalendar file, by its ending, as a file
+#   manager hands one over.
+# Arguments:
+#   arg     the argument
+# Results:
+#   1 or 0.
+proc ::vost::cmdline::isCalendarExchangeFile {arg} {
+    return [expr {[string tolower [file extension $arg]] in {.ics .ical .ifb}}]
 }
 
 # vost::cmdline::CheckWindows --

@@ -91,18 +91,48 @@ proc ::vost::hooks::run {event args} {
 }
 
 # vost::hooks::userFile --
-#   The user's file of Tcl code.
+#   The user's file of Tcl code: vost/vost.tcl in the user's configuration
+#   directory ($XDG_CONFIG_HOME, by default ~/.config) when it exists, else
+#   the older ~/.vost.tcl (on Windows ~/vost.tcl) when that exists, so that
+#   nobody's file is lost; the first when neither exists, as the place to
+#   make one.
 # Arguments:
 #   none
 # Results:
 #   Its name.
 proc ::vost::hooks::userFile {} {
     set name [expr {$::tcl_platform(platform) eq "windows" ? "vost.tcl" : ".vost.tcl"}]
-    if {[catch {file normalize [file join ~ $name]} path]} {
+    if {[catch {file normalize [file join ~ $name]} old]} {
         # No home directory to expand "~" to.
-        return [file join [pwd] $name]
+        set old [file join [pwd] $name]
     }
-    return $path
+    if {$::tcl_platform(platform) eq "windows"} {
+        return $old
+    }
+    set new [file join [vost::hooks::configDir] vost.tcl]
+    if {![file exists $new] && [file exists $old]} {
+        return $old
+    }
+    return $new
+}
+
+# vost::hooks::configDir --
+#   The program's folder in the user's configuration directory.
+# Arguments:
+#   none
+# Results:
+#   $XDG_CONFIG_HOME/vost, or ~/.config/vost when the variable is unset,
+#   empty or not an absolute path.
+proc ::vost::hooks::configDir {} {
+    global env
+    if {[info exists env(XDG_CONFIG_HOME)] &&
+        [file pathtype $env(XDG_CONFIG_HOME)] eq "absolute"} {
+        return [file join $env(XDG_CONFIG_HOME) vost]
+    }
+    if {[catch {file normalize ~/.config} base]} {
+        set base [file join [pwd] .config]
+    }
+    return [file join $base vost]
 }
 
 # vost::hooks::loadUserFile --

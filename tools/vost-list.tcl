@@ -61,6 +61,10 @@ proc Main {argList} {
         puts -nonewline [vost::cmdline::usage vost-list]
         exit 0
     }
+    if {[llength [dict get $opts import]]} {
+        puts stderr "vost-list: cannot import \"[lindex [dict get $opts import] 0]\": importing is done by vost, with its windows"
+        exit 2
+    }
     set rest [dict get $opts rest]
     if {[llength $rest] > 1 || ([llength $rest] == 1 && ![regexp {^[0-9]+$} [lindex $rest 0]])} {
         puts stderr "vost-list: unexpected argument \"[lindex $rest end]\""

@@ -5,6 +5,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -121,6 +122,21 @@ int AppInit(Tcl_Interp* interp) {
 }  // namespace
 }  // namespace vost
 
+namespace {
+
+// Whether a file name ends in .ics, .ical or .ifb, in any case: the same
+// test as the script library's vost::cmdline::isCalendarExchangeFile.
+bool IsCalendarExchangeFile(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr || std::strchr(dot, '/') != nullptr) return false;
+  std::string ext;
+  for (const char* p = dot; *p != '\0'; p++)
+    ext += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return ext == ".ics" || ext == ".ical" || ext == ".ifb";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Tcl_SetPanicProc(vost::Panic);
   std::setlocale(LC_ALL, "C");
@@ -141,6 +157,12 @@ int main(int argc, char** argv) {
       break;
     }
   }
+  // Tk would also run a first argument that is no option as a script: an
+  // iCalendar file named first (as a file manager opens one) is imported
+  // instead.
+  static char import_option[] = "-import";
+  if (args.size() > 1 && args[1][0] != '-' && IsCalendarExchangeFile(args[1]))
+    args.insert(args.begin() + 1, import_option);
   args.push_back(nullptr);
 
   Tcl_FindExecutable(args[0]);
