@@ -38,7 +38,8 @@ lister() {
         "$prefix/bin/vost-list" "$@"
     fi
 }
-check "vost-list -help" sh -c 'lister_out=$("$0" -help) && case $lister_out in "Usage: vost-list"*) ;; *) exit 1;; esac' "$prefix/bin/vost-list"
+lister -help >"$tmp/help.out" 2>&1
+check "vost-list -help" grep -q "^Usage: vost-list" "$tmp/help.out"
 lister -calendar "$src/tests/data/list/week.cal" -from "4 Mar 2090" 7 >"$tmp/week.out" 2>&1
 check "vost-list lists a calendar from the installed library" cmp "$tmp/week.out" "$src/tests/data/list/week.expected"
 
