@@ -5,6 +5,7 @@
 # and each alarm of an occurrence comes at most once: occurrences are known
 # by the item's unique identifier, the date and the start, which survive a
 # reread. The clock that the alarms read can be replaced (vost::alarms::setClock).
+# The reminder windows follow "trigger fire reminder show|refresh|remove OCC".
 
 namespace eval ::vost::alarms {
     namespace export start check setClock now dismiss snooze pending shown offsets
@@ -214,7 +215,7 @@ proc ::vost::alarms::check {} {
             }
         } elseif {[dict exists $Priv(shown) $occ]} {
             dict set Priv(shown) $occ [dict merge [dict get $Priv(shown) $occ] $info]
-            vost::reminder::refresh $occ
+            trigger fire reminder refresh $occ
         }
     }
     Prune $today
@@ -240,7 +241,7 @@ proc ::vost::alarms::Remind {occ info offset} {
     variable Priv
     dict set info offset $offset
     dict set Priv(shown) $occ $info
-    vost::reminder::show $occ
+    trigger fire reminder show $occ
     vost::hooks::run alarm [dict get $info item] [dict get $info date] $offset
     return
 }
@@ -271,7 +272,7 @@ proc ::vost::alarms::dismiss {occ} {
     variable Priv
     dict unset Priv(shown) $occ
     dict unset Priv(snoozed) $occ
-    vost::reminder::remove $occ
+    trigger fire reminder remove $occ
     return
 }
 
@@ -289,7 +290,7 @@ proc ::vost::alarms::snooze {occ minutes} {
         set minutes 5
     }
     dict unset Priv(shown) $occ
-    vost::reminder::remove $occ
+    trigger fire reminder remove $occ
     dict set Priv(snoozed) $occ [expr {[now] + 60 * $minutes}]
     Schedule
     return

@@ -20,7 +20,7 @@ namespace eval ::vost::dayview {
     #   rowH        pixels per hour
     #   drag        dict of the drag in progress, or ""
     #   edit        dict of the text editor in place, or ""
-    #   pending     1 while a redraw is scheduled
+    #   deferred    1 when a redraw waits for the editor or a drag to end
     # Shared:
     #   gutter      width of the hour labels
     #   snap        minutes that drags move in
@@ -45,7 +45,7 @@ namespace eval ::vost::dayview {
 proc ::vost::dayview::create {path} {
     variable Priv
     foreach {k v} {date {} sel {} notes {} appts {} blocks {} vs 8 ve 18
-                   rowH 44 drag {} edit {} pending 0 noteBlocks {}} {
+                   rowH 44 drag {} edit {} deferred 0 noteBlocks {}} {
         set Priv($path,$k) $v
     }
     lappend Priv(views) $path
@@ -68,12 +68,12 @@ proc ::vost::dayview::create {path} {
             -background $panel -activebackground [vost::theme::color hover] \
             -foreground [vost::theme::color muted] \
             -activeforeground [vost::theme::color text] -padx 8 -pady 5 \
-            -cursor hand2 -command [list ::vost::mainwin::moveDays $step]
+            -cursor hand2 -command [list ::vost::current::moveDays $step]
     }
     button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
         -highlightthickness 0 -background $panel \
         -activebackground [vost::theme::color hover] -foreground [vost::theme::color text] \
-        -font VostBase -padx 12 -pady 4 -cursor hand2 -command ::vost::mainwin::today
+        -font VostBase -padx 12 -pady 4 -cursor hand2 -command ::vost::current::today
     frame $h.nav.s1 -width 1 -background [vost::theme::color lineStrong]
     frame $h.nav.s2 -width 1 -background [vost::theme::color lineStrong]
     pack $h.prev $h.nav.s1 $h.today $h.nav.s2 $h.next -in $h.nav -side left -fill y
@@ -128,7 +128,7 @@ proc ::vost::dayview::create {path} {
     bind $t <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path time %x %y]
     bind $t <Motion> [list ::vost::dayview::Hover $path %x %y]
     bind $t <ButtonPress-3> [list ::vost::dayview::Context $path time %x %y %X %Y]
-    bind $t <Configure> [list ::vost::dayview::Schedule $path]
+    bind $t <Configure> [list ::vost::view::schedule $path]
     bind $t <MouseWheel> [list ::vost::dayview::Wheel $path.time %D]
     bind $t <Button-4> [list $t yview scroll -40 units]
     bind $t <Button-5> [list $t yview scroll 40 units]
@@ -137,15 +137,15 @@ proc ::vost::dayview::create {path} {
     bind $n <ButtonPress-1> [list ::vost::dayview::Press $path notes %x %y]
     bind $n <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path notes %x %y]
     bind $n <ButtonPress-3> [list ::vost::dayview::Context $path notes %x %y %X %Y]
-    bind $n <Configure> [list ::vost::dayview::Schedule $path]
+    bind $n <Configure> [list ::vost::view::schedule $path]
     bind $n <MouseWheel> [list ::vost::dayview::Wheel $path.notes %D]
     bind $n <Button-4> [list $n yview scroll -20 units]
     bind $n <Button-5> [list $n yview scroll 20 units]
 
-    foreach event {flush add change text delete} {
-        trigger on $event [list ::vost::dayview::OnChange $path]
-    }
-    bind $path <Destroy> [list ::vost::dayview::Forget $path]
+    vost::view::watch $path [list ::vost::dayview::refresh $path] \
+        -events {flush add change text delete} \
+        -hear [list ::vost::dayview::OnChange $path] \
+        -forget [list ::vost::dayview::Forget $path]
     return $path
 }
 
@@ -159,9 +159,6 @@ proc ::vost::dayview::Forget {path} {
     variable Priv
     if {![info exists Priv($path,date)]} {
         return
-    }
-    foreach event {flush add change text delete} {
-        trigger off $event [list ::vost::dayview::OnChange $path]
     }
     array unset Priv $path,*
     set i [lsearch -exact $Priv(views) $path]
@@ -193,21 +190,6 @@ proc ::vost::dayview::show {path d} {
     return
 }
 
-# vost::dayview::Schedule --
-#   Redraws the view when the event loop is idle.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::dayview::Schedule {path} {
-    variable Priv
-    if {[info exists Priv($path,pending)] && !$Priv($path,pending)} {
-        set Priv($path,pending) 1
-        after idle [list ::vost::dayview::refresh $path]
-    }
-    return
-}
-
 # vost::dayview::OnChange --
 #   Change listener: forgets deleted items and redraws.
 # Arguments:
@@ -231,7 +213,6 @@ proc ::vost::dayview::OnChange {path event args} {
             EndEdit $path cancel
         }
     }
-    Schedule $path
     return
 }
 
@@ -247,9 +228,9 @@ proc ::vost::dayview::refresh {path} {
     if {![info exists Priv($path,date)] || ![winfo exists $path]} {
         return
     }
-    set Priv($path,pending) 0
+    set Priv($path,deferred) 0
     if {$Priv($path,edit) ne "" || $Priv($path,drag) ne ""} {
-        set Priv($path,pending) 1
+        set Priv($path,deferred) 1
         return
     }
     set d $Priv($path,date)
@@ -306,7 +287,7 @@ proc ::vost::dayview::Collect {path} {
             set Priv($path,info,$item) $info
         }} msg]
         if {$code == 1} {
-            vost::mainwin::status "Could not read the items of [vost::fmt::date $d medium]: $msg" error
+            vost::current::status "Could not read the items of [vost::fmt::date $d medium]: $msg" error
         }
     }
     set Priv($path,notes) $notes
@@ -1001,7 +982,7 @@ proc ::vost::dayview::Drag {path x y} {
     dict set drag moved 1
     set Priv($path,drag) $drag
     DrawTimeline $path
-    vost::mainwin::status "[vost::fmt::timeRange $start $len]  ([vost::fmt::duration $len])"
+    vost::current::status "[vost::fmt::timeRange $start $len]  ([vost::fmt::duration $len])"
     return
 }
 
@@ -1174,7 +1155,7 @@ proc ::vost::dayview::Describe {path item} {
     } elseif {[dict get $info readonly]} {
         lappend parts "read-only"
     }
-    vost::mainwin::status [join $parts "  \u00b7  "]
+    vost::current::status [join $parts "  \u00b7  "]
     return
 }
 
@@ -1259,7 +1240,7 @@ proc ::vost::dayview::yOfTime {path minute} {
 proc ::vost::dayview::editSelected {path} {
     set item [selection $path]
     if {$item eq ""} {
-        vost::mainwin::status "Select an item first."
+        vost::current::status "Select an item first."
         return
     }
     editText $path $item
@@ -1314,7 +1295,7 @@ proc ::vost::dayview::editText {path item {isNew 0}} {
     if {$Priv($path,edit) ne ""} {
         EndEdit $path commit
     }
-    if {$Priv($path,pending)} {
+    if {$Priv($path,deferred) || [vost::view::pending $path]} {
         refresh $path
     }
     if {![info exists Priv($path,info,$item)]} {
@@ -1363,7 +1344,7 @@ proc ::vost::dayview::editText {path item {isNew 0}} {
     bind $t <Escape> "[list ::vost::dayview::EndEdit $path cancel]; break"
     bind $t <FocusOut> [list ::vost::dayview::EditFocusOut $path $t]
     focus $t
-    vost::mainwin::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
+    vost::current::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
     return 1
 }
 
@@ -1438,7 +1419,7 @@ proc ::vost::dayview::EndEdit {path how} {
     } elseif {$how eq "commit" && $text ne [dict get $ed old]} {
         vost::edit::setText $item $text
     } else {
-        vost::mainwin::status ""
+        vost::current::status ""
     }
     refresh $path
     return

@@ -152,7 +152,7 @@ proc ::vost::edit::undoLabel {} {
 proc ::vost::edit::undo {} {
     variable Priv
     if {[llength $Priv(undo)] == 0} {
-        vost::mainwin::status "Nothing to undo."
+        vost::current::status "Nothing to undo."
         return 0
     }
     set entry [lindex $Priv(undo) end]
@@ -161,11 +161,11 @@ proc ::vost::edit::undo {} {
     foreach cmd [dict get $entry cmds] {
         if {[catch {uplevel #0 $cmd} msg]} {
             Drop $entry
-            vost::mainwin::status "Could not undo $label: $msg" error
+            vost::current::status "Could not undo $label: $msg" error
             return 0
         }
     }
-    vost::mainwin::status "Undone: $label"
+    vost::current::status "Undone: $label"
     return 1
 }
 
@@ -187,7 +187,7 @@ proc ::vost::edit::refuseReadonly {item {quiet 0}} {
         set msg "The calendar [vost::files::displayName [vost::files::mainFile]] is read-only: its items cannot be changed."
         set detail "The file cannot be written. Its items are shown as they are."
     }
-    vost::mainwin::status $msg error
+    vost::current::status $msg error
     if {!$quiet} {
         vost::dialog::message . "Read-only" $msg $detail warning
     }
@@ -203,7 +203,7 @@ proc ::vost::edit::refuseReadonly {item {quiet 0}} {
 #   1 or 0.
 proc ::vost::edit::writable {item {quiet 0}} {
     if {$item eq "" || ![IsItem $item]} {
-        vost::mainwin::status "Select an item first."
+        vost::current::status "Select an item first."
         return 0
     }
     set cal [vost::files::calendar]
@@ -228,13 +228,13 @@ proc ::vost::edit::canAdd {} {
     set cal [vost::files::calendar]
     if {$cal eq ""} {
         set why [vost::files::openError]
-        vost::mainwin::status "No calendar is open: $why" error
+        vost::current::status "No calendar is open: $why" error
         vost::dialog::message . "No calendar" "No calendar is open." $why warning
         return 0
     }
     if {[vost::files::readonly]} {
         set msg "The calendar [vost::files::displayName [$cal main]] is read-only: no items can be added."
-        vost::mainwin::status $msg error
+        vost::current::status $msg error
         vost::dialog::message . "Read-only" $msg "" warning
         return 0
     }
@@ -263,7 +263,7 @@ proc ::vost::edit::change {item label script {dates 0} {quiet 0}} {
     set code [catch {uplevel 1 $script} msg]
     if {$code == 1} {
         Restore $item $snap 1 0
-        vost::mainwin::status "Could not [string tolower $label]: $msg" error
+        vost::current::status "Could not [string tolower $label]: $msg" error
         if {!$quiet} {
             vost::dialog::message . "Could not change item" \
                 "Could not [string tolower $label]." $msg warning
@@ -307,10 +307,10 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
             return -code error $msg
         }
         set Priv(alias,$item) $snap
-        set sel [expr {[vost::dayview::selection .body.day] eq $item}]
+        set sel [expr {[vost::current::selection] eq $item}]
         $item delete
         if {$report && $sel} {
-            after idle [list ::vost::dayview::select .body.day $snap]
+            after idle [list ::vost::current::select $snap]
         }
         return $snap
     }
@@ -353,7 +353,7 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
 #   The new item's handle, or "" when none was made.
 proc ::vost::edit::newNotice {{d {}} {text {}}} {
     if {$d eq ""} {
-        set d [vost::mainwin::date]
+        set d [vost::current::date]
     }
     return [New notice $d $text]
 }
@@ -369,7 +369,7 @@ proc ::vost::edit::newNotice {{d {}} {text {}}} {
 #   The new item's handle, or "" when none was made.
 proc ::vost::edit::newAppointment {{d {}} {start {}} {length 60} {text {}}} {
     if {$d eq ""} {
-        set d [vost::mainwin::date]
+        set d [vost::current::date]
     }
     if {$start eq ""} {
         set start [FreeHour $d $length]
@@ -458,18 +458,18 @@ proc ::vost::edit::New {kind d text {start 0} {length 60}} {
         $cal add $item
     } msg]} {
         catch {$item delete}
-        vost::mainwin::status "Could not add the item: $msg" error
+        vost::current::status "Could not add the item: $msg" error
         return ""
     }
     set label [expr {$kind eq "notice" ? "New Notice" : "New Appointment"}]
     Record $label [list [list ::vost::edit::UndoNew $item]]
-    if {[vost::mainwin::date] != $d} {
-        vost::mainwin::setDate $d
+    if {[vost::current::date] != $d} {
+        vost::current::setDate $d
     }
-    vost::dayview::refresh .body.day
-    vost::dayview::select .body.day $item
+    vost::current::redraw
+    vost::current::select $item
     if {$text eq ""} {
-        vost::dayview::editText .body.day $item 1
+        vost::current::editText $item 1
     }
     return $item
 }
@@ -504,7 +504,7 @@ proc ::vost::edit::abandon {item} {
     if {[IsItem $item]} {
         catch {$item delete}
     }
-    vost::mainwin::status "Empty item removed."
+    vost::current::status "Empty item removed."
     return
 }
 
@@ -518,10 +518,10 @@ proc ::vost::edit::abandon {item} {
 #   1 when the text was set, 0 when not.
 proc ::vost::edit::fillNew {item text} {
     if {[catch {$item text $text} msg]} {
-        vost::mainwin::status "Could not set the text: $msg" error
+        vost::current::status "Could not set the text: $msg" error
         return 0
     }
-    vost::mainwin::status "Added: [vost::files::ShortText $text]"
+    vost::current::status "Added: [vost::files::ShortText $text]"
     return 1
 }
 
@@ -535,7 +535,7 @@ proc ::vost::edit::fillNew {item text} {
 proc ::vost::edit::setText {item text} {
     set ok [change $item "Edit Text" {$item text $text}]
     if {$ok} {
-        vost::mainwin::status "Text changed."
+        vost::current::status "Text changed."
     }
     return $ok
 }
@@ -555,7 +555,7 @@ proc ::vost::edit::setTimes {item start length} {
         $item length $length
     } 0 1]
     if {$ok} {
-        vost::mainwin::status "[vost::fmt::timeRange $start $length]  ([vost::fmt::duration $length])"
+        vost::current::status "[vost::fmt::timeRange $start $length]  ([vost::fmt::duration $length])"
     }
     return $ok
 }
@@ -575,7 +575,7 @@ proc ::vost::edit::setDone {item done {how {}}} {
     set label [expr {$done ? "Mark Done" : "Mark Not Done"}]
     set ok [change $item $label {$item done $done} 0 [expr {$how eq "quiet"}]]
     if {$ok} {
-        vost::mainwin::status [expr {$done ? "Done: " : "Not done: "}][vost::files::ShortText [$item text]]
+        vost::current::status [expr {$done ? "Done: " : "Not done: "}][vost::files::ShortText [$item text]]
     }
     return $ok
 }
@@ -606,6 +606,35 @@ proc ::vost::edit::setHilite {item mode} {
     return [change $item "Change Highlight" {$item hilite $mode}]
 }
 
+# vost::edit::deleteOccurrence --
+#   Deletes one day of a repeating item; the other days stay.
+# Arguments:
+#   item    the item; "" for the selected one
+#   d       the day; "" for the selected day
+# Results:
+#   1 when the day was deleted, 0 when not.
+proc ::vost::edit::deleteOccurrence {item d} {
+    if {$item eq ""} {
+        set item [vost::current::selection]
+    }
+    if {$d eq ""} {
+        set d [vost::current::date]
+    }
+    if {![writable $item]} {
+        return 0
+    }
+    if {![$item contains $d]} {
+        vost::current::status "The item does not occur on [vost::fmt::date $d medium]." error
+        return 0
+    }
+    set text [vost::files::ShortText [$item text]]
+    if {![change $item "Delete One Day" {$item deleteon $d} 1]} {
+        return 0
+    }
+    vost::current::status "Deleted \u201c$text\u201d on [vost::fmt::date $d medium] only."
+    return 1
+}
+
 # vost::edit::delete --
 #   Deletes an item (the selected one by default). For a repeating item the
 #   user chooses between all its days and the selected day only.
@@ -615,12 +644,12 @@ proc ::vost::edit::setHilite {item mode} {
 #   1 when something was deleted, 0 when not.
 proc ::vost::edit::delete {{item {}}} {
     if {$item eq ""} {
-        set item [vost::dayview::selection .body.day]
+        set item [vost::current::selection]
     }
     if {![writable $item]} {
         return 0
     }
-    set d [vost::mainwin::date]
+    set d [vost::current::date]
     if {[$item repeats] && [$item contains $d]} {
         set answer [vost::dialog::ask . "Delete repeating item" \
             "Delete \u201c[vost::files::ShortText [$item text]]\u201d on every day, or only on [vost::fmt::date $d medium]?" \
@@ -628,7 +657,7 @@ proc ::vost::edit::delete {{item {}}} {
             {{cancel Cancel} {one "Only This Day"} {all "Every Day"}} one cancel question]
         switch -- $answer {
             one {
-                return [vost::repeat::deleteOccurrence $item $d]
+                return [deleteOccurrence $item $d]
             }
             all {}
             default {
@@ -651,11 +680,11 @@ proc ::vost::edit::Remove {item label} {
     set file [$item calendar]
     set text [vost::files::ShortText [$item text]]
     if {[catch {$cal remove $item} msg]} {
-        vost::mainwin::status "Could not delete the item: $msg" error
+        vost::current::status "Could not delete the item: $msg" error
         return 0
     }
     Record $label [list [list ::vost::edit::UndoRemove $item $file]] [list $item]
-    vost::mainwin::status "Deleted: $text  (Ctrl+Z undoes it)"
+    vost::current::status "Deleted: $text  (Ctrl+Z undoes it)"
     return 1
 }
 
@@ -672,7 +701,7 @@ proc ::vost::edit::UndoRemove {item file} {
         return -code error "the item no longer exists"
     }
     $cal add $item $file
-    after idle [list ::vost::dayview::select .body.day $item]
+    after idle [list ::vost::current::select $item]
     return
 }
 
@@ -686,10 +715,10 @@ proc ::vost::edit::UndoRemove {item file} {
 proc ::vost::edit::copy {{item {}}} {
     variable Priv
     if {$item eq ""} {
-        set item [vost::dayview::selection .body.day]
+        set item [vost::current::selection]
     }
     if {$item eq "" || ![IsItem $item]} {
-        vost::mainwin::status "Select an item first."
+        vost::current::status "Select an item first."
         return 0
     }
     if {$Priv(clip) ne "" && [IsItem $Priv(clip)]} {
@@ -700,7 +729,7 @@ proc ::vost::edit::copy {{item {}}} {
         clipboard clear
         clipboard append -- [$item text]
     }
-    vost::mainwin::status "Copied: [vost::files::ShortText [$item text]]"
+    vost::current::status "Copied: [vost::files::ShortText [$item text]]"
     return 1
 }
 
@@ -712,7 +741,7 @@ proc ::vost::edit::copy {{item {}}} {
 # Results:
 #   1 when cut, 0 when not.
 proc ::vost::edit::cut {} {
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     if {![writable $item]} {
         return 0
     }
@@ -741,14 +770,14 @@ proc ::vost::edit::canPaste {} {
 proc ::vost::edit::paste {{d {}}} {
     variable Priv
     if {![canPaste]} {
-        vost::mainwin::status "Nothing to paste: copy an item first."
+        vost::current::status "Nothing to paste: copy an item first."
         return ""
     }
     if {![canAdd]} {
         return ""
     }
     if {$d eq ""} {
-        set d [vost::mainwin::date]
+        set d [vost::current::date]
     }
     set cal [vost::files::calendar]
     set item [$Priv(clip) clone]
@@ -760,16 +789,16 @@ proc ::vost::edit::paste {{d {}}} {
         $cal add $item
     } msg]} {
         catch {$item delete}
-        vost::mainwin::status "Could not paste: $msg" error
+        vost::current::status "Could not paste: $msg" error
         return ""
     }
     Record "Paste" [list [list ::vost::edit::UndoNew $item]]
-    vost::dayview::refresh .body.day
-    vost::dayview::select .body.day $item
+    vost::current::redraw
+    vost::current::select $item
     if {$repeats} {
-        vost::mainwin::status "Pasted, repeating as before: [$item describe_repeat]"
+        vost::current::status "Pasted, repeating as before: [$item describe_repeat]"
     } else {
-        vost::mainwin::status "Pasted on [vost::fmt::date $d medium]."
+        vost::current::status "Pasted on [vost::fmt::date $d medium]."
     }
     return $item
 }

@@ -24,7 +24,7 @@ proc ::vost::exchange::importFile {{path {}}} {
     variable Priv
     set cal [vost::files::calendar]
     if {$cal eq ""} {
-        vost::mainwin::status "No calendar is open." error
+        vost::current::status "No calendar is open." error
         return -1
     }
     if {[vost::files::readonly]} {
@@ -42,7 +42,7 @@ proc ::vost::exchange::importFile {{path {}}} {
     }
     set Priv(dir) [file dirname $path]
     if {[catch {ical_import $cal $path} report]} {
-        vost::mainwin::status "Could not import [file tail $path]: $report" error
+        vost::current::status "Could not import [file tail $path]: $report" error
         vost::dialog::message . "Import" "Could not import [file tail $path]." $report error
         return -1
     }
@@ -51,11 +51,11 @@ proc ::vost::exchange::importFile {{path {}}} {
     vost::files::Changed
     set text "Imported $added [expr {$added == 1 ? {entry} : {entries}}] from [file tail $path]"
     if {[llength $notes]} {
-        vost::mainwin::status "$text; [llength $notes] could not be carried over exactly." info
+        vost::current::status "$text; [llength $notes] could not be carried over exactly." info
         vost::dialog::message . "Import" "$text." \
             "Not carried over exactly:\n[FormatNotes $notes]" warning
     } else {
-        vost::mainwin::status "$text." info
+        vost::current::status "$text." info
     }
     return $added
 }
@@ -71,7 +71,7 @@ proc ::vost::exchange::exportFile {{path {}}} {
     variable Priv
     set cal [vost::files::calendar]
     if {$cal eq ""} {
-        vost::mainwin::status "No calendar is open." error
+        vost::current::status "No calendar is open." error
         return -1
     }
     if {$path eq ""} {
@@ -86,7 +86,7 @@ proc ::vost::exchange::exportFile {{path {}}} {
     }
     set Priv(dir) [file dirname $path]
     if {[catch {ical_export $cal $path} report]} {
-        vost::mainwin::status "Could not export to [file tail $path]: $report" error
+        vost::current::status "Could not export to [file tail $path]: $report" error
         vost::dialog::message . "Export" "Could not export to [file tail $path]." $report error
         return -1
     }
@@ -94,10 +94,10 @@ proc ::vost::exchange::exportFile {{path {}}} {
     set notes [dict get $report notes]
     set text "Exported $count [expr {$count == 1 ? {item} : {items}}] to [file tail $path]"
     if {[llength $notes]} {
-        vost::mainwin::status "$text; see the notes." info
+        vost::current::status "$text; see the notes." info
         vost::dialog::message . "Export" "$text." "Notes:\n[FormatNotes $notes]" warning
     } else {
-        vost::mainwin::status "$text." info
+        vost::current::status "$text." info
     }
     return $count
 }

@@ -248,7 +248,8 @@ proc ::vost::files::option {name default} {
 # Results:
 #   "" on success, else the reason it could not be set.
 # Side effects:
-#   Marks the main calendar dirty and redraws the windows.
+#   Marks the main calendar dirty and fires "trigger fire option NAME", on
+#   which the windows redraw.
 proc ::vost::files::setOption {name value} {
     variable Priv
     if {$Priv(cal) eq ""} {
@@ -258,7 +259,7 @@ proc ::vost::files::setOption {name value} {
         return $msg
     }
     Changed
-    vost::mainwin::refresh
+    trigger fire option $name
     return ""
 }
 
@@ -278,7 +279,7 @@ proc ::vost::files::save {{how interactive}} {
         Tell error "Nothing to save: no calendar is open."
         return 0
     }
-    vost::dayview::finishEditing
+    vost::current::finishEditing
     set main [$cal main]
     set name [displayName $main]
     if {[catch {$cal stale} stale]} {
@@ -323,7 +324,7 @@ proc ::vost::files::save {{how interactive}} {
             vost::dialog::message . "Could not save" "Could not save $name." \
                 "$msg\n\nYour changes are still here; nothing was lost." error
         }
-        vost::mainwin::updateTitle
+        trigger fire state
         return 0
     }
     set ok 1
@@ -345,7 +346,7 @@ proc ::vost::files::save {{how interactive}} {
             Tell info "Saved $name at $when."
         }
     }
-    vost::mainwin::updateTitle
+    trigger fire state
     return $ok
 }
 
@@ -396,7 +397,7 @@ proc ::vost::files::reread {{ask 1}} {
     set Priv(keepMine) 0
     CancelAutosave
     Tell info "Reread $name."
-    vost::mainwin::updateTitle
+    trigger fire state
     return 1
 }
 
@@ -429,7 +430,7 @@ proc ::vost::files::checkChanged {} {
         AskChanged [$cal main]
     }
     if {[readonly] != $wasRo} {
-        vost::mainwin::updateTitle
+        trigger fire state
     }
     return
 }
@@ -696,7 +697,7 @@ proc ::vost::files::hide {item {ask 1}} {
 #   (unless the exit command is replaced).
 proc ::vost::files::quit {} {
     variable Priv
-    vost::dayview::finishEditing
+    vost::current::finishEditing
     if {[dirty]} {
         set name [displayName [$Priv(cal) main]]
         set answer [vost::dialog::ask . "Quit" \
@@ -793,7 +794,7 @@ proc ::vost::files::OnChange {args} {
 #   None.
 proc ::vost::files::Changed {} {
     ScheduleAutosave
-    vost::mainwin::updateTitle
+    trigger fire state
     return
 }
 
@@ -840,7 +841,7 @@ proc ::vost::files::Autosave {} {
     if {$Priv(cal) eq "" || ![dirty]} {
         return
     }
-    if {[vost::dialog::current] ne "" || [vost::dayview::editing]} {
+    if {[vost::dialog::current] ne "" || [vost::current::editing]} {
         ScheduleAutosave
         return
     }
@@ -888,7 +889,7 @@ proc ::vost::files::WatchTick {} {
 # Results:
 #   None.
 proc ::vost::files::Tell {kind text} {
-    vost::mainwin::status $text $kind
+    vost::current::status $text $kind
     return
 }
 

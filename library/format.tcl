@@ -92,6 +92,17 @@ proc ::vost::fmt::useAmPm {} {
     return 1
 }
 
+# vost::fmt::mondayFirst --
+#   Whether weeks start on Monday: the calendar option MondayFirst is
+#   exactly "1", the rule de_monthdays follows.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::fmt::mondayFirst {} {
+    return [expr {[vost::files::option MondayFirst 0] eq "1"}]
+}
+
 # vost::fmt::time --
 #   A time of day as text, on the clock the AmPm option chooses; a start,
 #   or any moment of a day (vost::fmt::endTime shows where a range ends).

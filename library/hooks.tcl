@@ -84,7 +84,7 @@ proc ::vost::hooks::run {event args} {
     foreach cmd [dict get $Priv(hooks) $event] {
         if {[catch {uplevel #0 $cmd $args} msg]} {
             puts stderr "vost: error in the $event hook \"$cmd\": $msg"
-            catch {vost::mainwin::status "Error in your $event hook: $msg" error}
+            catch {vost::current::status "Error in your $event hook: $msg" error}
         }
     }
     return
@@ -208,7 +208,7 @@ proc ::vost::hooks::ReportLoadError {} {
     variable Priv
     lassign $Priv(loadError) path msg trace
     set name [file nativename $path]
-    catch {vost::mainwin::status "Error in $name: $msg" error}
+    catch {vost::current::status "Error in $name: $msg" error}
     set w .userFileError
     destroy $w
     toplevel $w -class VostDialog

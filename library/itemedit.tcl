@@ -37,9 +37,9 @@ namespace eval ::vost::itemedit {
 # Results:
 #   The dialog's path, or "".
 proc ::vost::itemedit::propertiesOfSelection {} {
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     if {$item eq ""} {
-        vost::mainwin::status "Select an item first."
+        vost::current::status "Select an item first."
         return ""
     }
     return [properties $item]
@@ -485,9 +485,9 @@ proc ::vost::itemedit::Apply {} {
         if {![vost::edit::change $item "Edit Properties" $script $dates]} {
             return 0
         }
-        vost::mainwin::status "Changed: [vost::files::ShortText [dict get $v text]]"
-        if {[dict exists $v date] && [dict get $v date] != [vost::mainwin::date]} {
-            vost::mainwin::setDate [dict get $v date]
+        vost::current::status "Changed: [vost::files::ShortText [dict get $v text]]"
+        if {[dict exists $v date] && [dict get $v date] != [vost::current::date]} {
+            vost::current::setDate [dict get $v date]
         }
     }
     Close

@@ -9,18 +9,15 @@ namespace eval ::vost::listing {
     # Priv --
     #   count           serial number of the last window made
     #   windows         the open listing windows
-    #   listening       1 once the change listeners are registered
     # Per window W:
     #   W,kind          today, week, month, year or range
     #   W,start         the first day shown
     #   W,finish        the last day shown
     #   W,entries       the entries shown, as vost::listfmt::entries makes them
-    #   W,pending       1 while a redraw is scheduled
     variable Priv
     array set Priv {
         count 0
         windows {}
-        listening 0
     }
 }
 
@@ -112,7 +109,7 @@ proc ::vost::listing::openRange {start finish} {
 # Results:
 #   The listing window, or "" when the user cancelled.
 proc ::vost::listing::chooseRange {} {
-    set d [vost::mainwin::date]
+    set d [vost::current::date]
     set answer [vost::rangedlg::ask . "List Range" "List the items from" $d \
         [expr {min($d + 30, [::date last])}]]
     if {$answer eq ""} {
@@ -131,7 +128,6 @@ proc ::vost::listing::chooseRange {} {
 #   The window's path name.
 proc ::vost::listing::Make {kind start finish} {
     variable Priv
-    Listen
     set w .listing[incr Priv(count)]
     toplevel $w -class VostListing
     wm withdraw $w
@@ -139,7 +135,6 @@ proc ::vost::listing::Make {kind start finish} {
     catch {wm iconbitmap $w [vost::theme::bitmap vost_icon]}
     set Priv($w,kind) $kind
     set Priv($w,entries) {}
-    set Priv($w,pending) 0
     lappend Priv(windows) $w
 
     set panel [vost::theme::color panel]
@@ -182,7 +177,8 @@ proc ::vost::listing::Make {kind start finish} {
     bind $w <Key-Next> [list ::vost::listing::Step $w 1]
     bind $w <Key-Up> [list $w.body.t yview scroll -1 units]
     bind $w <Key-Down> [list $w.body.t yview scroll 1 units]
-    bind $w <Destroy> [list ::vost::listing::Forget $w %W]
+    vost::view::watch $w [list ::vost::listing::refresh $w] \
+        -forget [list ::vost::listing::Forget $w]
     Show $w $start $finish
     wm geometry $w 620x560
     wm deiconify $w
@@ -328,7 +324,6 @@ proc ::vost::listing::refresh {w} {
     if {![winfo exists $w] || ![info exists Priv($w,kind)]} {
         return
     }
-    set Priv($w,pending) 0
     lassign [Title $w] title sub
     $w.head.title configure -text $title
     $w.head.sub configure -text $sub
@@ -454,18 +449,7 @@ proc ::vost::listing::Choose {w n} {
 # Results:
 #   None.
 proc ::vost::listing::showOccurrence {item d} {
-    vost::mainwin::setDate $d
-    if {[winfo exists .body.day]} {
-        update idletasks
-        if {$item ne "" && [llength [info commands $item]]} {
-            catch {vost::dayview::refresh .body.day}
-            catch {vost::dayview::select .body.day $item}
-        }
-    }
-    if {[winfo exists .]} {
-        wm deiconify .
-        raise .
-    }
+    vost::current::show $item $d
     return
 }
 
@@ -490,7 +474,7 @@ proc ::vost::listing::Print {w} {
 proc ::vost::listing::refreshAll {} {
     variable Priv
     foreach w $Priv(windows) {
-        Schedule $w
+        vost::view::schedule $w
     }
     return
 }
@@ -521,62 +505,14 @@ proc ::vost::listing::entriesShown {w} {
     return $result
 }
 
-# vost::listing::Listen --
-#   Registers the change listeners once.
-# Arguments:
-#   none
-# Results:
-#   None.
-proc ::vost::listing::Listen {} {
-    variable Priv
-    if {$Priv(listening)} {
-        return
-    }
-    set Priv(listening) 1
-    foreach event {flush add change text delete option} {
-        trigger on $event ::vost::listing::OnChange
-    }
-    return
-}
-
-# vost::listing::OnChange --
-#   Change listener: every listing is redrawn once the change is done.
-# Arguments:
-#   args    the event and the item's handle
-# Results:
-#   None.
-proc ::vost::listing::OnChange {args} {
-    refreshAll
-    return
-}
-
-# vost::listing::Schedule --
-#   Redraws a window when the event loop is idle.
-# Arguments:
-#   w       the window
-# Results:
-#   None.
-proc ::vost::listing::Schedule {w} {
-    variable Priv
-    if {[info exists Priv($w,pending)] && !$Priv($w,pending)} {
-        set Priv($w,pending) 1
-        after idle [list ::vost::listing::refresh $w]
-    }
-    return
-}
-
 # vost::listing::Forget --
 #   Drops the state of a closed window.
 # Arguments:
 #   w       the window
-#   what    the window being destroyed (the binding also sees children)
 # Results:
 #   None.
-proc ::vost::listing::Forget {w what} {
+proc ::vost::listing::Forget {w} {
     variable Priv
-    if {$what ne $w} {
-        return
-    }
     array unset Priv $w,*
     set i [lsearch -exact $Priv(windows) $w]
     if {$i >= 0} {

@@ -6,14 +6,12 @@ namespace eval ::vost::mainwin {
     namespace export create menu status updateTitle date setDate refresh
 
     # Priv --
-    #   date        the selected day
     #   built       1 once the window exists
     #   menus       the menu bar's menus in their fixed order: name -> label
     #   statusKind  info or error: the look of the last status message
     #   today       the day the windows last took for today
     variable Priv
     array set Priv {
-        date {}
         built 0
         statusKind info
         today {}
@@ -85,18 +83,20 @@ proc ::vost::mainwin::create {} {
     pack .body -side top -fill both -expand 1
 
     Bindings
-    foreach event {flush add change text delete} {
+    vost::current::setView ::vost::dayview .body.day
+    foreach event {flush add change text delete state} {
         trigger on $event ::vost::mainwin::OnChange
     }
+    trigger on option ::vost::mainwin::OnOption
+    vost::reminder::listen
+    trigger on date ::vost::mainwin::ShowDate
+    trigger on status ::vost::mainwin::ShowStatus
     bind . <FocusIn> {
         if {"%W" eq "."} {
             after idle ::vost::files::checkChanged
         }
     }
     set Priv(today) [::date today]
-    if {$Priv(date) eq ""} {
-        set Priv(date) $vost(startdate)
-    }
     Tick
     return
 }
@@ -487,11 +487,7 @@ proc ::vost::mainwin::Key {action w} {
 # Results:
 #   A day number.
 proc ::vost::mainwin::date {} {
-    variable Priv
-    if {$Priv(date) eq ""} {
-        set Priv(date) [::date today]
-    }
-    return $Priv(date)
+    return [vost::current::date]
 }
 
 # vost::mainwin::setDate --
@@ -501,9 +497,19 @@ proc ::vost::mainwin::date {} {
 # Results:
 #   None.
 proc ::vost::mainwin::setDate {d} {
+    vost::current::setDate $d
+    return
+}
+
+# vost::mainwin::ShowDate --
+#   Listener of the selected day: the month grid and the day view follow.
+# Arguments:
+#   event   date
+#   d       the day number
+# Results:
+#   None.
+proc ::vost::mainwin::ShowDate {event d} {
     variable Priv
-    set d [expr {max([::date first], min([::date last], $d))}]
-    set Priv(date) $d
     if {!$Priv(built)} {
         return
     }
@@ -519,7 +525,7 @@ proc ::vost::mainwin::setDate {d} {
 # Results:
 #   None.
 proc ::vost::mainwin::today {} {
-    setDate [::date today]
+    vost::current::today
     return
 }
 
@@ -530,7 +536,7 @@ proc ::vost::mainwin::today {} {
 # Results:
 #   None.
 proc ::vost::mainwin::moveDays {n} {
-    setDate [expr {[date] + $n}]
+    vost::current::moveDays $n
     return
 }
 
@@ -557,6 +563,19 @@ proc ::vost::mainwin::moveMonths {n} {
 # Results:
 #   None.
 proc ::vost::mainwin::status {text {kind info}} {
+    vost::current::status $text $kind
+    return
+}
+
+# vost::mainwin::ShowStatus --
+#   Listener of the status messages.
+# Arguments:
+#   event   status
+#   text    the message
+#   kind    info or error
+# Results:
+#   None.
+proc ::vost::mainwin::ShowStatus {event text kind} {
     variable Priv
     if {![winfo exists .status.msg]} {
         return
@@ -648,7 +667,7 @@ proc ::vost::mainwin::refresh {} {
         return
     }
     RefreshCalendars
-    setDate [date]
+    ShowDate date [date]
     updateTitle
     return
 }
@@ -661,10 +680,22 @@ proc ::vost::mainwin::refresh {} {
 # Results:
 #   None.
 proc ::vost::mainwin::OnChange {event args} {
-    if {$event eq "flush"} {
+    if {$event in {flush state}} {
         after idle ::vost::mainwin::RefreshCalendars
     }
     after idle ::vost::mainwin::updateTitle
+    return
+}
+
+# vost::mainwin::OnOption --
+#   Listener of changed options: everything is drawn again at once.
+# Arguments:
+#   event   option
+#   name    the option's name
+# Results:
+#   None.
+proc ::vost::mainwin::OnOption {event name} {
+    refresh
     return
 }
 

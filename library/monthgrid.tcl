@@ -15,7 +15,6 @@ namespace eval ::vost::monthgrid {
     #   offset      the slot of the month's first day
     #   last        the slot of the month's last day
     #   marks       dict of day number -> list of highlight modes
-    #   pending     1 while a redraw is scheduled
     # Shared:
     #   cellW, cellH, headH     the grid's geometry in pixels
     #   modes       the highlight modes passed to hilite_loop, "" until
@@ -54,7 +53,6 @@ proc ::vost::monthgrid::create {path args} {
     set Priv(cellH) [vost::theme::px 31]
     set Priv(headH) [vost::theme::px 24]
     set Priv($path,date) ""
-    set Priv($path,pending) 0
     set Priv($path,marks) {}
     lappend Priv(grids) $path
 
@@ -128,10 +126,10 @@ proc ::vost::monthgrid::create {path args} {
     bind $c <MouseWheel> [list ::vost::monthgrid::Wheel $path %D]
     bind $c <Button-4> [list ::vost::monthgrid::Step $path -1]
     bind $c <Button-5> [list ::vost::monthgrid::Step $path 1]
-    foreach event {flush add change text delete} {
-        trigger on $event [list ::vost::monthgrid::OnChange $path]
-    }
-    bind $path <Destroy> [list ::vost::monthgrid::Forget $path]
+    vost::view::watch $path [list ::vost::monthgrid::refresh $path] \
+        -events {flush add change text delete} \
+        -hear [list ::vost::monthgrid::OnChange $path] \
+        -forget [list ::vost::monthgrid::Forget $path]
     return $path
 }
 
@@ -143,9 +141,6 @@ proc ::vost::monthgrid::create {path args} {
 #   None.
 proc ::vost::monthgrid::Forget {path} {
     variable Priv
-    foreach event {flush add change text delete} {
-        trigger off $event [list ::vost::monthgrid::OnChange $path]
-    }
     array unset Priv $path,*
     set i [lsearch -exact $Priv(grids) $path]
     if {$i >= 0} {
@@ -217,6 +212,17 @@ proc ::vost::monthgrid::show {path d} {
     return
 }
 
+# vost::monthgrid::selected --
+#   The day a grid shows selected.
+# Arguments:
+#   path    the grid
+# Results:
+#   A day number, or "" before the first show.
+proc ::vost::monthgrid::selected {path} {
+    variable Priv
+    return $Priv($path,date)
+}
+
 # vost::monthgrid::refresh --
 #   Redraws a grid (after changes of items or options).
 # Arguments:
@@ -225,7 +231,6 @@ proc ::vost::monthgrid::show {path d} {
 #   None.
 proc ::vost::monthgrid::refresh {path} {
     variable Priv
-    set Priv($path,pending) 0
     if {[winfo exists $path] && $Priv($path,date) ne ""} {
         Draw $path
     }
@@ -233,7 +238,8 @@ proc ::vost::monthgrid::refresh {path} {
 }
 
 # vost::monthgrid::OnChange --
-#   Change listener: redraws the grid when the event loop is idle.
+#   Change listener: the highlight modes are collected again after changes
+#   that may bring new ones.
 # Arguments:
 #   path    the grid
 #   event   the change
@@ -244,10 +250,6 @@ proc ::vost::monthgrid::OnChange {path event args} {
     variable Priv
     if {$event in {flush add change}} {
         set Priv(modes) ""
-    }
-    if {!$Priv($path,pending)} {
-        set Priv($path,pending) 1
-        after idle [list ::vost::monthgrid::refresh $path]
     }
     return
 }
@@ -260,7 +262,7 @@ proc ::vost::monthgrid::OnChange {path event args} {
 # Results:
 #   1 or 0.
 proc ::vost::monthgrid::mondayFirst {} {
-    return [expr {[vost::files::option MondayFirst 0] eq "1"}]
+    return [vost::fmt::mondayFirst]
 }
 
 # vost::monthgrid::slotOf --

@@ -1,8 +1,8 @@
 # Preferences: the Option menu and the Preferences dialog. Every preference
 # is an option of the main calendar, so it is saved with the calendar file
 # and travels with it. A change is checked, stored, and applied at once:
-# the main window redraws (vost::files::setOption), and "trigger fire option
-# NAME" tells every other window that listens for the event "option".
+# vost::files::setOption stores it and fires "trigger fire option NAME",
+# on which the windows redraw.
 
 namespace eval ::vost::prefs {
     namespace export get change check fillMenu edit
@@ -120,8 +120,7 @@ proc ::vost::prefs::check {name value} {
 # Results:
 #   "" on success, else why the preference was not changed.
 # Side effects:
-#   Marks the main calendar dirty, redraws the main window and fires
-#   "trigger fire option NAME".
+#   Marks the main calendar dirty and fires "trigger fire option NAME".
 proc ::vost::prefs::change {name value} {
     if {[catch {check $name $value} norm]} {
         return $norm
@@ -143,7 +142,6 @@ proc ::vost::prefs::change {name value} {
         }
         return "Could not change the preference: $msg"
     }
-    trigger fire option $name
     return ""
 }
 
@@ -268,10 +266,10 @@ proc ::vost::prefs::FromMenu {name} {
     set msg [change $name $Priv($name)]
     if {$msg ne ""} {
         set Priv($name) [get $name]
-        vost::mainwin::status $msg error
+        vost::current::status $msg error
         return
     }
-    vost::mainwin::status "Changed: [string trimright [lindex [dict get $Priv(defs) $name] 4] .] ([ValueLabel $name [get $name]])."
+    vost::current::status "Changed: [string trimright [lindex [dict get $Priv(defs) $name] 4] .] ([ValueLabel $name [get $name]])."
     return
 }
 
@@ -394,6 +392,6 @@ proc ::vost::prefs::Apply {} {
     foreach name $Priv(order) {
         set Priv(edit,$name) [get $name]
     }
-    vost::mainwin::status "Preferences changed."
+    vost::current::status "Preferences changed."
     return 1
 }

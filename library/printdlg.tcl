@@ -41,14 +41,14 @@ namespace eval ::vost::printdlg {
 proc ::vost::printdlg::open {{kind {}} {from {}} {to {}}} {
     variable Priv
     if {[vost::files::calendar] eq ""} {
-        vost::mainwin::status "Nothing to print: no calendar is open." error
+        vost::current::status "Nothing to print: no calendar is open." error
         return ""
     }
     if {$kind ne ""} {
         set Priv(kind) $kind
     }
     if {$from eq ""} {
-        set from [vost::mainwin::date]
+        set from [vost::current::date]
     }
     if {$to eq ""} {
         set to [expr {min($from + 6, [::date last])}]
@@ -266,7 +266,7 @@ proc ::vost::printdlg::run {} {
         }
     }
     set opts [dict create paper $Priv(paper) orient $Priv(orient) \
-        mondayFirst [vost::monthgrid::mondayFirst] ampm [vost::fmt::useAmPm] \
+        mondayFirst [vost::fmt::mondayFirst] ampm [vost::fmt::useAmPm] \
         name [vost::files::displayName [$cal main]]]
     if {[catch {vost::print::document $cal $Priv(kind) $from $to $opts} ps]} {
         set Priv(error) "Could not make the printout: $ps"
@@ -282,12 +282,12 @@ proc ::vost::printdlg::run {} {
                 set Priv(error) "[string toupper [string index $msg 0]][string range $msg 1 end]."
                 return 0
             }
-            vost::mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0])..."
+            vost::current::status "Sent to the printer ([lindex $Priv(cmd) 0])..."
             # Only a command that could be started is kept with the calendar.
             if {$Priv(cmd) ne [vost::files::option PrintCmd lpr]} {
                 set why [vost::files::setOption PrintCmd $Priv(cmd)]
                 if {$why ne ""} {
-                    vost::mainwin::status "Sent to the printer ([lindex $Priv(cmd) 0]); the printer command was not kept: $why" error
+                    vost::current::status "Sent to the printer ([lindex $Priv(cmd) 0]); the printer command was not kept: $why" error
                 }
             }
         }
@@ -304,10 +304,10 @@ proc ::vost::printdlg::run {} {
             }
             if {$code} {
                 set Priv(error) "Could not print: $msg"
-                vost::mainwin::status "Could not print: $msg" error
+                vost::current::status "Could not print: $msg" error
                 return 0
             }
-            vost::mainwin::status "Printed to [file nativename $path]."
+            vost::current::status "Printed to [file nativename $path]."
         }
     }
     wm withdraw .printDialog
@@ -325,9 +325,9 @@ proc ::vost::printdlg::Printed {status msg} {
     variable Priv
     set Priv(lastJob) [list $status $msg]
     if {$status eq "ok"} {
-        vost::mainwin::status "Printed."
+        vost::current::status "Printed."
     } else {
-        vost::mainwin::status "Could not print: $msg" error
+        vost::current::status "Could not print: $msg" error
         vost::dialog::message . "Could not print" "The printer command failed." $msg error
     }
     return

@@ -85,7 +85,7 @@ proc ::vost::quickentry::add {line d} {
         set what "all day"
     }
     if {$item ne "" && $text ne ""} {
-        vost::mainwin::status "Added \u201c[vost::files::ShortText $text]\u201d on [vost::fmt::date $day medium], $what."
+        vost::current::status "Added \u201c[vost::files::ShortText $text]\u201d on [vost::fmt::date $day medium], $what."
     }
     return $item
 }

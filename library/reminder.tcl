@@ -3,7 +3,7 @@
 # window per occurrence; a later alarm of the same occurrence renews it.
 
 namespace eval ::vost::reminder {
-    namespace export show refresh remove window
+    namespace export listen show refresh remove window
 
     # Priv --
     #   count       serial number of the last window made
@@ -15,7 +15,37 @@ namespace eval ::vost::reminder {
         count 0
         windows {}
         tick {}
+        listening 0
     }
+}
+
+# vost::reminder::listen --
+#   Makes the reminder windows follow the alarms: "trigger fire reminder
+#   show|refresh|remove OCC".
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::reminder::listen {} {
+    variable Priv
+    if {!$Priv(listening)} {
+        set Priv(listening) 1
+        trigger on reminder ::vost::reminder::OnAlarm
+    }
+    return
+}
+
+# vost::reminder::OnAlarm --
+#   Listener of the alarms.
+# Arguments:
+#   event   reminder
+#   action  show, refresh or remove
+#   occ     the occurrence
+# Results:
+#   None.
+proc ::vost::reminder::OnAlarm {event action occ} {
+    $action $occ
+    return
 }
 
 # vost::reminder::window --
@@ -219,7 +249,7 @@ proc ::vost::reminder::ShowDay {occ} {
     if {$info eq ""} {
         return
     }
-    vost::listing::showOccurrence [dict get $info item] [dict get $info date]
+    vost::current::show [dict get $info item] [dict get $info date]
     return
 }
 

@@ -80,7 +80,7 @@ proc ::vost::repeat::fillMenu {m} {
 # Results:
 #   None.
 proc ::vost::repeat::PostMenu {m} {
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     set state normal
     set info "No item selected"
     if {$item eq ""} {
@@ -169,10 +169,10 @@ proc ::vost::repeat::nextDates {item from count} {
 #   1 when the rule was set, 0 when not.
 proc ::vost::repeat::quick {kind {item {}} {d {}}} {
     if {$item eq ""} {
-        set item [vost::dayview::selection .body.day]
+        set item [vost::current::selection]
     }
     if {$d eq ""} {
-        set d [vost::mainwin::date]
+        set d [vost::current::date]
     }
     if {![vost::edit::writable $item]} {
         return 0
@@ -198,7 +198,7 @@ proc ::vost::repeat::quick {kind {item {}} {d {}}} {
     if {![vost::edit::change $item $label $script 1]} {
         return 0
     }
-    vost::mainwin::status [describe [vost::edit::Resolve $item]]
+    vost::current::status [describe [vost::edit::Resolve $item]]
     return 1
 }
 
@@ -246,25 +246,7 @@ proc ::vost::repeat::SetBounds {item start end} {
 # Results:
 #   1 when the day was deleted, 0 when not.
 proc ::vost::repeat::deleteOccurrence {item d} {
-    if {$item eq ""} {
-        set item [vost::dayview::selection .body.day]
-    }
-    if {$d eq ""} {
-        set d [vost::mainwin::date]
-    }
-    if {![vost::edit::writable $item]} {
-        return 0
-    }
-    if {![$item contains $d]} {
-        vost::mainwin::status "The item does not occur on [vost::fmt::date $d medium]." error
-        return 0
-    }
-    set text [vost::files::ShortText [$item text]]
-    if {![vost::edit::change $item "Delete One Day" {$item deleteon $d} 1]} {
-        return 0
-    }
-    vost::mainwin::status "Deleted \u201c$text\u201d on [vost::fmt::date $d medium] only."
-    return 1
+    return [vost::edit::deleteOccurrence $item $d]
 }
 
 # vost::repeat::dialogOfSelection --
@@ -274,7 +256,7 @@ proc ::vost::repeat::deleteOccurrence {item d} {
 # Results:
 #   The dialog's path, or "".
 proc ::vost::repeat::dialogOfSelection {kind} {
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     if {![vost::edit::writable $item]} {
         return ""
     }
@@ -296,7 +278,7 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     variable Priv
     variable Kinds
     if {$d eq ""} {
-        set d [vost::mainwin::date]
+        set d [vost::current::date]
     }
     Close
     set w .repeat
@@ -493,7 +475,7 @@ proc ::vost::repeat::Params {} {
         }
         weekdays {
             set order {1 2 3 4 5 6 7}
-            if {[vost::monthgrid::mondayFirst]} {
+            if {[vost::fmt::mondayFirst]} {
                 set order {2 3 4 5 6 7 1}
             }
             foreach i $order {
@@ -795,7 +777,7 @@ proc ::vost::repeat::Apply {} {
         return 0
     }
     Close
-    vost::mainwin::status [describe [vost::edit::Resolve $item]]
+    vost::current::status [describe [vost::edit::Resolve $item]]
     return 1
 }
 

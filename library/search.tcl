@@ -10,14 +10,12 @@ namespace eval ::vost::search {
     #   query       the text typed
     #   hits        the hits shown, as vost::search::find makes them
     #   pending     the scheduled search, or ""
-    #   listening   1 once the change listeners are registered
     #   delay       milliseconds of quiet after typing before searching
     variable Priv
     array set Priv {
         query {}
         hits {}
         pending {}
-        listening 0
         delay 250
     }
 }
@@ -153,7 +151,6 @@ proc ::vost::search::open {{query {}}} {
 #   None.
 proc ::vost::search::Make {w} {
     variable Priv
-    Listen
     toplevel $w -class VostSearch
     wm withdraw $w
     wm title $w "Search Items"
@@ -202,6 +199,8 @@ proc ::vost::search::Make {w} {
     bind $w.head.e <KeyRelease> ::vost::search::Typed
     bind $w <Escape> [list destroy $w]
     wm geometry $w 600x480
+    # The hits hold item handles, which a reread renews: search again.
+    vost::view::watch $w ::vost::search::run -events {flush add change text delete}
     return
 }
 
@@ -318,7 +317,7 @@ proc ::vost::search::Choose {n} {
     variable Priv
     set h [lindex $Priv(hits) $n]
     if {$h ne ""} {
-        vost::listing::showOccurrence [dict get $h item] [dict get $h date]
+        vost::current::show [dict get $h item] [dict get $h date]
     }
     return
 }
@@ -338,35 +337,3 @@ proc ::vost::search::hitsShown {} {
     return $result
 }
 
-# vost::search::Listen --
-#   Registers the change listeners once: the hits follow the calendar.
-# Arguments:
-#   none
-# Results:
-#   None.
-proc ::vost::search::Listen {} {
-    variable Priv
-    if {$Priv(listening)} {
-        return
-    }
-    set Priv(listening) 1
-    foreach event {flush add change text delete} {
-        trigger on $event ::vost::search::OnChange
-    }
-    return
-}
-
-# vost::search::OnChange --
-#   Change listener: searches again once the change is done (the hits hold
-#   item handles, which a reread renews).
-# Arguments:
-#   args    the event and the item's handle
-# Results:
-#   None.
-proc ::vost::search::OnChange {args} {
-    variable Priv
-    if {[winfo exists .search] && $Priv(pending) eq ""} {
-        set Priv(pending) [after idle ::vost::search::run]
-    }
-    return
-}

@@ -1,0 +1,167 @@
+# What every window that shows calendar data needs: it hears of changes
+# through trigger, redraws once when the event loop is idle however many
+# changes came, and stops listening when it is destroyed.
+#
+#   vost::view::watch PATH REDRAW ?-events LIST? ?-hear CMD? ?-forget CMD?
+#       PATH hears of the events (by default every change of the calendar:
+#       flush add change text delete option). Each one first goes to CMD of
+#       -hear, with the event and its arguments appended (a view forgets a
+#       deleted item there); then REDRAW, a command prefix, is run once at
+#       idle time. When PATH is destroyed the listeners go, a pending
+#       redraw is cancelled and the -forget CMD runs.
+#   vost::view::schedule PATH
+#       Asks for a redraw at idle time (a resize, a changed setting).
+#   vost::view::pending PATH
+#       1 while a redraw is asked for and has not run.
+#   vost::view::forget PATH
+#       What destroying PATH does, without destroying it.
+
+namespace eval ::vost::view {
+    namespace export watch schedule pending forget
+
+    # Priv (keyed by "path,field") --
+    #   redraw  the command prefix that redraws the window
+    #   events  the events it hears
+    #   hear    the command that hears each event first, or ""
+    #   forget  the command run once it is gone, or ""
+    #   after   the id of the pending redraw, or ""
+    variable Priv
+    array set Priv {}
+    variable changes {flush add change text delete option}
+}
+
+# vost::view::watch --
+#   Makes a window hear of changes and redraw itself once per burst.
+# Arguments:
+#   path    the window
+#   redraw  command prefix that redraws it
+#   args    -events LIST, -hear CMD, -forget CMD
+# Results:
+#   None.
+proc ::vost::view::watch {path redraw args} {
+    variable Priv
+    variable changes
+    set opts [dict create -events $changes -hear "" -forget ""]
+    foreach {k v} $args {
+        if {![dict exists $opts $k]} {
+            return -code error "unknown option \"$k\": must be -events, -hear or -forget"
+        }
+        dict set opts $k $v
+    }
+    if {[info exists Priv($path,redraw)]} {
+        forget $path
+    }
+    set Priv($path,redraw) $redraw
+    set Priv($path,events) [dict get $opts -events]
+    set Priv($path,hear) [dict get $opts -hear]
+    set Priv($path,forget) [dict get $opts -forget]
+    set Priv($path,after) ""
+    foreach event $Priv($path,events) {
+        trigger on $event [list ::vost::view::Heard $path]
+    }
+    bind $path <Destroy> +[list ::vost::view::Destroyed $path %W]
+    return
+}
+
+# vost::view::Heard --
+#   Listener: passes the event on to the window's own listener and asks for
+#   a redraw.
+# Arguments:
+#   path    the window
+#   args    the event and its arguments
+# Results:
+#   None.
+proc ::vost::view::Heard {path args} {
+    variable Priv
+    if {![info exists Priv($path,redraw)]} {
+        return
+    }
+    if {$Priv($path,hear) ne ""} {
+        uplevel #0 $Priv($path,hear) $args
+    }
+    schedule $path
+    return
+}
+
+# vost::view::schedule --
+#   Asks for one redraw at idle time.
+# Arguments:
+#   path    the window
+# Results:
+#   None.
+proc ::vost::view::schedule {path} {
+    variable Priv
+    if {[info exists Priv($path,after)] && $Priv($path,after) eq ""} {
+        set Priv($path,after) [after idle [list ::vost::view::Run $path]]
+    }
+    return
+}
+
+# vost::view::pending --
+#   Whether a redraw is asked for.
+# Arguments:
+#   path    the window
+# Results:
+#   1 or 0.
+proc ::vost::view::pending {path} {
+    variable Priv
+    return [expr {[info exists Priv($path,after)] && $Priv($path,after) ne ""}]
+}
+
+# vost::view::Run --
+#   The redraw at idle time.
+# Arguments:
+#   path    the window
+# Results:
+#   None.
+proc ::vost::view::Run {path} {
+    variable Priv
+    if {![info exists Priv($path,after)]} {
+        return
+    }
+    set Priv($path,after) ""
+    if {[winfo exists $path]} {
+        uplevel #0 $Priv($path,redraw)
+    }
+    return
+}
+
+# vost::view::Destroyed --
+#   The window's <Destroy> binding (which a toplevel also sees for each of
+#   its children).
+# Arguments:
+#   path    the window
+#   w       the window destroyed
+# Results:
+#   None.
+proc ::vost::view::Destroyed {path w} {
+    if {$w eq $path} {
+        forget $path
+    }
+    return
+}
+
+# vost::view::forget --
+#   Stops a window's listening and cancels its redraw.
+# Arguments:
+#   path    the window
+# Results:
+#   None.
+proc ::vost::view::forget {path} {
+    variable Priv
+    if {![info exists Priv($path,redraw)]} {
+        return
+    }
+    foreach event $Priv($path,events) {
+        trigger off $event [list ::vost::view::Heard $path]
+    }
+    if {$Priv($path,after) ne ""} {
+        after cancel $Priv($path,after)
+    }
+    set cmd $Priv($path,forget)
+    array unset Priv $path,*
+    if {$cmd ne ""} {
+        uplevel #0 $cmd
+    }
+    return
+}
