@@ -54,6 +54,7 @@ proc ::vost::files::openMain {path} {
         Flush
         return $Priv(error)
     }
+    set new [expr {[catch {file exists $path} exists] == 0 && !$exists}]
     if {[catch {::calendar ::vost_calendar $path} msg]} {
         set Priv(error) [string trimright $msg \n]
         Flush
@@ -61,9 +62,33 @@ proc ::vost::files::openMain {path} {
     }
     set Priv(cal) ::vost_calendar
     set Priv(error) ""
+    if {$new} {
+        LocaleDefaults $Priv(cal)
+    }
     Watch
     Flush
     return ""
+}
+
+# vost::files::LocaleDefaults --
+#   Gives a new calendar the week start and the clock of the user's locale
+#   (vost_locale), where they differ from the built-in defaults. A calendar
+#   that already exists keeps its own options and defaults.
+# Arguments:
+#   cal     the new calendar
+# Results:
+#   None. The calendar is marked changed when an option was set.
+proc ::vost::files::LocaleDefaults {cal} {
+    if {[info commands ::vost_locale] eq "" || [catch {vost_locale} prefs]} {
+        return
+    }
+    foreach {option key value} {MondayFirst weekstart monday AmPm clock 12} {
+        set want [expr {[dict get $prefs $key] eq $value}]
+        if {![catch {$cal option $option} have] && $have ne $want} {
+            catch {$cal option $option $want}
+        }
+    }
+    return
 }
 
 # vost::files::Flush --
