@@ -1,5 +1,5 @@
 // Speed of the occurrence queries as script code sees them: a generated
-// calendar of 10,000 items (the rule mix of the recurrence-set benchmark)
+// calendar of 10,000 items (--items=N for another size) (the rule mix of the recurrence-set benchmark)
 // loaded into an interpreter of the benchmark's own, then query with an
 // empty body over a day, a month and a year, listing over a month,
 // hilite_loop over a month and loop_forward from today until the body
@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,7 +140,20 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string path = std::string(tmp ? tmp : "/tmp") + "/vost-query-bench-" +
                            std::to_string(getpid()) + ".cal";
-  if (!WriteCalendar(path, 10000)) {
+  int items = 10000;
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--items=", 8) == 0) {
+      items = std::atoi(argv[i] + 8);
+      for (int j = i; j + 1 < argc; j++) argv[j] = argv[j + 1];
+      argc--;
+      break;
+    }
+  }
+  if (items < 1) {
+    std::fprintf(stderr, "query_bench: --items needs a number above 0\n");
+    return 1;
+  }
+  if (!WriteCalendar(path, items)) {
     std::fprintf(stderr, "query_bench: cannot write %s\n", path.c_str());
     return 1;
   }

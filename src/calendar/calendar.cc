@@ -19,6 +19,7 @@ Calendar::~Calendar() = default;
 
 void Calendar::clear() {
   items_.clear();
+  index_.invalidate();
   includes_.clear();
   hidden_.clear();
   options_.reset(new OptionMap);
@@ -35,6 +36,7 @@ std::unique_ptr<Item> Calendar::remove_item(const Item* item) {
     if (items_[i].get() != item) continue;
     std::unique_ptr<Item> taken = std::move(items_[i]);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    index_.invalidate();
     return taken;
   }
   return nullptr;

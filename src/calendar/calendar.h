@@ -11,6 +11,7 @@
 
 #include "calendar/arrays.h"
 #include "calendar/item.h"
+#include "calendar/item_index.h"
 #include "calendar/options.h"
 #include "calendar/uid.h"
 
@@ -39,6 +40,11 @@ class Calendar {
   int item_count() const { return static_cast<int>(items_.size()); }
   // 0 <= i < item_count().
   Item* item_at(int i) const;
+  // The items ordered by the bounds of their occurrences. Whoever changes
+  // an item of the calendar in place (its dates, todo or done flag, early
+  // warning) tells the index first with `index().touch(item)`; changes of
+  // the item list reach it by themselves.
+  ItemIndex& index() const { return index_; }
 
   void add_include(std::string_view name);
   // Removes the first entry equal to `name` byte for byte, if any.
@@ -83,6 +89,7 @@ class Calendar {
 
  private:
   std::vector<std::unique_ptr<Item>> items_;
+  mutable ItemIndex index_;
   std::vector<std::string> includes_;
   bool readOnly_;
   UidSet hidden_;

@@ -111,6 +111,12 @@ class Item {
   std::string notes() const { return option_text(kNotesOption); }
   void set_notes(std::string_view text) { set_option_text(kNotesOption, text); }
 
+  // Whatever stands for the item outside the engine (its script object),
+  // set and cleared by that; the engine never looks at it, and a clone
+  // starts without one.
+  void* client() const { return client_; }
+  void set_client(void* client) { client_ = client; }
+
  protected:
   std::string option_text(std::string_view name) const {
     const std::string* value = fetch_option(name);
@@ -140,6 +146,7 @@ class Item {
   bool todo_;
   bool done_;
   std::unique_ptr<OptionMap> options_;
+  void* client_ = nullptr;
 };
 
 class Notice : public Item {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "calendar/calendar.h"
@@ -45,6 +46,31 @@ void collect_all(Calendar_Tcl* calendar, std::vector<ItemRef>& items) {
   collect_file_items(calendar, calendar->main_file(), items);
 }
 
+// Appends the items of one file that may occur in the window, as
+// collect_file_items would list them (those that cannot occur left out).
+void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t from, int64_t to,
+                               bool early_warning, std::vector<uint32_t>& positions,
+                               std::vector<ItemRef>& items) {
+  const Calendar& cal = *file->calendar();
+  // VOST_PLAIN_WALK set to anything but "" (or "0") visits every item, as
+  // a check of the index.
+  const char* plain = std::getenv("VOST_PLAIN_WALK");
+  if ((plain != nullptr && plain[0] != '\0' && std::strcmp(plain, "0") != 0) ||
+      !cal.index().candidates(cal, from, to, early_warning, positions)) {
+    collect_file_items(calendar, file, items);
+    return;
+  }
+  const UidSet& hidden = calendar->main_file()->calendar()->hidden();
+  const bool any_hidden = hidden.count() > 0;
+  for (uint32_t pos : positions) {
+    const Item* item = cal.item_at(static_cast<int>(pos));
+    Item_Tcl* object = Item_Tcl::find(item);
+    if (object == nullptr) continue;
+    if (any_hidden && hidden.contains(item->uid())) continue;
+    items.push_back(ItemRef{object, object->serial()});
+  }
+}
+
 }  // namespace
 
 void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemRef>& items) {
@@ -61,7 +87,7 @@ void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemR
 }
 
 bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const char**& argv,
-                   ItemChoice& choice, std::vector<ItemRef>& items) {
+                   ItemChoice& choice, std::vector<ItemRef>& items, bool fill) {
   items.clear();
   choice = ItemChoice();
   if (argc >= 1 && std::strcmp(argv[0], "-all") == 0) {
@@ -75,7 +101,7 @@ bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const 
     }
     choice.kind = ItemChoice::kCalendar;
     choice.file = argv[1];
-    collect_file_items(calendar, file, items);
+    if (fill) collect_file_items(calendar, file, items);
     argc -= 2;
     argv += 2;
     return true;
@@ -102,7 +128,7 @@ bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const 
     argv += 2;
     return true;
   }
-  collect_all(calendar, items);
+  if (fill) collect_all(calendar, items);
   return true;
 }
 
@@ -126,6 +152,31 @@ bool recollect_items(Calendar_Tcl* calendar, const ItemChoice& choice,
                                  }),
                   items.end());
       return true;
+  }
+  return true;
+}
+
+bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from, int64_t to,
+                  bool early_warning, std::vector<ItemRef>& items) {
+  std::vector<uint32_t> positions;
+  switch (choice.kind) {
+    case ItemChoice::kAll:
+      items.clear();
+      for (int i = 0; i < calendar->include_count(); i++)
+        collect_window_file_items(calendar, calendar->include_at(i), from, to, early_warning,
+                                  positions, items);
+      collect_window_file_items(calendar, calendar->main_file(), from, to, early_warning,
+                                positions, items);
+      return true;
+    case ItemChoice::kCalendar: {
+      CalFile* file = calendar->find_file(choice.file.c_str());
+      items.clear();
+      if (file == nullptr) return false;
+      collect_window_file_items(calendar, file, from, to, early_warning, positions, items);
+      return true;
+    }
+    case ItemChoice::kItems:
+      return recollect_items(calendar, choice, items);
   }
   return true;
 }
@@ -226,11 +277,12 @@ int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
           bool early_warning) {
   ItemChoice choice;
   std::vector<ItemRef> items;
-  if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
+  if (!collect_items(object, interp, argc, argv, choice, items, false)) return TCL_ERROR;
   if (!check_count(interp, argc, 5)) return TCL_ERROR;
   int start, finish;
   if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return result_error(interp, "illegal start date");
   if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return result_error(interp, "illegal finish date");
+  window_items(object, choice, start, finish, early_warning, items);
   std::vector<Occurrence> list;
   collect_occurrences(items, start, finish, early_warning, Date::Today(), list);
   sort_occurrences(items, list);
@@ -259,7 +311,7 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
               bool forward) {
   ItemChoice choice;
   std::vector<ItemRef> items;
-  if (!collect_items(object, interp, argc, argv, choice, items)) return TCL_ERROR;
+  if (!collect_items(object, interp, argc, argv, choice, items, false)) return TCL_ERROR;
   if (!check_count(interp, argc, 5)) return TCL_ERROR;
   Item_Tcl* start_item = nullptr;
   if (argv[0][0] != '\0') {
@@ -277,6 +329,7 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
     // The rest of the start date: what follows the start item's entry in
     // display order (forward), or what precedes it, nearest first.
     const uint64_t serial = start_item->serial();
+    window_items(object, choice, date, date, false, items);
     collect_occurrences(items, date, date, false, today, list);
     sort_occurrences(items, list);
     size_t at = 0;
@@ -297,12 +350,10 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   for (int64_t n = 1;; ) {
     if (forward ? c > last : c < first) break;
     // A body may have closed the calendar, or dropped the file asked about.
-    if (object->closed() || !recollect_items(object, choice, items)) break;
-    if (forward) {
-      collect_occurrences(items, c, std::min(c + n - 1, last), false, today, list);
-    } else {
-      collect_occurrences(items, std::max(c - n + 1, first), c, false, today, list);
-    }
+    const int64_t lo = forward ? c : std::max(c - n + 1, first);
+    const int64_t hi = forward ? std::min(c + n - 1, last) : c;
+    if (object->closed() || !window_items(object, choice, lo, hi, false, items)) break;
+    collect_occurrences(items, lo, hi, false, today, list);
     sort_occurrences(items, list);
     if (!forward) std::reverse(list.begin(), list.end());
     const int code = run_body(interp, items, list, item_var.get(), date_var.get(), body.get(),

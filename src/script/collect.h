@@ -48,8 +48,10 @@ struct ItemChoice {
 // for "-items" the named item objects in list order, hidden or not. False
 // after setting "no such calendar", "invalid item list" or "no such item"
 // (the list is then empty).
+// With `fill` clear, all items and "-calendar" leave the list empty, for
+// window_items to fill once the dates are known.
 bool collect_items(Calendar_Tcl* calendar, Tcl_Interp* interp, int& argc, const char**& argv,
-                   ItemChoice& choice, std::vector<ItemRef>& items);
+                   ItemChoice& choice, std::vector<ItemRef>& items, bool fill = true);
 
 // The items of one file's calendar, without the hidden ones.
 void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemRef>& items);
@@ -60,6 +62,13 @@ void collect_file_items(Calendar_Tcl* calendar, CalFile* file, std::vector<ItemR
 // entries whose objects still exist. False when the named file is gone.
 bool recollect_items(Calendar_Tcl* calendar, const ItemChoice& choice,
                      std::vector<ItemRef>& items);
+
+// As recollect_items, but leaves out items that cannot occur from `from`
+// to `to` (with `early_warning`, to their early-warning days after `to`),
+// found through each file's index: collect_occurrences then finds the same
+// occurrences in the same order as over the whole list.
+bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from, int64_t to,
+                  bool early_warning, std::vector<ItemRef>& items);
 
 // Replaces `out` by the occurrences from `from` to `to` of every item, item
 // by item in list order, each item's in date order. With `early_warning`

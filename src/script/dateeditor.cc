@@ -84,7 +84,7 @@ int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finis
                 Tcl_Obj* body) {
   const Date today = Date::Today();
   std::vector<ItemRef> items;
-  recollect_items(calendar, ItemChoice(), items);
+  window_items(calendar, ItemChoice(), start, finish, false, items);
   std::vector<Occurrence> list;
   collect_occurrences(items, start, finish, false, today, list);
 

@@ -76,6 +76,7 @@ Item_Tcl::Item_Tcl(Tcl_Interp* interp, std::unique_ptr<Item> item)
 void Item_Tcl::register_object() {
   const bool newentry = registry().emplace(item_, this).second;
   VOST_CHECK(newentry, "item_tcl");
+  item_->set_client(this);
   live_serials().emplace(serial_, this);
 }
 
@@ -85,6 +86,7 @@ Item_Tcl::~Item_Tcl() {
   auto entry = registry().find(item_);
   VOST_CHECK(entry != registry().end() && entry->second == this, "item_tcl");
   registry().erase(entry);
+  item_->set_client(nullptr);
   live_serials().erase(serial_);
   destroyed_++;
 }
@@ -107,10 +109,7 @@ void Item_Tcl::delete_all() {
   for (Item_Tcl* object : all) delete object;
 }
 
-Item_Tcl* Item_Tcl::find(const Item* item) {
-  auto entry = registry().find(item);
-  return entry == registry().end() ? nullptr : entry->second;
-}
+Item_Tcl* Item_Tcl::find(const Item* item) { return static_cast<Item_Tcl*>(item->client()); }
 
 Item_Tcl* Item_Tcl::find_serial(uint64_t serial) {
   auto entry = live_serials().find(serial);
@@ -137,6 +136,7 @@ bool may_modify(Tcl_Interp* interp, Item_Tcl* object) {
     return false;
   }
   file->mark_dirty();
+  file->calendar()->index().touch(object->value());
   return true;
 }
 
