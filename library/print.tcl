@@ -34,8 +34,9 @@ namespace eval ::vost::print {
 #   A text as a PostScript string literal that shows exactly that text in
 #   the prolog's Latin-1 font. Parentheses and backslashes are escaped,
 #   every byte outside printable ASCII is written in octal, characters
-#   outside Latin-1 become their nearest ASCII form or "?", and control
-#   characters become spaces.
+#   outside Latin-1 become their nearest ASCII form or one "?" each (also
+#   those outside the Basic Multilingual Plane), and control characters
+#   become spaces.
 # Arguments:
 #   text    any text
 # Results:
@@ -43,8 +44,16 @@ namespace eval ::vost::print {
 proc ::vost::print::psString {text} {
     variable Priv
     set out "("
+    set pair 0
     foreach ch [split $text ""] {
         scan $ch %c code
+        # A character outside the Basic Multilingual Plane is one character
+        # or, in Tcl 8.6, a pair of surrogate halves: one "?" either way.
+        if {$pair && $code >= 0xDC00 && $code <= 0xDFFF} {
+            set pair 0
+            continue
+        }
+        set pair [expr {$code >= 0xD800 && $code <= 0xDBFF}]
         if {$code > 255} {
             if {[dict exists $Priv(ascii) $ch]} {
                 set ch [dict get $Priv(ascii) $ch]

@@ -12,13 +12,14 @@
 #include "script/cal_methods.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
 namespace {
 
 int storage_error(Tcl_Interp* interp) {
-  set_result(interp, storage_message());
+  text_result(interp, storage_message());
   return TCL_ERROR;
 }
 
@@ -102,9 +103,9 @@ void Calendar_Tcl::close() {
 void Calendar_Tcl::interp_deleted() { close(); }
 
 CalFile* Calendar_Tcl::find_file(const char* name) const {
-  if (name == nullptr || main_->name() == name) return main_.get();
+  if (name == nullptr || shows_as(name, main_->name())) return main_.get();
   for (const auto& file : includes_)
-    if (file && file->name() == name) return file.get();
+    if (file && shows_as(name, file->name())) return file.get();
   return nullptr;
 }
 
@@ -188,8 +189,7 @@ int CalDelete(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 }
 
 int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  set_result(interp, object->main_file()->name().c_str());
-  return TCL_OK;
+  return text_result(interp, object->main_file()->name());
 }
 
 /*
@@ -204,11 +204,13 @@ int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 int CalInclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   CalFile* main = object->main_file();
   if (main->calendar()->read_only()) return result_error(interp, "permission denied");
-  if (main->name() == argv[0]) return result_error(interp, "cannot include the main calendar");
-  std::unique_ptr<CalFile> file(new CalFile(true, argv[0]));
+  if (shows_as(argv[0], main->name()))
+    return result_error(interp, "cannot include the main calendar");
+  const std::string name = engine_text(argv[0]);
+  std::unique_ptr<CalFile> file(new CalFile(true, name.c_str()));
   if (!file->load()) return storage_error(interp);
   object->adopt_include(std::move(file));
-  main->calendar()->add_include(argv[0]);
+  main->calendar()->add_include(name);
   main->mark_dirty();
   fire_trigger(interp, "flush", nullptr);
   return result_empty(interp);
@@ -229,8 +231,9 @@ int CalExclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]
   const int i = object->find_include(argv[0]);
   if (i < 0) return result_error(interp, "no such calendar");
   if (object->include_at(i)->is_dirty()) return result_error(interp, "cannot exclude dirty calendar");
+  const std::string name = object->include_at(i)->name();
   object->drop_include(i);
-  main->calendar()->remove_include(argv[0]);
+  main->calendar()->remove_include(name);
   main->mark_dirty();
   fire_trigger(interp, "flush", nullptr);
   return result_empty(interp);
@@ -250,7 +253,7 @@ int CalForIncludes(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* ar
   int code = TCL_OK;
   for (int i = 0; !object->closed() && i < object->include_count(); i++) {
     const std::string name = object->include_at(i)->name();
-    if (Tcl_SetVar(interp, argv[0], name.c_str(), 0) == nullptr) {
+    if (Tcl_SetVar2Ex(interp, argv[0], nullptr, text_obj(name), 0) == nullptr) {
       code = result_error(interp, "could not set loop variable");
       break;
     }
@@ -463,14 +466,15 @@ int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   if (argc == 0) return result_error(interp, "not enough arguments");
   Calendar& calendar = *file->calendar();
   if (argc == 1) {
-    const std::string* value = calendar.option(argv[0]);
+    const std::string* value = calendar.option(engine_text(argv[0]));
     if (value == nullptr) return result_error(interp, "unknown calendar option");
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
-    return TCL_OK;
+    return text_result(interp, *value);
   }
   if (calendar.read_only()) return result_error(interp, "permission denied");
   if (!valid_calendar_option_name(argv[0])) return result_error(interp, "invalid option name");
-  calendar.set_option(argv[0], argv[1]);
+  const std::string* old = calendar.option(argv[0]);
+  calendar.set_option(argv[0], old != nullptr ? engine_text_keeping(argv[1], *old)
+                                              : engine_text(argv[1]));
   file->mark_dirty();
   return result_empty(interp);
 }
@@ -492,8 +496,9 @@ int CalDeleteOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const ch
   if (argc == 0) return result_error(interp, "not enough arguments");
   Calendar& calendar = *file->calendar();
   if (calendar.read_only()) return result_error(interp, "permission denied");
-  if (calendar.option(argv[0]) == nullptr) return result_error(interp, "unknown calendar option");
-  calendar.remove_option(argv[0]);
+  const std::string name = engine_text(argv[0]);
+  if (calendar.option(name) == nullptr) return result_error(interp, "unknown calendar option");
+  calendar.remove_option(name);
   file->mark_dirty();
   return result_empty(interp);
 }
@@ -536,7 +541,7 @@ int Calendar_Tcl::method(int argc, const char* argv[]) {
 
 int Calendar_Tcl::find_include(const char* name) const {
   for (size_t i = 0; i < includes_.size(); i++)
-    if (includes_[i]->name() == name) return static_cast<int>(i);
+    if (shows_as(name, includes_[i]->name())) return static_cast<int>(i);
   return -1;
 }
 
@@ -561,11 +566,11 @@ void Calendar_Tcl::drop_include(int i) {
  */
 int CalendarCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if (argc != 3) return result_error(interp, "invalid arguments to calendar");
-  Calendar_Tcl* object = new Calendar_Tcl(interp, argv[1], argv[2]);
+  Calendar_Tcl* object = new Calendar_Tcl(interp, argv[1], engine_text(argv[2]).c_str());
   if (object->has_errors()) {
     const std::string text = object->error_text();
     delete object;
-    set_result(interp, text.c_str());
+    text_result(interp, text);
     return TCL_ERROR;
   }
   return result_empty(interp);

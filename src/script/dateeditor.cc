@@ -13,6 +13,7 @@
 #include "script/collect.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
@@ -112,8 +113,7 @@ int hilite_walk(Calendar_Tcl* calendar, Tcl_Interp* interp, int start, int finis
         }
       }
     }
-    Tcl_Obj* mode = listed ? Tcl_NewStringObj(hilite.data(), static_cast<int>(hilite.size()))
-                           : always;
+    Tcl_Obj* mode = listed ? text_obj(hilite) : always;
     Tcl_IncrRefCount(mode);
     const bool set = Tcl_ObjSetVar2(interp, date_var, nullptr, Tcl_NewIntObj(o.date), 0) &&
                      Tcl_ObjSetVar2(interp, mode_var, nullptr, mode, 0);
@@ -164,7 +164,8 @@ int HiliteLoopCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) 
   int count;
   const char** words;
   if (Tcl_SplitList(interp, argv[2], &count, &words) != TCL_OK) return TCL_ERROR;
-  std::vector<std::string> modes(words, words + count);
+  std::vector<std::string> modes;
+  for (int i = 0; i < count; i++) modes.push_back(engine_text(words[i]));
   Tcl_Free(reinterpret_cast<char*>(words));
 
   Tcl_Obj* date_var = Tcl_NewStringObj(argv[5], -1);

@@ -15,6 +15,7 @@
 #include "script/cal_tcl.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
@@ -35,15 +36,11 @@ std::vector<CalFile*> files_of(Calendar_Tcl* cal) {
   return out;
 }
 
-Tcl_Obj* string_obj(const std::string& s) {
-  return Tcl_NewStringObj(s.data(), static_cast<int>(s.size()));
-}
-
 // The notes as a list of {summary message} pairs.
 Tcl_Obj* notes_list(const std::vector<IcalNote>& notes) {
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   for (const IcalNote& n : notes) {
-    Tcl_Obj* pair[2] = {string_obj(n.summary), string_obj(n.message)};
+    Tcl_Obj* pair[2] = {text_obj(n.summary), text_obj(n.message)};
     Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(2, pair));
   }
   return list;
@@ -100,8 +97,10 @@ int IcalExportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) 
   std::vector<IcalNote> notes;
   int written = 0;
   std::string error;
-  if (!export_calendar_file(argv[2], items, ical_now(), notes, written, error))
-    return result_error(interp, error.c_str());
+  if (!export_calendar_file(engine_text(argv[2]).c_str(), items, ical_now(), notes, written, error)) {
+    text_result(interp, error);
+    return TCL_ERROR;
+  }
   Tcl_Obj* result[4] = {Tcl_NewStringObj("exported", -1), Tcl_NewIntObj(written),
                         Tcl_NewStringObj("notes", -1), notes_list(notes)};
   Tcl_SetObjResult(interp, Tcl_NewListObj(4, result));
@@ -145,9 +144,12 @@ int IcalImportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) 
   IcalImport imported;
   std::string error;
   const bool ok = import_calendar_file(
-      argv[2], Date::Today(), [&](const std::string& uid) { return uids.count(uid) != 0; },
+      engine_text(argv[2]).c_str(), Date::Today(), [&](const std::string& uid) { return uids.count(uid) != 0; },
       imported, error);
-  if (!ok) return result_error(interp, error.c_str());
+  if (!ok) {
+    text_result(interp, error);
+    return TCL_ERROR;
+  }
 
   Tcl_Obj* handles = Tcl_NewListObj(0, nullptr);
   for (auto& item : imported.items) {

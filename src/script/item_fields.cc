@@ -6,17 +6,9 @@
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 
 namespace vost {
-
-namespace {
-
-int text_result(Tcl_Interp* interp, const std::string& text) {
-  Tcl_SetObjResult(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
-  return TCL_OK;
-}
-
-}  // namespace
 
 /*
  * ItemLocation, ItemNotes --
@@ -31,7 +23,7 @@ VOST_ITEM_METHOD(ItemLocation) {
   Item* item = object->value();
   if (argc == 0) return text_result(interp, item->location());
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_location(argv[0]);
+  item->set_location(engine_text_keeping(argv[0], item->location()));
   item_changed(interp, object, "change");
   return result_empty(interp);
 }
@@ -40,7 +32,7 @@ VOST_ITEM_METHOD(ItemNotes) {
   Item* item = object->value();
   if (argc == 0) return text_result(interp, item->notes());
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_notes(argv[0]);
+  item->set_notes(engine_text_keeping(argv[0], item->notes()));
   item_changed(interp, object, "change");
   return result_empty(interp);
 }

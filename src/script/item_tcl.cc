@@ -14,6 +14,7 @@
 #include "calendar/item.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
@@ -281,16 +282,17 @@ int ItemAlarms(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
 int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
   if (argc == 1) {
-    const std::string* value = item->fetch_option(argv[0]);
+    const std::string* value = item->fetch_option(engine_text(argv[0]));
     if (value == nullptr) return result_error(interp, "unknown item option");
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(value->data(), static_cast<int>(value->size())));
-    return TCL_OK;
+    return text_result(interp, *value);
   }
   // A name that is no identifier, or that a record reads as a property,
   // would not come back from the file as this option.
   if (!valid_item_option_name(argv[0])) return result_error(interp, "invalid option name");
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->store_option(argv[0], argv[1]);
+  const std::string* old = item->fetch_option(argv[0]);
+  item->store_option(argv[0], old != nullptr ? engine_text_keeping(argv[1], *old)
+                                             : engine_text(argv[1]));
   return changed(interp, object, "change");
 }
 
@@ -306,8 +308,9 @@ int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
 int ItemDeleteOption(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   if (!may_modify(interp, object)) return TCL_ERROR;
   Item* item = object->value();
-  if (item->fetch_option(argv[0]) == nullptr) return result_error(interp, "unknown item option");
-  item->remove_option(argv[0]);
+  const std::string name = engine_text(argv[0]);
+  if (item->fetch_option(name) == nullptr) return result_error(interp, "unknown item option");
+  item->remove_option(name);
   return changed(interp, object, "change");
 }
 
@@ -331,8 +334,7 @@ int ItemIs(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
  */
 int ItemCalendar(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
   if (object->file() == nullptr) return result_error(interp, "item not in calendar");
-  set_result(interp, object->file()->name().c_str());
-  return TCL_OK;
+  return text_result(interp, object->file()->name());
 }
 
 /*
@@ -343,19 +345,14 @@ int ItemCalendar(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
  */
 int ItemText(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
-  if (argc == 0) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(item->text().data(),
-                                              static_cast<int>(item->text().size())));
-    return TCL_OK;
-  }
+  if (argc == 0) return text_result(interp, item->text());
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_text(argv[0]);
+  item->set_text(engine_text_keeping(argv[0], item->text()));
   return changed(interp, object, "text");
 }
 
 int ItemUid(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
-  set_result(interp, object->value()->uid().c_str());
-  return TCL_OK;
+  return text_result(interp, object->value()->uid());
 }
 
 /*
@@ -380,13 +377,9 @@ int ItemEarlyWarning(Item_Tcl* object, Tcl_Interp* interp, int argc, const char*
 
 int ItemOwner(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
-  if (argc == 0) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(item->owner().data(),
-                                              static_cast<int>(item->owner().size())));
-    return TCL_OK;
-  }
+  if (argc == 0) return text_result(interp, item->owner());
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_owner(argv[0]);
+  item->set_owner(engine_text_keeping(argv[0], item->owner()));
   return changed(interp, object, "change");
 }
 
@@ -408,12 +401,9 @@ int ItemOwn(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
  */
 int ItemHilite(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   Item* item = object->value();
-  if (argc == 0) {
-    set_result(interp, item->hilite().c_str());
-    return TCL_OK;
-  }
+  if (argc == 0) return text_result(interp, item->hilite());
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_hilite(argv[0]);
+  item->set_hilite(engine_text_keeping(argv[0], item->hilite()));
   return changed(interp, object, "change");
 }
 
