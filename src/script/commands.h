@@ -17,6 +17,7 @@ int HiliteLoopCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int IcalExportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int IcalImportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int LocaleCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int NotifyCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that

@@ -46,6 +46,7 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "ical_export", IcalExportCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "ical_import", IcalImportCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_locale", LocaleCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vost_notify", NotifyCmd, nullptr, nullptr);
 }
 
 }  // namespace vost
