@@ -24,7 +24,7 @@ proc ::vost::about::show {} {
     wm title $w "About Vost"
     wm resizable $w 0 0
     if {[winfo ismapped .]} {
-        wm transient $w .
+        vost::dialog::transient $w .
     }
     set version [expr {[info exists vost(version)] ? $vost(version) : "?"}]
     set author [expr {[info exists vost(author)] ? $vost(author) : ""}]

@@ -5,10 +5,16 @@
 # and each alarm of an occurrence comes at most once: occurrences are known
 # by the item's unique identifier, the date and the start, which survive a
 # reread. The clock that the alarms read can be replaced (vost::alarms::setClock).
+# The alarms given, the reminders still open and the snoozed ones are kept
+# in a small state file ($XDG_STATE_HOME/vost/alarms, by default
+# ~/.local/state/vost/alarms), so that a restart neither repeats an alarm
+# already given nor loses a reminder not yet dismissed. An item still being
+# made (its text typed in place) gives no alarm until it is made.
 # The reminder windows follow "trigger fire reminder show|refresh|remove OCC".
 
 namespace eval ::vost::alarms {
-    namespace export start check setClock now dismiss snooze pending shown offsets
+    namespace export start check setClock now dismiss snooze pending shown offsets \
+        stateFile given reset
 
     # Priv --
     #   clockCmd    command prefix that answers the time in seconds
@@ -21,6 +27,10 @@ namespace eval ::vost::alarms {
     #               still come (a computer woken from sleep, a late timer)
     #   maxWait     the longest wait between two checks, in milliseconds
     #   started     1 once vost::alarms::start has run
+    #   reopen      dict: "uid date start" -> offset, for reminders open when
+    #               the program last ended; they come back at the first check
+    #   saved       the text last written to the state file
+    #   saveError   1 once a failed write of the state file was reported
     variable Priv
     array set Priv {
         clockCmd {clock seconds}
@@ -32,6 +42,9 @@ namespace eval ::vost::alarms {
         grace 300
         maxWait 60000
         started 0
+        reopen {}
+        saved {}
+        saveError 0
     }
 }
 
@@ -45,12 +58,174 @@ proc ::vost::alarms::start {} {
     variable Priv
     if {!$Priv(started)} {
         set Priv(started) 1
+        Load
         foreach event {flush add change text delete option} {
             trigger on $event ::vost::alarms::OnChange
         }
     }
     check
     return
+}
+
+# vost::alarms::reset --
+#   Forgets everything held in memory, as a program that has just started:
+#   closes the reminders without recording it, and the next start reads
+#   the state file again.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::alarms::reset {} {
+    variable Priv
+    if {$Priv(timer) ne ""} {
+        after cancel $Priv(timer)
+    }
+    foreach event {flush add change text delete option} {
+        trigger off $event ::vost::alarms::OnChange
+    }
+    foreach occ [dict keys $Priv(shown)] {
+        trigger fire reminder remove $occ
+    }
+    array set Priv {fired {} shown {} snoozed {} reopen {} timer {} pending 0
+                    started 0 saved {} saveError 0}
+    return
+}
+
+# vost::alarms::given --
+#   The alarms given so far.
+# Arguments:
+#   none
+# Results:
+#   A sorted list of {uid date start offset}.
+proc ::vost::alarms::given {} {
+    variable Priv
+    return [lsort [dict keys $Priv(fired)]]
+}
+
+# vost::alarms::stateFile --
+#   Where the alarms given are remembered.
+# Arguments:
+#   none
+# Results:
+#   $XDG_STATE_HOME/vost/alarms, or ~/.local/state/vost/alarms when the
+#   variable is unset, empty or not an absolute path; "" when there is no
+#   home directory either.
+proc ::vost::alarms::stateFile {} {
+    global env
+    if {[info exists env(XDG_STATE_HOME)] &&
+        [file pathtype $env(XDG_STATE_HOME)] eq "absolute"} {
+        return [file join $env(XDG_STATE_HOME) vost alarms]
+    }
+    if {[catch {file normalize ~/.local/state} base]} {
+        return ""
+    }
+    return [file join $base vost alarms]
+}
+
+# vost::alarms::Load --
+#   Reads the state file: the alarms given, the reminders left open and
+#   the snoozed ones. Lines it cannot read are skipped; a missing file is
+#   no error.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::alarms::Load {} {
+    variable Priv
+    set path [stateFile]
+    if {$path eq "" || ![file isfile $path] || [catch {
+        set f [open $path r]
+        fconfigure $f -encoding utf-8
+        set text [read $f 1000000]
+        close $f
+    }]} {
+        return
+    }
+    foreach line [split $text \n] {
+        if {[string index $line 0] eq "#" || [catch {llength $line} n] || $n != 5} {
+            continue
+        }
+        lassign $line kind uid ymd start extra
+        if {![regexp {^(\d{4})-(\d\d)-(\d\d)$} $ymd -> y m d]
+                || ![string is integer -strict $start] || ![string is integer -strict $extra]
+                || [catch {::date make [scan $d %d] [scan $m %d] $y} day]} {
+            continue
+        }
+        set occ [list $uid $day $start]
+        switch -- $kind {
+            given   {dict set Priv(fired) [concat $occ $extra] 1}
+            open    {dict set Priv(reopen) $occ $extra}
+            snoozed {dict set Priv(snoozed) $occ $extra}
+        }
+    }
+    return
+}
+
+# vost::alarms::Save --
+#   Writes the state file when what it should hold has changed. The new
+#   text goes to a temporary file beside it that then replaces the old one,
+#   so that the file is whole whenever the program is stopped. A failure is
+#   reported once on the status line; the alarms go on.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::alarms::Save {} {
+    variable Priv
+    set lines {}
+    dict for {key -} $Priv(fired) {
+        lassign $key uid d start offset
+        lappend lines [list given $uid [Ymd $d] $start $offset]
+    }
+    dict for {occ info} $Priv(shown) {
+        lassign $occ uid d start
+        set offset [dict get $info offset]
+        lappend lines [list open $uid [Ymd $d] $start [expr {$offset eq "" ? -1 : $offset}]]
+    }
+    dict for {occ until} $Priv(snoozed) {
+        lassign $occ uid d start
+        lappend lines [list snoozed $uid [Ymd $d] $start $until]
+    }
+    set text "# The alarms that vost gave, and its open and snoozed reminders.\n"
+    append text [join [lsort $lines] \n] \n
+    if {$text eq $Priv(saved)} {
+        return
+    }
+    set path [stateFile]
+    if {$path eq ""} {
+        return
+    }
+    set tmp "$path.new[pid]"
+    if {[catch {
+        file mkdir [file dirname $path]
+        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
+        fconfigure $f -encoding utf-8 -translation lf
+        puts -nonewline $f $text
+        close $f
+        file rename -force $tmp $path
+    } msg]} {
+        catch {close $f}
+        catch {file delete $tmp}
+        if {!$Priv(saveError)} {
+            set Priv(saveError) 1
+            vost::current::status "Could not remember the alarms given in [file nativename $path]: $msg" error
+        }
+        return
+    }
+    set Priv(saved) $text
+    set Priv(saveError) 0
+    return
+}
+
+# vost::alarms::Ymd --
+#   A day number as the state file writes it.
+# Arguments:
+#   d   a day number
+# Results:
+#   YYYY-MM-DD.
+proc ::vost::alarms::Ymd {d} {
+    lassign [::date split $d] mday wday month year
+    return [format %04d-%02d-%02d $year $month $mday]
 }
 
 # vost::alarms::setClock --
@@ -152,7 +327,8 @@ proc ::vost::alarms::check {} {
     if {$cal ne ""} {
         set main [$cal main]
         $cal query $today [expr {$today + 1}] item d {
-            if {![$item is appt] || ([$item todo] && [$item is_done])} {
+            if {![$item is appt] || ([$item todo] && [$item is_done])
+                    || [vost::edit::making $item]} {
                 continue
             }
             set start [$item starttime]
@@ -216,9 +392,18 @@ proc ::vost::alarms::check {} {
         } elseif {[dict exists $Priv(shown) $occ]} {
             dict set Priv(shown) $occ [dict merge [dict get $Priv(shown) $occ] $info]
             trigger fire reminder refresh $occ
+        } elseif {[dict exists $Priv(reopen) $occ]} {
+            # Open when the program last ended: it comes back as it was.
+            set offset [dict get $Priv(reopen) $occ]
+            Remind $occ $info [expr {$offset < 0 ? "" : $offset}]
+            incr count
         }
     }
+    if {$cal ne ""} {
+        set Priv(reopen) {}
+    }
     Prune $today
+    Save
     set wait $Priv(maxWait)
     if {$next ne ""} {
         set wait [expr {max(200, min($wait, ($next - $now) * 1000))}]
@@ -273,6 +458,7 @@ proc ::vost::alarms::dismiss {occ} {
     dict unset Priv(shown) $occ
     dict unset Priv(snoozed) $occ
     trigger fire reminder remove $occ
+    Save
     return
 }
 
@@ -292,6 +478,7 @@ proc ::vost::alarms::snooze {occ minutes} {
     dict unset Priv(shown) $occ
     trigger fire reminder remove $occ
     dict set Priv(snoozed) $occ [expr {[now] + 60 * $minutes}]
+    Save
     Schedule
     return
 }

@@ -1421,6 +1421,9 @@ proc ::vost::dayview::EndEdit {path how} {
     } else {
         vost::current::status ""
     }
+    if {$isNew} {
+        vost::edit::made $item
+    }
     refresh $path
     return
 }

@@ -1,6 +1,13 @@
 # Small modal question and message boxes in the calendar's own look. Every
 # box is a toplevel whose buttons are named after their answers, so that a
 # script (or a test) can answer the open box with vost::dialog::answer.
+#
+# Every modal window of the library waits through vost::dialog::modal: the
+# other windows are made busy (they take no clicks) rather than grabbed, so
+# that a reminder that comes up meanwhile can still be used; the wait ends
+# when the window is destroyed from outside too; and the focus and any grab
+# held before come back afterwards. vost::dialog::transient ties a window to
+# its parent only while the parent is on the screen.
 
 namespace eval ::vost::dialog {
     # Priv --
@@ -42,6 +49,7 @@ proc ::vost::dialog::ask {parent title message detail buttons default cancel {ic
             -command [list set ::vost::dialog::Priv(result,$w) $answer]
         pack $bf.$answer -side left -padx {8 0}
     }
+    set Priv(cancel,$w) $cancel
     bind $w <Return> [list ::vost::dialog::PressDefault $w $default]
     bind $w <Escape> [list set ::vost::dialog::Priv(result,$w) $cancel]
     wm protocol $w WM_DELETE_WINDOW [list set ::vost::dialog::Priv(result,$w) $cancel]
@@ -113,9 +121,7 @@ proc ::vost::dialog::Make {parent title message detail icon} {
     toplevel $w -class VostDialog
     wm withdraw $w
     wm title $w $title
-    if {[winfo exists $parent] && [winfo toplevel $parent] ne $w} {
-        wm transient $w [winfo toplevel $parent]
-    }
+    transient $w $parent
     wm resizable $w 0 0
     ttk::frame $w.m -padding {18 16 18 8} -style Panel.TFrame
     set glyph [dict get {question ? warning ! error ! info i} $icon]
@@ -163,19 +169,159 @@ proc ::vost::dialog::Run {w focus} {
     lappend Priv(stack) $w
     Place $w
     wm deiconify $w
-    catch {focus -force $focus}
-    catch {grab set $w}
-    # An answer may already have come while the box was being placed.
-    if {$Priv(result,$w) eq ""} {
-        vwait ::vost::dialog::Priv(result,$w)
-    }
-    set answer $Priv(result,$w)
-    unset Priv(result,$w)
+    set answer [modal $w ::vost::dialog::Priv(result,$w) $focus [set Priv(cancel,$w)]]
+    unset -nocomplain Priv(result,$w) Priv(cancel,$w)
     set i [lsearch -exact $Priv(stack) $w]
-    set Priv(stack) [lreplace $Priv(stack) $i $i]
-    catch {grab release $w}
+    if {$i >= 0} {
+        set Priv(stack) [lreplace $Priv(stack) $i $i]
+    }
     destroy $w
     return $answer
+}
+
+# vost::dialog::modal --
+#   Waits until a modal window is answered. The application's other
+#   windows take no pointer input meanwhile (reminder windows excepted),
+#   the keyboard goes to the window, and a grab is taken only where another
+#   window already held one. The wait also ends when the window is
+#   destroyed. Afterwards the old focus and grab are restored where their
+#   windows still exist.
+# Arguments:
+#   w       the window, already shown
+#   var     the fully qualified variable that the answer is put in; the
+#           wait ends when it is set to anything but ""
+#   focus   the widget that gets the keyboard focus, or ""
+#   gone    the answer when the window is destroyed before an answer
+# Results:
+#   The answer.
+proc ::vost::dialog::modal {w var {focus {}} {gone {}}} {
+    variable Priv
+    set oldFocus [focus]
+    set oldGrab [grab current]
+    set oldGlobal [expr {$oldGrab ne "" && [grab status $oldGrab] eq "global"}]
+    set held [Hold $w]
+    if {$oldGrab ne ""} {
+        catch {grab set $w}
+    }
+    if {$focus eq "" || ![winfo exists $focus]} {
+        set focus $w
+    }
+    catch {focus -force $focus}
+    set id [incr Priv(count)]
+    set Priv(gone,$id) $gone
+    bind $w <Destroy> +[list ::vost::dialog::Gone $w %W $var $id]
+    if {![info exists $var] || [set $var] eq ""} {
+        while {1} {
+            vwait $var
+            if {![info exists $var] || [set $var] ne ""} {
+                break
+            }
+        }
+    }
+    set answer [expr {[info exists $var] ? [set $var] : $gone}]
+    unset -nocomplain Priv(gone,$id)
+    if {[winfo exists $w]} {
+        catch {grab release $w}
+    }
+    Release $held
+    if {$oldGrab ne "" && [winfo exists $oldGrab] && [winfo viewable $oldGrab]} {
+        if {$oldGlobal} {
+            catch {grab set -global $oldGrab}
+        } else {
+            catch {grab set $oldGrab}
+        }
+    }
+    if {$oldFocus ne "" && [winfo exists $oldFocus]} {
+        catch {focus $oldFocus}
+    }
+    return $answer
+}
+
+# vost::dialog::Gone --
+#   The <Destroy> binding of a modal window: a window destroyed before it
+#   was answered gives its answer for that case.
+# Arguments:
+#   w       the window
+#   which   the window destroyed (a toplevel also sees its children)
+#   var     the answer's variable
+#   id      the wait
+# Results:
+#   None.
+proc ::vost::dialog::Gone {w which var id} {
+    variable Priv
+    if {$which ne $w || ![info exists Priv(gone,$id)]} {
+        return
+    }
+    if {![info exists $var] || [set $var] eq ""} {
+        set gone $Priv(gone,$id)
+        # An empty answer would not end the wait.
+        set $var [expr {$gone eq "" ? "\0" : $gone}]
+    }
+    return
+}
+
+# vost::dialog::Hold --
+#   Makes the application's toplevels take no pointer input, except a
+#   modal window, the reminders and those already busy. The last focus of
+#   each goes to its busy window, so that the keyboard does not reach a
+#   window raised with the mouse.
+# Arguments:
+#   w       the modal window
+# Results:
+#   The toplevels made busy.
+proc ::vost::dialog::Hold {w} {
+    set held {}
+    foreach t [concat . [winfo children .]] {
+        if {$t eq $w || ![winfo exists $t] || [winfo toplevel $t] ne $t
+                || [winfo class $t] in {VostReminder Busy}
+                || ![winfo ismapped $t]} {
+            continue
+        }
+        if {[catch {tk busy status $t} busy] || $busy} {
+            continue
+        }
+        if {![catch {tk busy hold $t -cursor left_ptr}]} {
+            lappend held $t
+            catch {focus [lindex [lsearch -inline -all [winfo children $t] *_Busy] 0]}
+        }
+    }
+    return $held
+}
+
+# vost::dialog::Release --
+#   Gives pointer input back to the toplevels that Hold made busy.
+# Arguments:
+#   held    the list Hold gave
+# Results:
+#   None.
+proc ::vost::dialog::Release {held} {
+    foreach t $held {
+        if {[winfo exists $t]} {
+            catch {tk busy forget $t}
+        }
+    }
+    return
+}
+
+# vost::dialog::transient --
+#   Ties a window to its parent's toplevel, as a dialog of it, when that
+#   toplevel is on the screen; a dialog of an iconified or withdrawn window
+#   stands on its own.
+# Arguments:
+#   w       the window
+#   parent  a window of the parent
+# Results:
+#   1 when it was made transient, else 0.
+proc ::vost::dialog::transient {w parent} {
+    if {$parent eq "" || ![winfo exists $parent]} {
+        return 0
+    }
+    set top [winfo toplevel $parent]
+    if {$top eq $w || ![winfo viewable $top] || [wm state $top] ne "normal"} {
+        return 0
+    }
+    wm transient $w $top
+    return 1
 }
 
 # vost::dialog::PressDefault --

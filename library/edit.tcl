@@ -15,8 +15,11 @@ namespace eval ::vost::edit {
     #   clip        the copied item (a clone in no calendar), or ""
     #   alias,H     the handle that replaced H when an undo swapped an item
     #               for its earlier copy
+    #   making      dict of the uids of new items whose text is still being
+    #               typed
     variable Priv
     array set Priv {
+        making {}
         undo {}
         depth 30
         clip {}
@@ -439,6 +442,7 @@ proc ::vost::edit::FreeHour {d length} {
 # Results:
 #   The new item's handle, or "".
 proc ::vost::edit::New {kind d text {start 0} {length 60}} {
+    variable Priv
     if {![canAdd]} {
         return ""
     }
@@ -469,9 +473,40 @@ proc ::vost::edit::New {kind d text {start 0} {length 60}} {
     vost::current::redraw
     vost::current::select $item
     if {$text eq ""} {
-        vost::current::editText $item 1
+        # Until its text is typed the item is still being made: it gives
+        # no alarm.
+        dict set Priv(making) [$item uid] 1
+        if {![vost::current::editText $item 1]} {
+            made $item
+        }
     }
     return $item
+}
+
+# vost::edit::making --
+#   Whether an item is still being made: new, its text not yet typed.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   1 or 0.
+proc ::vost::edit::making {item} {
+    variable Priv
+    return [expr {[dict size $Priv(making)] && ![catch {$item uid} uid]
+                  && [dict exists $Priv(making) $uid]}]
+}
+
+# vost::edit::made --
+#   Ends the making of an item, whether it was kept or not.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   None.
+proc ::vost::edit::made {item} {
+    variable Priv
+    if {![catch {$item uid} uid]} {
+        dict unset Priv(making) $uid
+    }
+    return
 }
 
 # vost::edit::UndoNew --
@@ -497,6 +532,7 @@ proc ::vost::edit::UndoNew {item} {
 #   None.
 proc ::vost::edit::abandon {item} {
     variable Priv
+    made $item
     set last [lindex $Priv(undo) end]
     if {$last ne "" && [dict get $last cmds] eq [list [list ::vost::edit::UndoNew $item]]} {
         set Priv(undo) [lrange $Priv(undo) 0 end-1]
@@ -517,6 +553,7 @@ proc ::vost::edit::abandon {item} {
 # Results:
 #   1 when the text was set, 0 when not.
 proc ::vost::edit::fillNew {item text} {
+    made $item
     if {[catch {$item text $text} msg]} {
         vost::current::status "Could not set the text: $msg" error
         return 0

@@ -591,7 +591,7 @@ proc ::vost::files::ChooseInclude {incs} {
     destroy $w
     toplevel $w
     wm title $w "Exclude Calendar"
-    wm transient $w .
+    vost::dialog::transient $w .
     ttk::frame $w.f -padding 14 -style Panel.TFrame
     ttk::label $w.f.l -text "Stop including this calendar:" -style Panel.TLabel \
         -font VostBold
@@ -605,7 +605,7 @@ proc ::vost::files::ChooseInclude {incs} {
     pack $w.f.list -fill both -expand 1
     ttk::frame $w.b -padding {14 8}
     ttk::button $w.b.cancel -text Cancel \
-        -command [list set ::vost::files::Priv(choice) ""]
+        -command [list set ::vost::files::Priv(choice) "\0"]
     ttk::button $w.b.ok -text Exclude -style Accent.TButton \
         -command [list ::vost::files::ChooseDone $w]
     pack $w.b.ok $w.b.cancel -side right -padx {8 0}
@@ -618,13 +618,8 @@ proc ::vost::files::ChooseInclude {incs} {
     set ::vost::files::Priv(choice) ""
     set ::vost::files::Priv(choosing) $w
     vost::dialog::Place $w
-    catch {grab set $w}
-    focus $w.f.list
-    if {$::vost::files::Priv(choice) eq ""} {
-        vwait ::vost::files::Priv(choice)
-    }
+    set choice [vost::dialog::modal $w ::vost::files::Priv(choice) $w.f.list "\0"]
     set ::vost::files::Priv(choosing) ""
-    set choice $::vost::files::Priv(choice)
     destroy $w
     if {$choice eq "\0"} {
         return ""

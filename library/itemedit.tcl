@@ -58,7 +58,7 @@ proc ::vost::itemedit::properties {item} {
     set w .props
     toplevel $w
     wm withdraw $w
-    wm transient $w .
+    vost::dialog::transient $w .
     set Priv(w) $w
     set Priv(item) $item
     set Priv(error) ""

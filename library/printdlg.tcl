@@ -82,7 +82,7 @@ proc ::vost::printdlg::Make {w} {
     wm title $w "Print"
     wm resizable $w 0 0
     if {[winfo ismapped .]} {
-        wm transient $w .
+        vost::dialog::transient $w .
     }
     set f $w.m
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame

@@ -37,9 +37,7 @@ proc ::vost::rangedlg::ask {parent title message start finish} {
     toplevel $w -class VostDialog
     wm withdraw $w
     wm title $w $title
-    if {[winfo exists $parent] && [winfo ismapped [winfo toplevel $parent]]} {
-        wm transient $w [winfo toplevel $parent]
-    }
+    vost::dialog::transient $w $parent
     wm resizable $w 0 0
     set Priv(from) [vost::fmt::date $start short]
     set Priv(to) [vost::fmt::date $finish short]
@@ -71,11 +69,9 @@ proc ::vost::rangedlg::ask {parent title message start finish} {
     wm protocol $w WM_DELETE_WINDOW {set ::vost::rangedlg::Priv(done) 1}
     vost::dialog::Place $w
     wm deiconify $w
-    catch {focus -force $w.m.from}
     $w.m.from selection range 0 end
-    catch {grab set $w}
-    vwait ::vost::rangedlg::Priv(done)
-    catch {grab release $w}
+    set Priv(done) ""
+    vost::dialog::modal $w ::vost::rangedlg::Priv(done) $w.m.from 1
     destroy $w
     return $Priv(result)
 }

@@ -10,12 +10,15 @@ namespace eval ::vost::reminder {
     #   windows     dict: occurrence -> window path
     #   snooze,W    the snooze minutes chosen in window W
     #   tick        the pending update of the "in N minutes" lines, or ""
+    #   held        while reminders are open over a window that held a grab:
+    #               {window status busy-toplevels}, else ""
     variable Priv
     array set Priv {
         count 0
         windows {}
         tick {}
         listening 0
+        held {}
     }
 }
 
@@ -78,6 +81,7 @@ proc ::vost::reminder::show {occ} {
         set w [Make $occ]
     }
     refresh $occ
+    TakeGrab
     wm deiconify $w
     raise $w
     catch {wm attributes $w -topmost 1}
@@ -292,5 +296,54 @@ proc ::vost::reminder::Forget {w occ what} {
         dict unset Priv(windows) $occ
     }
     unset -nocomplain Priv(snooze,$w)
+    if {[dict size $Priv(windows)] == 0} {
+        after idle ::vost::reminder::GiveGrabBack
+    }
+    return
+}
+
+# vost::reminder::TakeGrab --
+#   A reminder must be usable while another window waits for an answer
+#   (a box of the library, or the file chooser, which grabs). The grab is
+#   let go while reminders are open; the other windows are made busy in
+#   its place, so the waiting window stays the only other one to use.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::reminder::TakeGrab {} {
+    variable Priv
+    set g [grab current]
+    if {$g eq "" || [winfo class [winfo toplevel $g]] eq "VostReminder"} {
+        return
+    }
+    set status [grab status $g]
+    grab release $g
+    set Priv(held) [list $g $status [vost::dialog::Hold [winfo toplevel $g]]]
+    return
+}
+
+# vost::reminder::GiveGrabBack --
+#   Once the last reminder is closed, the window that held a grab gets it
+#   back.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::reminder::GiveGrabBack {} {
+    variable Priv
+    if {$Priv(held) eq "" || [dict size $Priv(windows)] > 0} {
+        return
+    }
+    lassign $Priv(held) g status busy
+    set Priv(held) ""
+    vost::dialog::Release $busy
+    if {[winfo exists $g] && [winfo viewable $g] && [grab current] eq ""} {
+        if {$status eq "global"} {
+            catch {grab set -global $g}
+        } else {
+            catch {grab set $g}
+        }
+    }
     return
 }

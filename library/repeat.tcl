@@ -285,7 +285,7 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     toplevel $w
     wm withdraw $w
     wm title $w "Repeat"
-    wm transient $w .
+    vost::dialog::transient $w .
     set Priv(w) $w
     set Priv(item) $item
     set Priv(day) $d
