@@ -50,4 +50,26 @@ void display_ranks(const std::vector<const Item*>& items, std::vector<uint32_t>&
   }
 }
 
+void display_ranks_at(const std::vector<const Item*>& items,
+                      const std::vector<std::pair<int32_t, uint32_t>>& shown,
+                      std::vector<uint32_t>& rank) {
+  std::vector<std::pair<ItemKey, uint32_t>> keys;
+  keys.reserve(shown.size());
+  for (size_t i = 0; i < shown.size(); i++) {
+    ItemKey key = key_of(*items[shown[i].second]);
+    key.start = shown[i].first;
+    keys.emplace_back(key, static_cast<uint32_t>(i));
+  }
+  std::sort(keys.begin(), keys.end(),
+            [](const std::pair<ItemKey, uint32_t>& a, const std::pair<ItemKey, uint32_t>& b) {
+              return comes_before(a.first, b.first);
+            });
+  rank.assign(shown.size(), 0);
+  uint32_t r = 0;
+  for (size_t i = 0; i < keys.size(); i++) {
+    if (i > 0 && comes_before(keys[i - 1].first, keys[i].first)) r++;
+    rank[keys[i].second] = r;
+  }
+}
+
 }  // namespace vost

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vost {
@@ -152,6 +153,44 @@ void sort_for_display(const std::vector<const Item*>& items, std::vector<Entry>&
   for (size_t i = 0; i < n; i++) {
     const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;  // order-preserving
     keys[i] = (static_cast<uint64_t>(date) << 32) | rank[list[i].item];
+  }
+  std::vector<uint32_t> order;
+  selection_order(keys.data(), static_cast<uint32_t>(n), order);
+  std::vector<Entry> sorted(n);
+  for (size_t i = 0; i < n; i++) sorted[i] = list[order[i]];
+  list.swap(sorted);
+}
+
+// Ranks as display_ranks gives, for items shown at other starts than their
+// own (appointments in another time zone): shown[i] is a start in minutes
+// (-1 for a notice) and an index into `items`, and rank[i] its rank, the
+// start standing in for the item's own.
+void display_ranks_at(const std::vector<const Item*>& items,
+                      const std::vector<std::pair<int32_t, uint32_t>>& shown,
+                      std::vector<uint32_t>& rank);
+
+// sort_for_display for entries that also carry an int32_t `start`: the
+// start at which the entry shows, which orders it in place of its item's
+// own. Entries of floating items, whose start is their item's, end where
+// sort_for_display puts them.
+template <class Entry>
+void sort_for_display_at(const std::vector<const Item*>& items, std::vector<Entry>& list) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  std::vector<std::pair<int32_t, uint32_t>> shown;
+  shown.reserve(n);
+  for (const Entry& e : list) shown.emplace_back(e.start, e.item);
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  std::vector<uint32_t> rank;
+  display_ranks_at(items, shown, rank);
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; i++) {
+    const size_t at = std::lower_bound(shown.begin(), shown.end(),
+                                       std::make_pair(list[i].start, list[i].item)) -
+                      shown.begin();
+    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;
+    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[at];
   }
   std::vector<uint32_t> order;
   selection_order(keys.data(), static_cast<uint32_t>(n), order);

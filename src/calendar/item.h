@@ -117,6 +117,15 @@ class Item {
   void* client() const { return client_; }
   void set_client(void* client) { client_ = client; }
 
+  // The IANA time zone ("Europe/Berlin") an appointment's start and rule
+  // are wall-clock times in; empty for a floating appointment, whose times
+  // are those of whatever zone the user is in. It lives among the options
+  // ("Timezone") for the same reason as the location. Only appointments
+  // are placed by it (calendar/zoned.h); the engine keeps any text here.
+  static constexpr const char* kTimezoneOption = "Timezone";
+  std::string timezone() const { return option_text(kTimezoneOption); }
+  void set_timezone(std::string_view name) { set_option_text(kTimezoneOption, name); }
+
  protected:
   std::string option_text(std::string_view name) const {
     const std::string* value = fetch_option(name);

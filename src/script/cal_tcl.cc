@@ -517,14 +517,14 @@ const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
     {"stale", 0, 1, CalStale},
     {"save", 0, 1, CalSave},
     {"reread", 0, 1, CalReread},
-    {"query", 5, 7, CalQuery},
-    {"listing", 5, 7, CalListing},
+    {"query", 5, 8, CalQuery},
+    {"listing", 5, 8, CalListing},
     {"loop", 2, 4, CalLoop},
     {"incalendar", 3, 3, CalInCalendar},
     {"option", 1, 4, CalOption},
     {"delete_option", 1, 3, CalDeleteOption},
-    {"loop_forward", 5, 7, CalLoopForward},
-    {"loop_backward", 5, 7, CalLoopBackward},
+    {"loop_forward", 5, 8, CalLoopForward},
+    {"loop_backward", 5, 8, CalLoopBackward},
     {nullptr, 0, 0, nullptr},
 };
 

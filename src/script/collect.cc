@@ -13,10 +13,12 @@
 #include "calendar/display_order.h"
 #include "calendar/item.h"
 #include "calendar/occurrence.h"
+#include "calendar/zoned.h"
 #include "script/cal_methods.h"
 #include "script/cal_tcl.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
+#include "tz/tz.h"
 
 namespace vost {
 
@@ -182,8 +184,21 @@ bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from
 }
 
 void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
-                         bool early_warning, Date today, std::vector<Occurrence>& out) {
+                         bool early_warning, Date today, std::vector<Occurrence>& out,
+                         const tz::Zone* local) {
   out.clear();
+  if (local != nullptr) {
+    for (size_t k = 0; k < items.size(); k++) {
+      const Item& item = *items[k].object->value();
+      const int64_t limit = to + (early_warning ? item.remind() : 0);
+      const uint32_t index = static_cast<uint32_t>(k);
+      for_each_local(item, item_zone(item), from, limit, today, local,
+                     [&out, index](Date, LocalStart where) {
+                       out.push_back(Occurrence{where.date, index, where.minute});
+                     });
+    }
+    return;
+  }
   for (size_t k = 0; k < items.size(); k++) {
     const Item& item = *items[k].object->value();
     const int64_t limit = to + (early_warning ? item.remind() : 0);
@@ -201,12 +216,17 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
   }
 }
 
-void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list) {
+void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list,
+                      bool local) {
   if (list.size() < 2) return;
   // Only the items that occur are looked at: the others may be gone.
   std::vector<const Item*> values(items.size(), nullptr);
   for (const Occurrence& o : list) values[o.item] = items[o.item].object->value();
-  sort_for_display(values, list);
+  if (local) {
+    sort_for_display_at(values, list);
+  } else {
+    sort_for_display(values, list);
+  }
 }
 
 int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
@@ -266,6 +286,15 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
 
 namespace {
 
+// Takes a leading "-local" off argv: the user's zone when it was there, to
+// place every occurrence on the user's clock; else null.
+const tz::Zone* take_local(int& argc, const char**& argv) {
+  if (argc < 1 || std::strcmp(argv[0], "-local") != 0) return nullptr;
+  argc--;
+  argv++;
+  return tz::user();
+}
+
 // The count left after the range option must be exactly `want`.
 bool check_count(Tcl_Interp* interp, int argc, int want) {
   if (argc == want) return true;
@@ -275,6 +304,7 @@ bool check_count(Tcl_Interp* interp, int argc, int want) {
 
 int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
           bool early_warning) {
+  const tz::Zone* local = take_local(argc, argv);
   ItemChoice choice;
   std::vector<ItemRef> items;
   if (!collect_items(object, interp, argc, argv, choice, items, false)) return TCL_ERROR;
@@ -282,10 +312,13 @@ int query(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]
   int start, finish;
   if (Tcl_GetInt(interp, argv[0], &start) != TCL_OK) return result_error(interp, "illegal start date");
   if (Tcl_GetInt(interp, argv[1], &finish) != TCL_OK) return result_error(interp, "illegal finish date");
-  window_items(object, choice, start, finish, early_warning, items);
+  // Placed on the user's clock, an appointment of another zone may show a
+  // day or two off its own dates.
+  const int64_t pad = local != nullptr ? kMostDaysOff : 0;
+  window_items(object, choice, start - pad, finish + pad, early_warning, items);
   std::vector<Occurrence> list;
-  collect_occurrences(items, start, finish, early_warning, Date::Today(), list);
-  sort_occurrences(items, list);
+  collect_occurrences(items, start, finish, early_warning, Date::Today(), list, local);
+  sort_occurrences(items, list, local != nullptr);
   ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
   return run_body(interp, items, list, item_var.get(), date_var.get(), body.get(), nullptr);
 }
@@ -309,6 +342,7 @@ int first_occurrences(Tcl_Interp* interp, const std::vector<ItemRef>& items,
 // windows that double while they hold nothing, to the last (first) date.
 int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
               bool forward) {
+  const tz::Zone* local = take_local(argc, argv);
   ItemChoice choice;
   std::vector<ItemRef> items;
   if (!collect_items(object, interp, argc, argv, choice, items, false)) return TCL_ERROR;
@@ -322,6 +356,7 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   if (Tcl_GetInt(interp, argv[1], &date) != TCL_OK) return result_error(interp, "illegal start date");
   ObjRef item_var(argv[2]), date_var(argv[3]), body(argv[4]);
   const Date today = Date::Today();
+  const int64_t pad = local != nullptr ? kMostDaysOff : 0;
   std::vector<Occurrence> list;
   bool broke = false;
   int64_t c = date;
@@ -329,9 +364,9 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
     // The rest of the start date: what follows the start item's entry in
     // display order (forward), or what precedes it, nearest first.
     const uint64_t serial = start_item->serial();
-    window_items(object, choice, date, date, false, items);
-    collect_occurrences(items, date, date, false, today, list);
-    sort_occurrences(items, list);
+    window_items(object, choice, date - pad, date + pad, false, items);
+    collect_occurrences(items, date, date, false, today, list, local);
+    sort_occurrences(items, list, local != nullptr);
     size_t at = 0;
     while (at < list.size() && items[list[at].item].serial != serial) at++;
     if (forward) {
@@ -352,9 +387,9 @@ int open_loop(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
     // A body may have closed the calendar, or dropped the file asked about.
     const int64_t lo = forward ? c : std::max(c - n + 1, first);
     const int64_t hi = forward ? std::min(c + n - 1, last) : c;
-    if (object->closed() || !window_items(object, choice, lo, hi, false, items)) break;
-    collect_occurrences(items, lo, hi, false, today, list);
-    sort_occurrences(items, list);
+    if (object->closed() || !window_items(object, choice, lo - pad, hi + pad, false, items)) break;
+    collect_occurrences(items, lo, hi, false, today, list, local);
+    sort_occurrences(items, list, local != nullptr);
     if (!forward) std::reverse(list.begin(), list.end());
     const int code = run_body(interp, items, list, item_var.get(), date_var.get(), body.get(),
                               &broke);

@@ -21,6 +21,9 @@ namespace vost {
 class Calendar_Tcl;
 class CalFile;
 class Item_Tcl;
+namespace tz {
+class Zone;
+}
 
 // An item object as a list holds it: valid while Item_Tcl::find_serial
 // still finds the serial.
@@ -29,10 +32,13 @@ struct ItemRef {
   uint64_t serial;
 };
 
-// One occurrence: an index into the item list, and the date.
+// One occurrence: an index into the item list, and the date. Placed on
+// the user's clock (collect_occurrences with a zone), the date is the local
+// one and `start` the local start in minutes (-1 for a notice).
 struct Occurrence {
   int32_t date;
   uint32_t item;
+  int32_t start = -1;
 };
 
 // Which items a query asks about: the range option "-all" (or none),
@@ -75,14 +81,22 @@ bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from
 // each item also yields its occurrences up to its early-warning days after
 // `to` (a negative early warning ends them before `to`). The todo rule
 // applies with `today`. Items whose objects are gone are skipped.
+// With `local` (the user's zone), every occurrence is placed on the user's
+// clock (calendar/zoned.h): the range and the early warning are of local
+// dates, and an appointment in another zone can show a day before or after
+// its own date.
 void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
-                         bool early_warning, Date today, std::vector<Occurrence>& out);
+                         bool early_warning, Date today, std::vector<Occurrence>& out,
+                         const tz::Zone* local = nullptr);
 
 // Puts the list in display order: date, then start time (notices first),
 // done before open, todo before plain, then text, bytewise; entries that no
 // rule tells apart end where the selection sort of
 // calendar/display_order.h puts them. Every item of the list must still exist.
-void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list);
+// With `local`, the entries' own starts order them in place of their
+// items' starts.
+void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list,
+                      bool local = false);
 
 // Runs `body` once per entry of the list in order, with the variable named
 // `item_var` set to the item object's handle and, unless `date_var` is

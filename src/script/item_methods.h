@@ -14,6 +14,9 @@ class Item_Tcl;
   int name(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[])
 
 VOST_ITEM_METHOD(ItemContains);
+VOST_ITEM_METHOD(ItemTimezone);
+VOST_ITEM_METHOD(ItemLocalTime);
+VOST_ITEM_METHOD(ItemShownOn);
 VOST_ITEM_METHOD(ItemFirst);
 VOST_ITEM_METHOD(ItemNext);
 VOST_ITEM_METHOD(ItemRange);

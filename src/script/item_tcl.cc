@@ -504,6 +504,9 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"month_week_days", 1, 3, ItemMonthWeekDays},
     {"location", 0, 1, ItemLocation},
     {"notes", 0, 1, ItemNotes},
+    {"timezone", 0, 1, ItemTimezone},
+    {"local_time", 1, 1, ItemLocalTime},
+    {"shown_on", 1, 1, ItemShownOn},
     {nullptr, 0, 0, nullptr},
 };
 
