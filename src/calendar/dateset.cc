@@ -395,32 +395,46 @@ void DateSet::Normalize() const {
     }
   }
 
-  // The rule simplifies itself as far as it can.
-  for (;;) {
-    std::unique_ptr<DateSetRep> simpler = rep_->Simplify(start_, finish_, deleted_);
-    if (!simpler) break;
-    rep_ = std::move(simpler);
-  }
-
-  // A start before the rule's first date bounds nothing.
-  if (start_ != Date::First()) {
-    Date d;
-    if (!rep_->SearchFrom(Date::First(), d) || d >= start_) start_ = Date::First();
-  }
-
-  // A finish after the rule's last date bounds nothing.
-  if (finish_ != Date::Last()) {
-    Date d;
-    if (finish_.DayNumber() == INT32_MAX || !rep_->SearchFrom(finish_ + 1, d)) {
-      finish_ = Date::Last();
+  // The rule simplifies itself as far as it can, and bounds that bound
+  // nothing go. Run again when the start moves below, so that what the
+  // simpler kinds make of the new start is not left for the next reading.
+  const auto simplify = [this]() {
+    for (;;) {
+      std::unique_ptr<DateSetRep> simpler = rep_->Simplify(start_, finish_, deleted_);
+      if (!simpler) break;
+      rep_ = std::move(simpler);
     }
-  }
+    // A start before the rule's first date bounds nothing.
+    if (start_ != Date::First()) {
+      Date d;
+      if (!rep_->SearchFrom(Date::First(), d) || d >= start_) start_ = Date::First();
+    }
+    // A finish after the rule's last date bounds nothing.
+    if (finish_ != Date::Last()) {
+      Date d;
+      if (finish_.DayNumber() == INT32_MAX || !rep_->SearchFrom(finish_ + 1, d)) {
+        finish_ = Date::Last();
+      }
+    }
+  };
+  simplify();
 
   // Deleted dates before the first occurrence go, the first occurrence
   // becoming the start.
   if (has_first && deleted_.count_before(f) >= 1) {
+    // A count counts from the start, deleted dates too: the rule's dates
+    // that the start now passes over were all deleted, and their times are
+    // used up.
+    if (count_ > 0) {
+      Date d = start_, found;
+      while (count_ > 1 && rep_->SearchFrom(d, found) && found < f) {
+        count_--;
+        d = found + 1;
+      }
+    }
     start_ = f;
     deleted_.remove_before(f);
+    simplify();
   }
 }
 

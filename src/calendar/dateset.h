@@ -245,7 +245,9 @@ class DateSet {
   // the start on, or to the last date when the rule has fewer. SetStart then
   // moves the finish along; SetFinish, SetDate, Read and every rule setter
   // drop the count, and so does normalization when one date or none is left.
-  // SetCount(0) drops it and keeps the finish.
+  // When normalization moves the start past deleted first dates, the count
+  // goes down by the times they used up. SetCount(0) drops it and keeps the
+  // finish.
   void SetCount(int n);
   // Gives the set a count of n without moving its finish: for a reader whose
   // file states both.

@@ -375,8 +375,8 @@ TEST(DateSetCountTest, CountedEnds) {
   } cases[] = {
       {"weekly three times", 7, 3, D(4, 1, 2010), Date::First(), D(18, 1, 2010), 3},
       {"a deleted date counts", 7, 3, D(4, 1, 2010), D(11, 1, 2010), D(18, 1, 2010), 3},
-      {"deleting the first keeps the finish", 7, 3, D(4, 1, 2010), D(4, 1, 2010),
-       D(18, 1, 2010), 3},
+      {"deleting the first keeps the finish, one time used up", 7, 3, D(4, 1, 2010),
+       D(4, 1, 2010), D(18, 1, 2010), 2},
       {"one time is one date", 7, 1, D(4, 1, 2010), Date::First(), Date::Last(), 0},
       {"past the last date", 1, 5, D(30, 12, 2400), Date::First(), Date::Last(), 5},
   };

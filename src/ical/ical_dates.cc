@@ -120,6 +120,20 @@ bool in_date_range(const icaltimetype& t) {
 
 // ------------------------------------------------------------------ Export
 
+std::string rule_text(const IcalDates& e, bool timed) {
+  std::string rule = e.rule;
+  if (e.count > 0) {
+    rule += ";COUNT=" + std::to_string(e.count);
+  } else if (e.bounded) {
+    char until[32];
+    const icaltimetype t = ical_date(e.until);
+    std::snprintf(until, sizeof until, ";UNTIL=%04d%02d%02d%s", t.year, t.month, t.day,
+                  timed ? "T235959" : "");
+    rule += until;
+  }
+  return rule;
+}
+
 IcalDates export_dates(const DateSet& set) {
   IcalDates out;
   set.GetType();  // normalizes
@@ -238,6 +252,11 @@ IcalDates export_dates(const DateSet& set) {
     out.bounded = true;
     out.until = set.finish();
   }
+  // COUNT counts from DTSTART, excluded days too: only a count that begins at
+  // the first day says the same.
+  Date rule_first;
+  if (set.count() > 0 && rep.SearchFrom(set.start(), rule_first) && rule_first == first)
+    out.count = set.count();
   const Date last = set.finish();
   for (int i = 0; i < set.deleted().size(); i++) {
     const Date d = set.deleted()[i];
@@ -374,15 +393,11 @@ ImportedRule weekly_rule(const icalrecurrencetype& rule, Date first, RuleParts& 
     return out;
   }
   if (!p.all_months) return refuse("repeats every few weeks in chosen months only");
+  if (rule.interval > WeeksRep::kMaxInterval) return refuse("repeats too rarely to be held");
   const int week_start = rule.week_start >= 1 && rule.week_start <= 7 ? rule.week_start : 2;
-  const int into_week = (first.GetWDay().Index() - week_start + 7) % 7;
-  const Date week = first - into_week;
-  for (int w = 1; w <= 7; w++) {
-    if (!p.weekday_set.contains(w)) continue;
-    DateSet set;
-    set.SetDayBasedRepeat(7 * rule.interval, week + (w - week_start + 7) % 7);
-    add_set(out, set, first);
-  }
+  DateSet set;
+  set.SetWeeksRepeat(rule.interval, first, p.weekday_set, week_start);
+  add_set(out, set, first);
   return out;
 }
 
@@ -486,6 +501,30 @@ ImportedRule month_sets(Date first, const RuleParts& p, const std::vector<MonthS
   ImportedRule out;
   SmallIntSet pattern;
   const bool yearly_pattern = yearly_months(streams, pattern);
+  const std::vector<MonthStream> merged = merge_streams(streams);
+  // Weekdays at several places of one cycle of months, or whole weekdays of
+  // months that vary by year: one set of weekday places.
+  bool places = merged.size() == 1 && (every_weekday ? !yearly_pattern : selectors.size() > 1);
+  for (const Selector& s : selectors) places = places && s.what == Selector::kWeekDay;
+  if (places && !p.setpos.empty()) places = false;
+  if (places) {
+    SmallIntSet forward[7], backward[7];
+    if (every_weekday) {
+      for (int w = 1; w <= 7; w++)
+        if (p.weekday_set.contains(w)) forward[w - 1].insert(0);
+    }
+    bool fits = true;
+    for (const Selector& s : selectors) {
+      fits = fits && s.count >= 1 && s.count <= 5;
+      (s.backward ? backward : forward)[s.weekday - 1].insert(s.count);
+    }
+    if (fits) {
+      DateSet set;
+      set.SetMonthWeekDays(merged[0].interval, first_of_month(merged[0].anchor), forward, backward);
+      add_set(out, set, first);
+      return out;
+    }
+  }
   if (every_weekday) {
     if (!yearly_pattern) return refuse("repeats on whole weekdays of months that vary by year");
     DateSet set;
@@ -505,7 +544,6 @@ ImportedRule month_sets(Date first, const RuleParts& p, const std::vector<MonthS
     return out;
   }
 
-  const std::vector<MonthStream> merged = merge_streams(streams);
   if (merged.size() * selectors.size() > static_cast<size_t>(kMaxSplit))
     return refuse("would need more than " + std::to_string(kMaxSplit) + " entries");
   for (const MonthStream& s : merged) {

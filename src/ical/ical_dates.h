@@ -40,6 +40,9 @@ struct IcalDates {
   // Whether the set has a finish bound, and the bound (UNTIL).
   bool bounded = false;
   Date until;
+  // The set's count of times where it has one and it counts from `first`
+  // (COUNT in place of UNTIL); 0 otherwise.
+  int count = 0;
   // The deleted days that the rule would otherwise give inside the bounds,
   // ascending and each once. Deleted days that are no occurrence are left
   // out: they exclude nothing.
@@ -57,11 +60,21 @@ struct IcalDates {
 //                         BYSETPOS=n or -n; FREQ=YEARLY;INTERVAL=n/12 with
 //                         BYMONTH when n is a multiple of 12
 //   weekday set           FREQ=WEEKLY;BYDAY=..., with BYMONTH for a month set
+//   every n-th week on a weekday set
+//                         FREQ=WEEKLY;INTERVAL=n;BYDAY=TU,TH (WKST when weeks
+//                         begin on another day than Monday)
+//   weekdays at places of every n-th month
+//                         FREQ=MONTHLY;INTERVAL=n;BYDAY=1SU,3SU,-1FR (YEARLY
+//                         with BYMONTH when n is a multiple of 12)
 //   month-day set         FREQ=MONTHLY;BYMONTHDAY=..., or FREQ=YEARLY with
 //                         BYMONTH for a month set
 // The start bound is DTSTART itself (normalization leaves no occurrence
 // between the bound and the first day).
 IcalDates export_dates(const DateSet& set);
+
+// The whole RRULE text of `e`: the rule with COUNT, or with UNTIL (at the
+// end of its day for a timed item), or neither.
+std::string rule_text(const IcalDates& e, bool timed);
 
 // The outcome of importing one recurrence rule.
 struct ImportedRule {

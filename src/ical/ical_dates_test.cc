@@ -117,6 +117,8 @@ DateSetRep::Kind Family(DateSetRep::Kind k) {
 
 TEST(IcalDatesTest, ExportedRulesImportAsTheSameKindAndDays) {
   Generator g(2445);
+  // The rule alone, without its COUNT or UNTIL: bounds are the caller's.
+  g.counts = false;
   for (int round = 0; round < 2200; round++) {
     DateSet s;
     g.Dates(s, round % 11);
@@ -246,14 +248,14 @@ TEST(IcalDatesTest, ForeignRules) {
     size_t sets;  // 0: no exact form
     bool libical_agrees = true;
   } cases[] = {
-      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH", "20030306", 2},
-      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;WKST=SU", "20030306", 2},
+      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH", "20030306", 1},
+      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;WKST=SU", "20030306", 1},
       {"FREQ=WEEKLY;INTERVAL=3", "20030306", 1},
       {"FREQ=WEEKLY", "20030306", 1},
-      {"FREQ=MONTHLY;BYDAY=1MO,3MO", "20030303", 2},
+      {"FREQ=MONTHLY;BYDAY=1MO,3MO", "20030303", 1},
       {"FREQ=MONTHLY;BYDAY=MO", "20030303", 1},
       {"FREQ=MONTHLY;INTERVAL=2;BYDAY=MO,FR", "20030303", 1},
-      {"FREQ=MONTHLY;INTERVAL=5;BYDAY=MO", "20030303", 0},
+      {"FREQ=MONTHLY;INTERVAL=5;BYDAY=MO", "20030303", 1},
       {"FREQ=MONTHLY;BYMONTHDAY=1,-1", "20030301", 2},
       {"FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=1,15", "20030301", 1},
       {"FREQ=MONTHLY;INTERVAL=5;BYMONTHDAY=1,15", "20030301", 2},

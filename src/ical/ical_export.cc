@@ -33,11 +33,24 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   icalcomponent_add_property(comp, icalproperty_new_dtstamp(stamp));
   std::string summary, description;
   text_properties(item.text(), summary, description);
+  // Notes go to DESCRIPTION; the text then stays with SUMMARY (and our own
+  // copy when it has more than SUMMARY holds). Without notes a text of
+  // several lines fills DESCRIPTION, where other programs show it.
+  const std::string notes = item.notes();
+  if (!notes.empty()) description = trimmed(cleaned(notes));
   // An empty SUMMARY is left out: libical refuses to read one back.
   if (!summary.empty()) icalcomponent_add_property(comp, icalproperty_new_summary(summary.c_str()));
   if (!description.empty())
     icalcomponent_add_property(comp, icalproperty_new_description(description.c_str()));
-  if (text_read_back(item.text()) != item.text()) add_x(comp, kXText, item.text());
+  if (notes.empty() ? text_read_back(item.text()) != item.text() : item.text() != summary)
+    add_x(comp, kXText, item.text());
+  if (!notes.empty()) add_x(comp, kXNotes, notes);
+  const std::string location = item.location();
+  if (!location.empty()) {
+    const std::string place = trimmed(cleaned(location));
+    if (!place.empty()) icalcomponent_add_property(comp, icalproperty_new_location(place.c_str()));
+    if (place != location) add_x(comp, kXLocation, location);
+  }
 
   const IcalDates e = export_dates(item.dates());
   // A set without days still needs a DTSTART: the first date, excluded.
@@ -58,8 +71,7 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     icalcomponent_add_property(comp, icalproperty_new_dtend(when(first + 1)));
   }
   if (e.repeats) {
-    std::string rule = e.rule;
-    if (e.bounded) rule += ";UNTIL=" + date_text(e.until) + (appt != nullptr ? "T235959" : "");
+    const std::string rule = rule_text(e, appt != nullptr);
     icalcomponent_add_property(comp,
                                icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
   }
@@ -90,7 +102,11 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
       options.emplace_back(name, value);
     });
     std::sort(options.begin(), options.end());
-    for (const auto& o : options) add_x(comp, kXOption, o.second, cleaned(o.first).c_str());
+    for (const auto& o : options) {
+      // The location and the notes have properties of their own.
+      if (o.first == Item::kLocationOption || o.first == Item::kNotesOption) continue;
+      add_x(comp, kXOption, o.second, cleaned(o.first).c_str());
+    }
   }
   if (appt != nullptr && appt->alarms() != nullptr) {
     const IntArray& alarms = *appt->alarms();

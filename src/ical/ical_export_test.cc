@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "ical/ical_dates.h"
+#include "ical/ical_import.h"
 #include "ical/ical_test_util.h"
 #include "platform/files.h"
 
@@ -206,6 +208,69 @@ TEST(IcalExportTest, WhatOtherProgramsRead) {
                         "X-VOST-OPTION", "X-VOST-ALARMS", "X-VOST-TEXT", "RRULE", "EXDATE"})
     EXPECT_EQ(Line(text, x), "") << x;
   EXPECT_EQ(Line(text, "X-VOST-DATES"), "X-VOST-DATES:Single 3/3/2003 End\\n");
+}
+
+// Location and notes are LOCATION and DESCRIPTION (the summary stays the
+// text's first line); a counted end is COUNT; the rules of several weekdays
+// every n-th week and of several places in a month are one RRULE each. Read
+// back, with or without our X- properties, they are the same again.
+TEST(IcalExportTest, LocationNotesCountsAndWiderRules) {
+  Appointment a;
+  a.set_text("Course\nroom 5");
+  a.set_location("Hall 2; east");
+  a.set_notes("Bring the slides\nand the key");
+  a.set_start(600);
+  a.set_length(60);
+  SmallIntSet tue_thu;
+  tue_thu.insert(3);
+  tue_thu.insert(5);
+  a.dates().SetWeeksRepeat(2, Date(7, Month(1), 2025), tue_thu, 2);
+  a.dates().SetStart(Date(7, Month(1), 2025));
+  a.dates().SetCount(6);
+  std::string text = ExportOne(a);
+  EXPECT_EQ(Line(text, "SUMMARY"), "SUMMARY:Course");
+  EXPECT_EQ(Line(text, "DESCRIPTION"), "DESCRIPTION:Bring the slides\\nand the key");
+  EXPECT_EQ(Line(text, "LOCATION"), "LOCATION:Hall 2\\; east");
+  EXPECT_EQ(Line(text, "RRULE"), "RRULE:FREQ=WEEKLY;COUNT=6;INTERVAL=2;BYDAY=TU,TH");
+  EXPECT_EQ(Line(text, "X-VOST-OPTION"), "");
+
+  Notice n;
+  n.set_text("Club");
+  SmallIntSet none[7], first_third[7];
+  first_third[0].insert(1);
+  first_third[0].insert(3);
+  n.dates().SetMonthWeekDays(1, Date(1, Month(1), 2025), first_third, none);
+  n.dates().SetStart(Date(1, Month(1), 2025));
+  text = ExportOne(n);
+  EXPECT_EQ(Line(text, "RRULE"), "RRULE:FREQ=MONTHLY;BYDAY=1SU,3SU");
+  EXPECT_EQ(Line(text, "DESCRIPTION"), "");
+
+  static const std::regex own_fields("X-VOST-[^\r]*\r\n( [^\r]*\r\n)*");
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own ? "with our X- properties" : "standard properties alone");
+    std::vector<const Item*> list{&a, &n};
+    std::vector<IcalNote> notes;
+    int written;
+    std::string ics = export_calendar_text(list, Stamp(), notes, written);
+    if (!own) ics = std::regex_replace(ics, own_fields, "");
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_text(ics, Date(1, Month(1), 2025), [](const std::string&) {
+      return false;
+    }, imported, error)) << error;
+    ASSERT_EQ(imported.items.size(), 2u);
+    const Item& b = *imported.items[0];
+    EXPECT_EQ(b.text(), own ? a.text() : "Course");
+    EXPECT_EQ(b.location(), a.location());
+    EXPECT_EQ(b.notes(), a.notes());
+    EXPECT_EQ(b.dates().count(), 6);
+    EXPECT_EQ(b.dates().rep().kind(), DateSetRep::Kind::kWeeks);
+    EXPECT_EQ(testing::DaysOf(b.dates(), kFrom, Date(31, Month(12), 2026)),
+              testing::DaysOf(a.dates(), kFrom, Date(31, Month(12), 2026)));
+    const Item& c = *imported.items[1];
+    EXPECT_EQ(c.dates().rep().kind(), DateSetRep::Kind::kMonthWeekDays);
+    EXPECT_EQ(c.notes(), "");
+  }
 }
 
 // Text that iCalendar cannot carry as it is (bytes that are no UTF-8,

@@ -273,6 +273,13 @@ bool exact_pieces(const Recurrence& r, std::vector<Piece>& pieces, std::string& 
       for (const DateSet& s : imported.sets) {
         Piece p{s, minute};
         if (bounded) p.set.SetFinish(finish);
+        // A rule of one set at one time of day keeps its COUNT, where the
+        // set counted from its start ends on the same day.
+        if (bounded && rule.count > 0 && r.rules.size() == 1 && imported.sets.size() == 1 &&
+            minutes.size() == 1) {
+          p.set.SetCount(rule.count);
+          if (p.set.finish() != finish) p.set.SetFinish(finish);
+        }
         wall.push_back(p);
       }
     }
@@ -506,14 +513,19 @@ bool own_dates(icalcomponent* comp, const Recurrence& r, bool timed, int minute,
   Lexer lexer(text.data(), static_cast<int>(text.size()));
   if (!set.Read(lexer)) return false;
   if (!r.exrules.empty() || !r.rdates.empty() || r.rules.size() > 1) return false;
+  // Our text has the finish of a count, not the count; the rule has it.
+  if (r.rules.size() == 1 && r.rules[0].count > 0) {
+    const Date finish = set.finish();
+    set.SetCount(r.rules[0].count);
+    if (set.finish() != finish) return false;
+  }
   if (r.base.zone != nullptr || (r.base.is_date != 0) == timed) return false;
   const IcalDates e = export_dates(set);
   if (date_of(r.base) != (e.any ? e.first : Date::First())) return false;
   if (timed && minute_of(r.base) != minute) return false;
   if (e.repeats != (r.rules.size() == 1)) return false;
   if (e.repeats) {
-    std::string rule = e.rule;
-    if (e.bounded) rule += ";UNTIL=" + date_text(e.until) + (timed ? "T235959" : "");
+    const std::string rule = rule_text(e, timed);
     icalrecurrencetype expected = icalrecurrencetype_from_string(rule.c_str());
     icalrecurrencetype actual = r.rules[0];
     char* a = icalrecurrencetype_as_string_r(&expected);
@@ -544,10 +556,37 @@ using Notes = std::vector<std::string>;
 // The entry's text and uid: from SUMMARY, DESCRIPTION and UID, or our own
 // exact copies where those still read back as what the standard properties
 // say (another program that changed the text changed those too).
-void read_text_and_uid(icalcomponent* comp, std::string& text, std::string& uid) {
-  text = component_text(comp);
+// A DESCRIPTION is the entry's notes, unless it begins with the SUMMARY
+// line: then it is the whole text (as this program writes a text of several
+// lines that has no notes). Our exact notes (X-VOST-NOTES) say the first.
+// LOCATION is the location.
+void read_text_and_uid(icalcomponent* comp, std::string& text, std::string& notes,
+                       std::string& location, std::string& uid) {
+  icalproperty* sp = icalcomponent_get_first_property(comp, ICAL_SUMMARY_PROPERTY);
+  icalproperty* dp = icalcomponent_get_first_property(comp, ICAL_DESCRIPTION_PROPERTY);
+  icalproperty* lp = icalcomponent_get_first_property(comp, ICAL_LOCATION_PROPERTY);
+  const char* s = sp != nullptr ? icalproperty_get_summary(sp) : nullptr;
+  const char* d = dp != nullptr ? icalproperty_get_description(dp) : nullptr;
+  const char* l = lp != nullptr ? icalproperty_get_location(lp) : nullptr;
+  const std::string summary = s != nullptr ? s : "", description = d != nullptr ? d : "";
   std::string exact;
-  if (find_x_value(comp, kXText, exact) && text_read_back(exact) == text) text = exact;
+  notes.clear();
+  if (find_x_value(comp, kXNotes, exact) && trimmed(cleaned(exact)) == trimmed(description)) {
+    notes = exact;
+    text = summary;
+    if (find_x_value(comp, kXText, exact) && trimmed(first_line(cleaned(exact))) == summary)
+      text = exact;
+  } else if (!description.empty() && !summary.empty() &&
+             trimmed(first_line(description)) != summary) {
+    text = summary;
+    notes = description;
+  } else {
+    text = joined_text(summary, description);
+    if (find_x_value(comp, kXText, exact) && text_read_back(exact) == text) text = exact;
+  }
+  location = l != nullptr ? l : "";
+  if (find_x_value(comp, kXLocation, exact) && trimmed(cleaned(exact)) == location)
+    location = exact;
   if (find_x_value(comp, kXUid, exact) && trimmed(cleaned(exact)) == uid) uid = exact;
 }
 
@@ -871,8 +910,8 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
   ComponentItems out;
   const bool todo = icalcomponent_isa(comp) == ICAL_VTODO_COMPONENT;
   if (const char* uid = icalcomponent_get_uid(comp)) out.uid = uid;
-  std::string text;
-  read_text_and_uid(comp, text, out.uid);
+  std::string text, notes, location;
+  read_text_and_uid(comp, text, notes, location, out.uid);
 
   Start start;
   if (!read_start(comp, todo, start, out.notes)) return out;
@@ -883,6 +922,8 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
     item = std::make_unique<Notice>();
   }
   item->set_text(text);
+  item->set_notes(notes);
+  item->set_location(location);
   Appointment* appt = item->as_appointment();
   const int span_days = read_length(comp, todo, start, appt, out.notes);
 

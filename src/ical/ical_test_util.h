@@ -19,7 +19,11 @@ namespace testing {
 
 class RandomItems {
  public:
-  explicit RandomItems(uint32_t seed) : rng_(seed) {}
+  explicit RandomItems(uint32_t seed) : rng_(seed), extra_(seed ^ 0x9e3779b9u) {}
+
+  // Whether sets may end after a number of times (a count) rather than on a
+  // day.
+  bool counts = true;
 
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   bool Chance(int percent) { return Uniform(1, 100) <= percent; }
@@ -50,7 +54,8 @@ class RandomItems {
   }
 
   // Kinds 0..11: single, days, months, month day, last day, work day, last
-  // work day, weekday, last weekday, weekday set, month-day set, empty.
+  // work day, weekday (or weekdays at several places), last weekday, weekday
+  // set (or every n-th week on weekdays), month-day set, empty.
   void Dates(DateSet& s, int kind) {
     const Date anchor = Near();
     switch (kind) {
@@ -65,13 +70,36 @@ class RandomItems {
       case 4: s.SetMonthDay(Uniform(1, 31), MonthInterval(), anchor, true); break;
       case 5: s.SetMonthWorkDay(Uniform(1, 23), MonthInterval(), anchor, false); break;
       case 6: s.SetMonthWorkDay(Uniform(1, 23), MonthInterval(), anchor, true); break;
-      case 7:
-        s.SetMonthWeekDay(Uniform(1, 5), WeekDay(Uniform(1, 7)), MonthInterval(), anchor, false);
+      case 7: {
+        const int n = Uniform(1, 5), w = Uniform(1, 7), interval = MonthInterval();
+        if (Extra(35)) {  // several places: the 1st and 3rd Sunday, the last Friday
+          SmallIntSet forward[7], backward[7];
+          forward[w - 1].insert(n);
+          for (int k = ExtraUniform(1, 2); k > 0; k--) {
+            const int v = ExtraUniform(1, 7), place = ExtraUniform(1, 5);
+            (Extra(70) ? forward : backward)[v - 1].insert(place);
+          }
+          s.SetMonthWeekDays(interval, anchor, forward, backward);
+          break;
+        }
+        s.SetMonthWeekDay(n, WeekDay(w), interval, anchor, false);
         break;
+      }
       case 8:
         s.SetMonthWeekDay(Uniform(1, 5), WeekDay(Uniform(1, 7)), MonthInterval(), anchor, true);
         break;
-      case 9: s.SetWeekSet(Members(1, 7), Members(1, 12)); break;
+      case 9: {
+        const SmallIntSet weekdays = Members(1, 7), months = Members(1, 12);
+        if (Extra(40)) {  // every n-th week on weekdays
+          // Weeks begin on Monday or Sunday: libical, which the tests check
+          // against, iterates weeks that begin on other days against the
+          // standard (the oracle of the rules checks every week start).
+          s.SetWeeksRepeat(ExtraUniform(2, 4), anchor, weekdays, Extra(70) ? 2 : 1);
+          break;
+        }
+        s.SetWeekSet(weekdays, months);
+        break;
+      }
       case 10: s.SetMonthSet(Members(1, 31), Members(1, 12)); break;
       default: s.SetEmpty(); return;
     }
@@ -83,6 +111,7 @@ class RandomItems {
       s.SetStart(Date(Uniform(1, 28), Month(Uniform(1, 12)), y));
       s.SetFinish(Date(31, Month(12), y));
     }
+    if (counts && shape == 1 && Extra(40)) s.SetCount(ExtraUniform(1, 40));  // ends after n times
     if (Chance(50)) {
       Date d;
       bool ok = s.NextOccurrence(Date(1, Month(1), 2000) - Uniform(0, 400), d);
@@ -133,12 +162,23 @@ class RandomItems {
     if (Chance(30)) item->store_option("Priority", Chance(50) ? "high" : "a\nb; c, d");
     if (Chance(10)) item->store_option("Color", "\x01odd");
     if (Chance(10)) item->store_option("Note", Chance(50) ? " spaced " : "");
+    if (Extra(25)) item->set_location(Extra(70) ? "Room 4, east wing" : " a; b\nc ");
+    if (Extra(25)) item->set_notes(Extra(50) ? "Bring the slides" : kNotes[ExtraUniform(0, 3)]);
     Dates(item->dates(), kind);
     return item;
   }
 
  private:
+  // The wider item (several weekday places, every n-th week, counts,
+  // location and notes) draws from a stream of its own, so that the sets of
+  // the older kinds come out as they always did.
+  int ExtraUniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(extra_); }
+  bool Extra(int percent) { return ExtraUniform(1, 100) <= percent; }
+  static constexpr const char* kNotes[] = {"two\n\nlines", "Review [draft]\n", "tab\tand ; , :",
+                                           "caf\xc3\xa9"};
+
   std::mt19937 rng_;
+  std::mt19937 extra_;
 };
 
 // The days of `s` from `from` to `to`.

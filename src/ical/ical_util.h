@@ -51,6 +51,8 @@ inline constexpr char kXLength[] = "X-VOST-LENGTH";  // display length of a noti
 inline constexpr char kXOption[] = "X-VOST-OPTION";  // one item option, named by X-VOST-NAME
 inline constexpr char kXAlarms[] = "X-VOST-ALARMS";  // the alarm list, also when empty
 inline constexpr char kXName[] = "X-VOST-NAME";
+inline constexpr char kXNotes[] = "X-VOST-NOTES";    // the notes, exactly (DESCRIPTION holds them)
+inline constexpr char kXLocation[] = "X-VOST-LOCATION";  // the location, when LOCATION could not hold it
 inline constexpr char kXEncoding[] = "X-VOST-ENCODING";
 
 // Adds the X property `name` holding `value` to `c`, encoded as above;
