@@ -200,6 +200,32 @@ proc ::vost::fmt::duration {minutes} {
     return "$h h $m min"
 }
 
+# vost::fmt::howSoon --
+#   How soon an appointment starts, in words.
+# Arguments:
+#   at      its start, in seconds
+#   now     the time now, in seconds
+# Results:
+#   The text, such as "In 15 minutes", "Starting now" or "Started 3
+#   minutes ago".
+proc ::vost::fmt::howSoon {at now} {
+    set minutes [expr {($at - $now + 30) / 60}]
+    if {$minutes >= 120} {
+        return "In [expr {$minutes / 60}] hours"
+    }
+    if {$minutes > 1} {
+        return "In $minutes minutes"
+    }
+    if {$minutes == 1} {
+        return "In 1 minute"
+    }
+    if {$minutes == 0} {
+        return "Starting now"
+    }
+    set ago [expr {-$minutes}]
+    return [expr {$ago == 1 ? "Started 1 minute ago" : "Started $ago minutes ago"}]
+}
+
 # vost::fmt::parseDate --
 #   Reads a date that the user typed, in any form the date parser knows
 #   (12/25/2024, 25 Dec 2024, tomorrow, ...), or as a day number.

@@ -39,7 +39,9 @@ proc ::vost::reminder::listen {} {
 }
 
 # vost::reminder::OnAlarm --
-#   Listener of the alarms.
+#   Listener of the alarms. A reminder goes to the desktop's notifications
+#   where a notification service runs (vost::desknotify), else to a window
+#   of its own.
 # Arguments:
 #   event   reminder
 #   action  show, refresh or remove
@@ -47,6 +49,19 @@ proc ::vost::reminder::listen {} {
 # Results:
 #   None.
 proc ::vost::reminder::OnAlarm {event action occ} {
+    switch -- $action {
+        show {
+            if {[window $occ] eq "" && [vost::desknotify::show $occ]} {
+                return
+            }
+        }
+        refresh {
+            vost::desknotify::refresh $occ
+        }
+        remove {
+            vost::desknotify::remove $occ
+        }
+    }
     $action $occ
     return
 }
@@ -165,7 +180,7 @@ proc ::vost::reminder::refresh {occ} {
         set lines [concat [lrange $lines 0 2] [list "..."]]
     }
     set text [join $lines \n]
-    $w.m.when configure -text [When [dict get $info at] [vost::alarms::now]]
+    $w.m.when configure -text [vost::fmt::howSoon [dict get $info at] [vost::alarms::now]]
     $w.m.text configure -text $text
     set time [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
     set d [dict get $info date]
@@ -184,32 +199,6 @@ proc ::vost::reminder::refresh {occ} {
     $w.m.time configure -text $line
     wm title $w "Reminder: [lindex $lines 0]"
     return
-}
-
-# vost::reminder::When --
-#   How soon an appointment starts, in words.
-# Arguments:
-#   at      its start, in seconds
-#   now     the time now, in seconds
-# Results:
-#   The text, such as "In 15 minutes", "Starting now" or "Started 3
-#   minutes ago".
-proc ::vost::reminder::When {at now} {
-    set minutes [expr {($at - $now + 30) / 60}]
-    if {$minutes >= 120} {
-        return "In [expr {$minutes / 60}] hours"
-    }
-    if {$minutes > 1} {
-        return "In $minutes minutes"
-    }
-    if {$minutes == 1} {
-        return "In 1 minute"
-    }
-    if {$minutes == 0} {
-        return "Starting now"
-    }
-    set ago [expr {-$minutes}]
-    return [expr {$ago == 1 ? "Started 1 minute ago" : "Started $ago minutes ago"}]
 }
 
 # vost::reminder::remove --

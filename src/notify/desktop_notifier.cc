@@ -56,6 +56,7 @@ void DesktopNotifier::Drop() {
 }
 
 bool DesktopNotifier::connect(std::string* error) {
+  if (conn_ != nullptr && !dbus_connection_get_is_connected(conn_)) Drop();
   if (conn_ != nullptr) return true;
   DBusError err;
   dbus_error_init(&err);

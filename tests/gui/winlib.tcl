@@ -9,6 +9,12 @@ package require Tk
 # the constraint "interactive" is what keeps it from doing so.
 testConstraint interactive 1
 
+# Reminders go to the program's own windows unless a test starts a
+# notification service of its own (notifylib.tcl): no desktop around the
+# tests may take them.
+set env(DBUS_SESSION_BUS_ADDRESS) unix:path=/nonexistent/vost-test-bus
+unset -nocomplain env(XDG_RUNTIME_DIR)
+
 set libDir [file join $env(VOST_SOURCE) library]
 set auto_path [linsert $auto_path 0 $libDir]
 package require vost
