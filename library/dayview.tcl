@@ -143,7 +143,7 @@ proc ::vost::dayview::create {path} {
     bind $n <Button-5> [list $n yview scroll 20 units]
 
     vost::view::watch $path [list ::vost::dayview::refresh $path] \
-        -events {flush add change text delete} \
+        -events {flush add change text delete visibility} \
         -hear [list ::vost::dayview::OnChange $path] \
         -forget [list ::vost::dayview::Forget $path]
     return $path
@@ -262,9 +262,13 @@ proc ::vost::dayview::Collect {path} {
         set main [$cal main]
         set mainRo [vost::files::readonly]
         set incs [vost::files::includes]
+        set off [vost::calview::offFiles]
         set code [catch {$cal query $d $d item day {
             set file ""
             catch {set file [$item calendar]}
+            if {$file in $off} {
+                continue
+            }
             set index 0
             if {$file ne $main} {
                 set index [expr {[lsearch -exact $incs $file] + 1}]

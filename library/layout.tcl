@@ -395,7 +395,8 @@ proc ::vost::layout::boxes {entries first n capacity} {
 #   items than there are levels, the level is the count itself; otherwise
 #   levels follow the rank of the day's count among the busy days, so that
 #   a calendar with many items a day still shows its quiet and busy days
-#   apart.
+#   apart: the busiest days take the darkest shade, the quietest the
+#   lightest.
 # Arguments:
 #   counts  dict: day -> number of items (days with none may be left out)
 #   levels  the number of shades (at least 1)
@@ -432,8 +433,8 @@ proc ::vost::layout::busyLevels {counts levels} {
     }
     dict for {d k} $counts {
         if {$k > 0} {
-            set r [expr {double([dict get $below $k]) / $total}]
-            dict set result $d [expr {1 + int($r * $levels)}]
+            set r [expr {double([dict get $below $k]) / max(1, $total - 1)}]
+            dict set result $d [expr {1 + int($r * ($levels - 1))}]
         }
     }
     return $result

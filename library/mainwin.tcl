@@ -1,5 +1,6 @@
 # The main window: the menu bar, the month grid and the calendars beside
-# the day view, the status line, the title, and the keyboard. Other parts of
+# the views (day, week, month and the others), the status line, the title,
+# and the keyboard. Other parts of
 # the library add their own menus with vost::mainwin::menu.
 
 namespace eval ::vost::mainwin {
@@ -18,7 +19,7 @@ namespace eval ::vost::mainwin {
         tickId {}
     }
     set Priv(menus) {
-        file File edit Edit item Item repeat Repeat
+        file File edit Edit view View item Item repeat Repeat
         list List option Option help Help
     }
 }
@@ -49,11 +50,12 @@ proc ::vost::mainwin::create {} {
     wm protocol . WM_DELETE_WINDOW ::vost::files::quit
 
     MenuBar
-    foreach name {file edit item repeat} {
+    foreach name {file edit view item repeat} {
         menu $name
     }
     FillFileMenu [menu file]
     FillEditMenu [menu edit]
+    FillViewMenu [menu view]
     FillItemMenu [menu item]
     vost::repeat::fillMenu [menu repeat]
 
@@ -71,6 +73,7 @@ proc ::vost::mainwin::create {} {
     grid .body.side -row 0 -column 0 -sticky ns
     grid .body.sep -row 0 -column 1 -sticky ns
     grid .body.day -row 0 -column 2 -sticky nsew
+    vost::views::init .body .body.day -row 0 -column 2
     grid columnconfigure .body 2 -weight 1
     grid rowconfigure .body 0 -weight 1
 
@@ -255,7 +258,7 @@ proc ::vost::mainwin::FillEditMenu {m} {
         -command ::vost::edit::delete
     $m add separator
     $m add command -label "Quick Entry" -accelerator Ctrl+L -underline 0 \
-        -command {::vost::dayview::focusQuickEntry .body.day}
+        -command ::vost::mainwin::FocusQuickEntry
     $m add separator
     $m add command -label "Today" -accelerator Ctrl+T -underline 0 \
         -command ::vost::mainwin::today
@@ -279,6 +282,77 @@ proc ::vost::mainwin::FillEditMenu {m} {
     return
 }
 
+# vost::mainwin::FillViewMenu --
+#   The View menu: the views, each with its key, the previous and next
+#   period of the view shown, and the weeks of the multi-week view.
+# Arguments:
+#   m   the menu
+# Results:
+#   None.
+proc ::vost::mainwin::FillViewMenu {m} {
+    variable Priv
+    dict for {name lk} [vost::views::labels] {
+        lassign $lk label key
+        $m add radiobutton -label $label -accelerator $key -value $name \
+            -variable ::vost::mainwin::Priv(view) \
+            -command [list ::vost::views::setView $name]
+    }
+    $m add separator
+    $m add command -label "Previous" -accelerator Ctrl+Left \
+        -command {::vost::views::move -1}
+    $m add command -label "Next" -accelerator Ctrl+Right \
+        -command {::vost::views::move 1}
+    $m add command -label "Today" -accelerator Ctrl+T \
+        -command ::vost::mainwin::today
+    $m add separator
+    ::menu $m.weeks -tearoff 0
+    foreach n {2 3 4 5 6} {
+        $m.weeks add radiobutton -label "$n Weeks" -value $n \
+            -variable ::vost::mainwin::Priv(weeks) \
+            -command [list ::vost::views::setWeeks $n]
+    }
+    $m add cascade -label "Multi-Week View Shows" -menu $m.weeks
+    $m add separator
+    $m add command -label "Hidden Items..." -command ::vost::hidden::show
+    $m configure -postcommand [list ::vost::mainwin::PostViewMenu $m]
+    return
+}
+
+# vost::mainwin::PostViewMenu --
+#   Brings the View menu up to date before it opens: the view shown and
+#   the names of its previous and next periods.
+# Arguments:
+#   m   the menu
+# Results:
+#   None.
+proc ::vost::mainwin::PostViewMenu {m} {
+    variable Priv
+    set Priv(view) [vost::views::current]
+    set Priv(weeks) [vost::views::weeks]
+    set unit [dict get {day Day week Week workweek Week multiweek Week
+        month Month year Year agenda "Two Weeks"} $Priv(view)]
+    $m entryconfigure 8 -label "Previous $unit"
+    $m entryconfigure 9 -label "Next $unit"
+    set cal [vost::files::calendar]
+    $m entryconfigure "Hidden Items..." \
+        -state [expr {$cal ne "" && [llength [$cal hidden]] ? "normal" : "disabled"}]
+    return
+}
+
+# vost::mainwin::FocusQuickEntry --
+#   Quick entry lives in the day view: other views give way to it.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::mainwin::FocusQuickEntry {} {
+    if {[vost::views::current] ne "day"} {
+        vost::views::setView day
+    }
+    vost::dayview::focusQuickEntry .body.day
+    return
+}
+
 # vost::mainwin::PostEditMenu --
 #   Brings the Edit menu's labels and states up to date before it opens.
 # Arguments:
@@ -292,7 +366,7 @@ proc ::vost::mainwin::PostEditMenu {m} {
     } else {
         $m entryconfigure 0 -label "Undo $label" -state normal
     }
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     set has [expr {$item ne "" ? "normal" : "disabled"}]
     $m entryconfigure Cut -state $has
     $m entryconfigure Copy -state $has
@@ -314,16 +388,16 @@ proc ::vost::mainwin::FillItemMenu {m} {
         -command ::vost::edit::newAppointment
     $m add separator
     $m add command -label "Edit Text" -accelerator Return -underline 0 \
-        -command {::vost::dayview::editSelected .body.day}
+        -command {::vost::mainwin::Key editText .}
     $m add command -label "Properties..." -accelerator Ctrl+E -underline 0 \
         -command ::vost::itemedit::propertiesOfSelection
     $m add separator
     $m add checkbutton -label "Todo" -underline 0 \
         -variable ::vost::mainwin::Priv(todo) \
-        -command {::vost::edit::setTodo [::vost::dayview::selection .body.day] $::vost::mainwin::Priv(todo)}
+        -command {::vost::edit::setTodo [::vost::current::selection] $::vost::mainwin::Priv(todo)}
     $m add checkbutton -label "Done" -accelerator Space -underline 1 \
         -variable ::vost::mainwin::Priv(done) \
-        -command {::vost::edit::setDone [::vost::dayview::selection .body.day] $::vost::mainwin::Priv(done)}
+        -command {::vost::edit::setDone [::vost::current::selection] $::vost::mainwin::Priv(done)}
     ::menu $m.hilite -tearoff 0
     foreach mode {always never expire holiday} label {
         "Always" "Never" "Until It Is Past" "As Holiday"
@@ -337,7 +411,7 @@ proc ::vost::mainwin::FillItemMenu {m} {
     $m add command -label "Delete" -accelerator Delete -underline 0 \
         -command ::vost::edit::delete
     $m add command -label "Hide" -underline 0 \
-        -command {::vost::files::hide [::vost::dayview::selection .body.day]}
+        -command {::vost::files::hide [::vost::current::selection]}
     $m configure -postcommand [list ::vost::mainwin::PostItemMenu $m]
     return
 }
@@ -350,7 +424,7 @@ proc ::vost::mainwin::FillItemMenu {m} {
 #   None.
 proc ::vost::mainwin::PostItemMenu {m} {
     variable Priv
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     set canNew [expr {[vost::files::calendar] ne "" && ![vost::files::readonly]}]
     $m entryconfigure "New Notice" -state [expr {$canNew ? "normal" : "disabled"}]
     $m entryconfigure "New Appointment" -state [expr {$canNew ? "normal" : "disabled"}]
@@ -380,7 +454,7 @@ proc ::vost::mainwin::PostItemMenu {m} {
 # Results:
 #   None.
 proc ::vost::mainwin::SetHilite {mode} {
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     if {$item ne ""} {
         vost::edit::setHilite $item $mode
     }
@@ -422,6 +496,15 @@ proc ::vost::mainwin::Bindings {} {
         <Shift-Key-Next> nextYear
         <Key-Home> today
         <Key-Escape> unselect
+        <Control-Key-1> view1
+        <Control-Key-2> view2
+        <Control-Key-3> view3
+        <Control-Key-4> view4
+        <Control-Key-5> view5
+        <Control-Key-6> view6
+        <Control-Key-7> view7
+        <Control-Key-Left> prevStep
+        <Control-Key-Right> nextStep
     } {
         bind . $seq [list ::vost::mainwin::Key $action %W]
     }
@@ -436,7 +519,8 @@ proc ::vost::mainwin::Bindings {} {
 # Results:
 #   None.
 proc ::vost::mainwin::Key {action w} {
-    if {[winfo toplevel $w] ne "."} {
+    # A window that its own binding destroyed takes no further keys.
+    if {![winfo exists $w] || [winfo toplevel $w] ne "."} {
         return
     }
     set focus [focus]
@@ -445,7 +529,7 @@ proc ::vost::mainwin::Key {action w} {
     if {$inEntry && $action ni {save quit}} {
         return
     }
-    set item [vost::dayview::selection .body.day]
+    set item [vost::current::selection]
     switch -- $action {
         save {vost::files::save}
         quit {vost::files::quit}
@@ -458,9 +542,15 @@ proc ::vost::mainwin::Key {action w} {
         newAppointment {vost::edit::newAppointment}
         properties {vost::itemedit::propertiesOfSelection}
         today {today}
-        quickEntry {vost::dayview::focusQuickEntry .body.day}
+        quickEntry {FocusQuickEntry}
         delete {vost::edit::delete}
-        editText {vost::dayview::editSelected .body.day}
+        editText {
+            if {[vost::views::current] eq "day"} {
+                vost::dayview::editSelected .body.day
+            } elseif {$item ne ""} {
+                vost::itemedit::properties $item
+            }
+        }
         toggleDone {
             if {$item ne "" && [$item todo]} {
                 vost::edit::setDone $item [expr {![$item is_done]}]
@@ -474,7 +564,12 @@ proc ::vost::mainwin::Key {action w} {
         nextMonth {moveMonths 1}
         prevYear {moveMonths -12}
         nextYear {moveMonths 12}
-        unselect {vost::dayview::select .body.day ""}
+        unselect {vost::current::select ""}
+        view1 - view2 - view3 - view4 - view5 - view6 - view7 {
+            vost::views::setView [lindex [vost::layout::views] [expr {[string index $action end] - 1}]]
+        }
+        prevStep {vost::views::move -1}
+        nextStep {vost::views::move 1}
         default {}
     }
     return
@@ -514,7 +609,7 @@ proc ::vost::mainwin::ShowDate {event d} {
         return
     }
     vost::monthgrid::show .body.side.month $d
-    vost::dayview::show .body.day $d
+    vost::views::show $d
     return
 }
 
@@ -741,13 +836,30 @@ proc ::vost::mainwin::RefreshCalendars {} {
         } else {
             set note "included, read-only"
         }
-        ttk::label $f.name$row -text $label
+        set Priv(visible,$row) [vost::calview::visible $file]
+        ttk::checkbutton $f.name$row -text $label \
+            -variable ::vost::mainwin::Priv(visible,$row) \
+            -command [list ::vost::mainwin::SetVisible $row $file]
         ttk::label $f.note$row -text $note -style Small.TLabel
         grid $f.sw$row -row $row -column 0 -padx {0 8} -pady 3
         grid $f.name$row -row $row -column 1 -sticky w
         grid $f.note$row -row $row -column 2 -sticky w -padx {6 0}
         incr row
     }
+    return
+}
+
+# vost::mainwin::SetVisible --
+#   A calendar's check box in the list of calendars: shows or leaves out
+#   its items in every view.
+# Arguments:
+#   row     the row of the list
+#   file    the calendar file
+# Results:
+#   None.
+proc ::vost::mainwin::SetVisible {row file} {
+    variable Priv
+    vost::calview::setVisible $file $Priv(visible,$row)
     return
 }
 
@@ -771,6 +883,12 @@ proc ::vost::mainwin::Tick {} {
         }
     } else {
         vost::dayview::tick .body.day
+        foreach name {week workweek} {
+            set p [vost::views::path $name]
+            if {$p ne ""} {
+                vost::weekview::tick $p
+            }
+        }
     }
     set Priv(tickId) [after 60000 ::vost::mainwin::Tick]
     return

@@ -55,6 +55,12 @@ class Calendar {
 
   bool is_hidden(std::string_view uid) const { return hidden_.contains(uid); }
   void hide(std::string_view uid) { hidden_.insert(uid); }
+  // Takes `uid` off the hidden list; false when it was not on it.
+  bool unhide(std::string_view uid) {
+    if (!hidden_.contains(uid)) return false;
+    hidden_.remove(uid);
+    return true;
+  }
   // Forgets every hidden uid that `keep` does not hold.
   void restrict_hidden(const UidSet& keep);
   const UidSet& hidden() const { return hidden_; }

@@ -351,6 +351,61 @@ int CalHide(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   return result_empty(interp);
 }
 
+/*
+ * CalHidden --
+ *   "$cal hidden": the items the main calendar's hidden list hides, those
+ *   of the included files first (in include order), the main file's last,
+ *   each file's in its item order.
+ * Results:
+ *   A list of item handles.
+ */
+int CalHidden(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  const UidSet& hidden = object->main_file()->calendar()->hidden();
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  auto add_file = [&](CalFile* file) {
+    const Calendar& cal = *file->calendar();
+    for (int i = 0; i < cal.item_count(); i++) {
+      const Item* item = cal.item_at(i);
+      if (!hidden.contains(item->uid())) continue;
+      Item_Tcl* found = Item_Tcl::find(item);
+      if (found == nullptr) continue;
+      const std::string handle = found->handle();
+      Tcl_ListObjAppendElement(interp, list,
+                               Tcl_NewStringObj(handle.c_str(), static_cast<int>(handle.size())));
+    }
+  };
+  if (hidden.count() > 0) {
+    for (int i = 0; i < object->include_count(); i++) add_file(object->include_at(i));
+    add_file(object->main_file());
+  }
+  Tcl_SetObjResult(interp, list);
+  return TCL_OK;
+}
+
+/*
+ * CalUnhide --
+ *   "$cal unhide ITEM": takes ITEM's uid off the main calendar's hidden
+ *   list, so that queries show the item again. An item that is not hidden
+ *   is left as it is.
+ * Results:
+ *   The empty string; "no such item", "no such calendar", "permission
+ *   denied".
+ * Side effects:
+ *   When the uid was hidden: marks the main file dirty and fires "add".
+ */
+int CalUnhide(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  Item_Tcl* item = Item_Tcl::find_handle(interp, argv[0]);
+  if (item == nullptr) return result_error(interp, "no such item");
+  if (item->file() == nullptr) return result_error(interp, "no such calendar");
+  CalFile* main = object->main_file();
+  if (main->calendar()->read_only()) return result_error(interp, "permission denied");
+  if (!main->calendar()->unhide(item->value()->uid())) return result_empty(interp);
+  main->mark_dirty();
+  const std::string handle = item->handle();
+  fire_trigger(interp, "add", handle.c_str());
+  return result_empty(interp);
+}
+
 int CalReadOnly(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
@@ -512,6 +567,8 @@ const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
     {"add", 1, 2, CalAdd},
     {"remove", 1, 1, CalRemove},
     {"hide", 1, 1, CalHide},
+    {"hidden", 0, 0, CalHidden},
+    {"unhide", 1, 1, CalUnhide},
     {"readonly", 0, 1, CalReadOnly},
     {"dirty", 0, 1, CalDirty},
     {"stale", 0, 1, CalStale},

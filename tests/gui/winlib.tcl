@@ -20,8 +20,8 @@ set auto_path [linsert $auto_path 0 $libDir]
 package require vost
 
 set workDir [file normalize [makeDirectory [file rootname [file tail $argv0]]-work]]
-# State the program keeps between runs (the alarms given) stays in the
-# work directory.
+# State the program keeps between runs (the alarms given, the view
+# chosen) stays in the work directory.
 set env(XDG_STATE_HOME) [file join $workDir state]
 
 set vost(version) [package require vost]

@@ -1,0 +1,423 @@
+# What the week, month, multi-week, year and agenda views share: reading the
+# items of a run of days from the calendar (leaving out calendars the user
+# switched off), the colours of an item, the heading with its previous,
+# today and next buttons, and moving an item to another day and time.
+
+namespace eval ::vost::calview {
+    namespace export collect colors heading visible setVisible moveItem \
+        drawLock itemLabel
+
+    # Priv --
+    #   off     the calendar files whose items are not shown
+    variable Priv
+    array set Priv {
+        off {}
+    }
+}
+
+# vost::calview::collect --
+#   Reads the occurrences of a run of days from the open calendar, in the
+#   calendar's display order, leaving out items of calendars switched off.
+# Arguments:
+#   first last  the days, both included
+# Results:
+#   A dict with:
+#     info  handle -> dict of the item: kind (note or appt), text, todo,
+#           done, file, index (0 the main calendar, then the included ones
+#           in order), readonly, hilite, repeats, and for appointments
+#           start and length
+#     days  day -> list of handles in display order (days with items only)
+#     error the reason the calendar could not be read, or ""
+proc ::vost::calview::collect {first last} {
+    variable Priv
+    set info [dict create]
+    set days [dict create]
+    set error ""
+    set cal [vost::files::calendar]
+    if {$cal eq ""} {
+        return [dict create info $info days $days error ""]
+    }
+    set main [$cal main]
+    set mainRo [vost::files::readonly]
+    set incs [vost::files::includes]
+    set off $Priv(off)
+    set code [catch {$cal query $first $last item day {
+        if {![dict exists $info $item]} {
+            set file ""
+            catch {set file [$item calendar]}
+            if {$file in $off} {
+                continue
+            }
+            set index 0
+            if {$file ne $main} {
+                set index [expr {[lsearch -exact $incs $file] + 1}]
+            }
+            set i [dict create text [$item text] todo [$item todo] \
+                done [$item is_done] file $file index $index \
+                readonly [expr {$index > 0 || $mainRo}] \
+                hilite [$item hilite] repeats [$item repeats]]
+            if {[$item is note]} {
+                dict set i kind note
+            } else {
+                dict set i kind appt
+                dict set i start [$item starttime]
+                dict set i length [$item length]
+            }
+            dict set info $item $i
+        }
+        dict lappend days $day $item
+    }} msg]
+    if {$code == 1} {
+        set error $msg
+    }
+    return [dict create info $info days $days error $error]
+}
+
+# vost::calview::visible --
+#   Whether the items of a calendar file are shown.
+# Arguments:
+#   file    the calendar file
+# Results:
+#   1 or 0.
+proc ::vost::calview::visible {file} {
+    variable Priv
+    return [expr {$file ni $Priv(off)}]
+}
+
+# vost::calview::setVisible --
+#   Shows or leaves out the items of a calendar file in every view.
+# Arguments:
+#   file    the calendar file
+#   on      1 to show, 0 to leave out
+# Results:
+#   None.
+# Side effects:
+#   Fires "trigger fire visibility FILE" so that the views redraw.
+proc ::vost::calview::setVisible {file on} {
+    variable Priv
+    set i [lsearch -exact $Priv(off) $file]
+    if {$on && $i >= 0} {
+        set Priv(off) [lreplace $Priv(off) $i $i]
+    } elseif {!$on && $i < 0} {
+        lappend Priv(off) $file
+    } else {
+        return
+    }
+    trigger fire visibility $file
+    return
+}
+
+# vost::calview::colors --
+#   The fill, stripe and text colours of an item: its calendar's colours;
+#   notices of the main calendar in the notice colour (holidays in theirs);
+#   done items muted.
+# Arguments:
+#   info    the item's info dict (as collect gives it)
+# Results:
+#   A list: fill, stripe, text colour.
+proc ::vost::calview::colors {info} {
+    lassign [vost::theme::calendarColors [dict get $info index]] fill stripe
+    set fg [vost::theme::color apptText]
+    if {[dict get $info kind] eq "note" && [dict get $info index] == 0} {
+        set fill [vost::theme::color noteFill]
+        set stripe [vost::theme::color dot]
+        if {[dict get $info hilite] eq "holiday"} {
+            set fill [vost::theme::color holidaySoft]
+            set stripe [vost::theme::color holiday]
+        }
+    }
+    if {[dict get $info done]} {
+        set fg [vost::theme::color muted]
+    }
+    return [list $fill $stripe $fg]
+}
+
+# vost::calview::itemLabel --
+#   The one-line text of an item in a box or list: its start time for an
+#   appointment, a box for a todo, and its first line.
+# Arguments:
+#   info    the item's info dict
+#   times   1 to put the start time first
+# Results:
+#   The text.
+proc ::vost::calview::itemLabel {info {times 1}} {
+    set text [lindex [split [dict get $info text] \n] 0]
+    if {$text eq ""} {
+        set text "(no text)"
+    }
+    if {[dict get $info todo]} {
+        set text "[expr {[dict get $info done] ? "\u2611" : "\u2610"}] $text"
+    }
+    if {$times && [dict get $info kind] eq "appt"} {
+        set text "[vost::fmt::time [dict get $info start]] $text"
+    }
+    return $text
+}
+
+# vost::calview::drawLock --
+#   A small padlock, the mark of an item that cannot be changed.
+# Arguments:
+#   c       the canvas
+#   x y     its centre
+#   color   its colour
+#   tags    canvas tags
+# Results:
+#   None.
+proc ::vost::calview::drawLock {c x y color tags} {
+    set s [vost::theme::px 1]
+    $c create rectangle [expr {$x - 3 * $s}] [expr {$y - $s}] [expr {$x + 3 * $s}] \
+        [expr {$y + 4 * $s}] -fill $color -outline $color -tags $tags
+    $c create arc [expr {$x - 2 * $s}] [expr {$y - 5 * $s}] [expr {$x + 2 * $s}] \
+        [expr {$y + $s}] -start 0 -extent 180 -style arc -outline $color \
+        -width [expr {max(1, $s)}] -tags $tags
+    return
+}
+
+# vost::calview::heading --
+#   The heading of a view: a title, a line below it, and the previous,
+#   today and next buttons, which move the views by their own step.
+# Arguments:
+#   h       the frame to make
+# Results:
+#   The frame; its labels are h.title and h.sub.
+proc ::vost::calview::heading {h} {
+    set panel [vost::theme::color panel]
+    ttk::frame $h -style Panel.TFrame -padding {18 14 18 8}
+    ttk::label $h.title -style Title.TLabel -text ""
+    ttk::label $h.sub -style Subtitle.TLabel -text ""
+    frame $h.nav -background [vost::theme::color lineStrong] -padx 1 -pady 1
+    foreach {name bitmap step} {prev left_arrow -1 next right_arrow 1} {
+        button $h.$name -bitmap [vost::theme::bitmap $bitmap] -relief flat \
+            -overrelief flat -borderwidth 0 -highlightthickness 0 \
+            -background $panel -activebackground [vost::theme::color hover] \
+            -foreground [vost::theme::color muted] \
+            -activeforeground [vost::theme::color text] -padx 8 -pady 5 \
+            -cursor hand2 -command [list ::vost::views::move $step]
+    }
+    button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
+        -highlightthickness 0 -background $panel \
+        -activebackground [vost::theme::color hover] -foreground [vost::theme::color text] \
+        -font VostBase -padx 12 -pady 4 -cursor hand2 \
+        -command ::vost::views::today
+    frame $h.nav.s1 -width 1 -background [vost::theme::color lineStrong]
+    frame $h.nav.s2 -width 1 -background [vost::theme::color lineStrong]
+    pack $h.prev $h.nav.s1 $h.today $h.nav.s2 $h.next -in $h.nav -side left -fill y
+    raise $h.prev
+    raise $h.today
+    raise $h.next
+    grid $h.title -row 0 -column 0 -sticky w
+    grid $h.sub -row 1 -column 0 -sticky w
+    grid $h.nav -row 0 -column 2 -rowspan 2
+    grid columnconfigure $h 1 -weight 1
+    return $h
+}
+
+# vost::calview::moveItem --
+#   Moves an item to another day and, for an appointment, another start.
+#   An item on one date gets the new date; a repeating item keeps its
+#   dates (they follow its rule, changed in the repetition dialog) and
+#   only its start moves, which the status line says.
+# Arguments:
+#   item    the item's handle
+#   from    the day it was dragged from
+#   to      the day it was dropped on
+#   start   the new start in minutes, or "" to keep it
+# Results:
+#   1 when the item changed, 0 when not.
+proc ::vost::calview::moveItem {item from to {start {}}} {
+    set appt [expr {![$item is note]}]
+    if {$start eq "" || !$appt} {
+        set start [expr {$appt ? [$item starttime] : ""}]
+    }
+    set timeChanged [expr {$appt && $start != [$item starttime]}]
+    set dayChanged [expr {$from != $to}]
+    if {$dayChanged && [$item repeats]} {
+        if {!$timeChanged} {
+            vost::current::status "A repeating item keeps its days: change them with Repeat." error
+            return 0
+        }
+        set dayChanged 0
+        set note "  (a repeating item keeps its days)"
+    } else {
+        set note ""
+    }
+    if {!$dayChanged && !$timeChanged} {
+        return 0
+    }
+    set label [expr {$appt ? "Move Appointment" : "Move Notice"}]
+    set ok [vost::edit::change $item $label {
+        if {$dayChanged} {
+            $item date $to
+        }
+        if {$timeChanged} {
+            $item starttime $start
+        }
+    } $dayChanged 1]
+    if {$ok} {
+        set what [vost::fmt::date $to medium]
+        if {$appt} {
+            append what ", " [vost::fmt::timeRange $start [$item length]]
+        }
+        vost::current::status "Moved to $what$note"
+    }
+    return $ok
+}
+
+# vost::calview::mondayFirst --
+#   Whether weeks start on Monday: the calendar option MondayFirst is
+#   exactly "1", the rule the small month follows too.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::calview::mondayFirst {} {
+    return [expr {[vost::files::option MondayFirst 0] eq "1"}]
+}
+
+# vost::calview::dayAtScreen --
+#   The day of a small month under a point of the screen, where a dragged
+#   item may be dropped.
+# Arguments:
+#   X Y     screen coordinates
+# Results:
+#   A day number, or "" when no day of a small month is there.
+proc ::vost::calview::dayAtScreen {X Y} {
+    set w [winfo containing $X $Y]
+    if {$w eq "" || [winfo class $w] ne "Canvas" || [winfo name $w] ne "c"} {
+        return ""
+    }
+    set grid [winfo parent $w]
+    if {[catch {vost::monthgrid::dateOf $grid 1}]} {
+        return ""
+    }
+    set s [vost::monthgrid::SlotAt [$w canvasx [expr {$X - [winfo rootx $w]}]] \
+               [$w canvasy [expr {$Y - [winfo rooty $w]}]]]
+    if {$s == 0} {
+        return ""
+    }
+    return [vost::monthgrid::dateOf $grid $s]
+}
+
+# vost::calview::offFiles --
+#   The calendar files whose items are not shown.
+# Arguments:
+#   none
+# Results:
+#   A list of files.
+proc ::vost::calview::offFiles {} {
+    variable Priv
+    return $Priv(off)
+}
+
+# vost::calview::editInPlace --
+#   Opens a one-line editor on the first line of an item's text over its
+#   place in a view: Return (or leaving the field) keeps the text, Escape
+#   drops the change.
+#   A new item whose text is dropped or left empty is taken back.
+# Arguments:
+#   c       the canvas
+#   box     {x1 y1 x2 y2}: where, in canvas coordinates
+#   item    the item's handle
+#   isNew   1 for an item just made
+#   doneCmd command prefix run when the editor has closed
+# Results:
+#   1 (the editor opened).
+proc ::vost::calview::editInPlace {c box item isNew doneCmd} {
+    variable Priv
+    finishEditing
+    lassign $box x1 y1 x2 y2
+    set e $c.edit
+    destroy $e
+    ttk::entry $e -font VostSmall
+    $e insert 0 [lindex [split [$item text] \n] 0]
+    $e selection range 0 end
+    $c create window $x1 $y1 -anchor nw -window $e \
+        -width [expr {max([vost::theme::px 120], $x2 - $x1)}] -tags edit
+    set Priv(edit) [dict create entry $e item $item isNew $isNew done $doneCmd \
+        text [$item text]]
+    bind $e <Return> "[list ::vost::calview::EndEdit keep]; break"
+    bind $e <KP_Enter> "[list ::vost::calview::EndEdit keep]; break"
+    bind $e <Escape> "[list ::vost::calview::EndEdit drop]; break"
+    bind $e <FocusOut> [list ::vost::calview::EndEdit keep]
+    focus $e
+    return 1
+}
+
+# vost::calview::editor --
+#   The field of the editor in place (for tests and scripts).
+# Arguments:
+#   none
+# Results:
+#   Its path, or "" when none is open.
+proc ::vost::calview::editor {} {
+    variable Priv
+    if {![info exists Priv(edit)] || $Priv(edit) eq ""} {
+        return ""
+    }
+    return [dict get $Priv(edit) entry]
+}
+
+# vost::calview::editing --
+#   Whether an editor in place is open.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::calview::editing {} {
+    return [expr {[editor] ne ""}]
+}
+
+# vost::calview::finishEditing --
+#   Keeps what the open editor holds (before a save, a reread or another
+#   view).
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::calview::finishEditing {} {
+    if {[editing]} {
+        EndEdit keep
+    }
+    return
+}
+
+# vost::calview::EndEdit --
+#   Closes the editor in place.
+# Arguments:
+#   how     keep or drop
+# Results:
+#   None.
+proc ::vost::calview::EndEdit {how} {
+    variable Priv
+    if {![editing]} {
+        return
+    }
+    set ed $Priv(edit)
+    set Priv(edit) ""
+    set e [dict get $ed entry]
+    set text [string trim [$e get]]
+    set item [dict get $ed item]
+    set c [winfo parent $e]
+    if {[focus] eq $e} {
+        focus $c
+    }
+    destroy $e
+    if {![llength [info commands $item]]} {
+        # The item went away while its text was typed.
+    } elseif {[dict get $ed isNew]} {
+        if {$how eq "drop" || $text eq ""} {
+            vost::edit::abandon $item
+        } else {
+            vost::edit::fillNew $item $text
+        }
+    } elseif {$how eq "keep" && $text ne ""} {
+        # The field holds the first line: the other lines stay as they were.
+        set lines [split [dict get $ed text] \n]
+        set text [join [lreplace $lines 0 0 $text] \n]
+        if {$text ne [dict get $ed text]} {
+            vost::edit::setText $item $text
+        }
+    }
+    uplevel #0 [dict get $ed done]
+    return
+}

@@ -1,0 +1,637 @@
+# The month and multi-week views: weeks of day boxes, each box with its
+# day's notices as coloured bars and its appointments as lines with their
+# start time and the colour of their calendar, in display order; a box with
+# more than fits ends with "+N more", which opens the day. The month view
+# shows the weeks of one month (the neighbouring months' days greyed), the
+# multi-week view two to six weeks from the week of the selected day. An
+# item is dragged to another day (its time is kept), also onto a day of
+# the small month.
+
+namespace eval ::vost::monthview {
+    namespace export create show refresh selection select layoutOf
+
+    # Priv (per view, keyed by "path,field") --
+    #   mode        month or multiweek
+    #   date        the selected day
+    #   first       the first day shown
+    #   weeks       the weeks shown
+    #   data        what vost::calview::collect read
+    #   sel         the selected item, or ""
+    #   blocks      hit areas: list of {handle day kind x1 y1 x2 y2}, kind
+    #               item, more or day (a day's whole box)
+    #   drag        dict of the drag in progress, or ""
+    # Shared:
+    #   headH       the height of the weekday names
+    variable Priv
+    array set Priv {}
+}
+
+# vost::monthview::create --
+#   Builds a month or multi-week view.
+# Arguments:
+#   path    the widget path (a ttk::frame)
+#   args    -mode month or -mode multiweek
+# Results:
+#   The path.
+proc ::vost::monthview::create {path args} {
+    variable Priv
+    set mode month
+    foreach {opt value} $args {
+        switch -- $opt {
+            -mode {set mode $value}
+            default {return -code error "unknown option \"$opt\""}
+        }
+    }
+    set Priv(headH) [vost::theme::px 26]
+    foreach {k v} [list mode $mode date {} first {} weeks 0 data {} sel {} \
+                       blocks {} drag {}] {
+        set Priv($path,$k) $v
+    }
+    ttk::frame $path -style Panel.TFrame
+    vost::calview::heading $path.head
+    canvas $path.grid -background [vost::theme::color panel] -highlightthickness 0 \
+        -takefocus 1
+    grid $path.head -row 0 -column 0 -sticky ew
+    grid $path.grid -row 1 -column 0 -sticky nsew -padx {8 8} -pady {0 8}
+    grid columnconfigure $path 0 -weight 1
+    grid rowconfigure $path 1 -weight 1
+    set c $path.grid
+    bind $c <ButtonPress-1> [list ::vost::monthview::Press $path %x %y]
+    bind $c <B1-Motion> [list ::vost::monthview::Motion $path %x %y]
+    bind $c <ButtonRelease-1> [list ::vost::monthview::Release $path %x %y %X %Y]
+    bind $c <Double-ButtonPress-1> [list ::vost::monthview::DoubleClick $path %x %y]
+    bind $c <Configure> [list ::vost::view::schedule $path]
+    bind $c <MouseWheel> {::vost::views::move [expr {%D > 0 ? -1 : 1}]}
+    bind $c <Button-4> {::vost::views::move -1}
+    bind $c <Button-5> {::vost::views::move 1}
+    vost::view::watch $path [list ::vost::monthview::refresh $path] \
+        -events {flush add change text delete option visibility} \
+        -hear [list ::vost::monthview::OnChange $path] \
+        -forget [list ::vost::monthview::Forget $path]
+    return $path
+}
+
+# vost::monthview::Forget --
+#   Drops the state of a destroyed view.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::monthview::Forget {path} {
+    variable Priv
+    if {![info exists Priv($path,mode)]} {
+        return
+    }
+    array unset Priv $path,*
+    return
+}
+
+# vost::monthview::focusWidget --
+#   The widget that takes the keyboard when the view is shown.
+# Arguments:
+#   path    the view
+# Results:
+#   A widget path.
+proc ::vost::monthview::focusWidget {path} {
+    return $path.grid
+}
+
+# vost::monthview::OnChange --
+#   Change listener: forgets a deleted selection and redraws when idle.
+# Arguments:
+#   path    the view
+#   event   the change
+#   args    its words
+# Results:
+#   None.
+proc ::vost::monthview::OnChange {path event args} {
+    variable Priv
+    if {![info exists Priv($path,mode)]} {
+        return
+    }
+    if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
+        set Priv($path,sel) ""
+    }
+    return
+}
+
+# vost::monthview::show --
+#   Shows the month (or the weeks) of a day.
+# Arguments:
+#   path    the view
+#   d       the selected day
+# Results:
+#   None.
+proc ::vost::monthview::show {path d} {
+    variable Priv
+    set Priv($path,date) $d
+    refresh $path
+    return
+}
+
+# vost::monthview::refresh --
+#   Reads the shown days from the calendar and redraws.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::monthview::refresh {path} {
+    variable Priv
+    if {![info exists Priv($path,mode)] || ![winfo exists $path]} {
+        return
+    }
+    # A drag or an editor in place redraws when it ends.
+    if {$Priv($path,drag) ne "" || [vost::calview::editing] || $Priv($path,date) eq ""} {
+        return
+    }
+    lassign [vost::layout::range $Priv($path,mode) $Priv($path,date) \
+                 [vost::calview::mondayFirst] [vost::views::weeks]] first last
+    set Priv($path,first) $first
+    set Priv($path,weeks) [expr {($last - $first + 1) / 7}]
+    set Priv($path,data) [vost::calview::collect $first $last]
+    set err [dict get $Priv($path,data) error]
+    if {$err ne ""} {
+        vost::current::status "Could not read the items: $err" error
+    }
+    if {$Priv($path,sel) ne "" && ![dict exists $Priv($path,data) info $Priv($path,sel)]} {
+        set Priv($path,sel) ""
+    }
+    DrawHeading $path
+    Draw $path
+    return
+}
+
+# vost::monthview::DrawHeading --
+#   The month, or the span of the weeks, above the grid.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::monthview::DrawHeading {path} {
+    variable Priv
+    set d $Priv($path,date)
+    lassign [::date split $d] mday wday month year
+    set n [dict size [dict get $Priv($path,data) info]]
+    if {$Priv($path,mode) eq "month"} {
+        set title "[vost::fmt::monthName $month] $year"
+        set sub ""
+    } else {
+        set first $Priv($path,first)
+        set last [expr {$first + 7 * $Priv($path,weeks) - 1}]
+        lassign [::date split $first] m1 w1 mon1 y1
+        lassign [::date split $last] m2 w2 mon2 y2
+        set title "$m1 [vost::fmt::monthName $mon1 1]"
+        if {$y1 != $y2} {
+            append title " $y1"
+        }
+        append title " \u2013 $m2 [vost::fmt::monthName $mon2 1] $y2"
+        set sub "$Priv($path,weeks) weeks"
+    }
+    if {$n > 0} {
+        if {$sub ne ""} {
+            append sub "  \u00b7  "
+        }
+        append sub [expr {$n == 1 ? "1 item" : "$n items"}]
+    }
+    $path.head.title configure -text $title
+    $path.head.sub configure -text $sub
+    return
+}
+
+# vost::monthview::Geometry --
+#   The size of the day boxes.
+# Arguments:
+#   path    the view
+# Results:
+#   A list: box width, box height.
+proc ::vost::monthview::Geometry {path} {
+    variable Priv
+    set c $path.grid
+    set w [winfo width $c]
+    set h [winfo height $c]
+    if {$w < 100 || $h < 100} {
+        set w [vost::theme::px 760]
+        set h [vost::theme::px 520]
+    }
+    return [list [expr {($w - 1) / 7.0}] \
+                 [expr {($h - $Priv(headH) - 1) / double($Priv($path,weeks))}]]
+}
+
+# vost::monthview::Draw --
+#   The weekday names and the weeks of day boxes with their items.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::monthview::Draw {path} {
+    variable Priv
+    set c $path.grid
+    $c delete all
+    set Priv($path,blocks) {}
+    lassign [Geometry $path] bw bh
+    set top $Priv(headH)
+    set first $Priv($path,first)
+    set today [::date today]
+    lassign [::date split $Priv($path,date)] smday swday smonth syear
+    for {set i 0} {$i < 7} {incr i} {
+        lassign [::date split [expr {$first + $i}]] mday wday
+        $c create text [expr {$i * $bw + 8}] [expr {$top / 2}] -anchor w \
+            -text [string toupper [vost::fmt::weekdayName $wday 1]] -font VostSmallBold \
+            -fill [vost::theme::color muted]
+    }
+    set lineH [expr {[font metrics VostSmall -linespace] + [vost::theme::px 3]}]
+    set numH [expr {[font metrics VostSmall -linespace] + [vost::theme::px 8]}]
+    set cap [expr {max(1, int(($bh - $numH - 2) / $lineH))}]
+    set info [dict get $Priv($path,data) info]
+    set days [dict get $Priv($path,data) days]
+    set measure [list font measure VostSmall]
+    for {set r 0} {$r < $Priv($path,weeks)} {incr r} {
+        set rowFirst [expr {$first + 7 * $r}]
+        set y1 [expr {$top + $r * $bh}]
+        set entries {}
+        for {set i 0} {$i < 7} {incr i} {
+            set d [expr {$rowFirst + $i}]
+            set x1 [expr {$i * $bw}]
+            lassign [::date split $d] mday wday month
+            set out [expr {$Priv($path,mode) eq "month" && $month != $smonth}]
+            set fill [expr {$out ? [vost::theme::color window] : [vost::theme::color panel]}]
+            if {$d == $Priv($path,date)} {
+                set fill [vost::theme::color hover]
+            }
+            $c create rectangle $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}] \
+                -fill $fill -outline [vost::theme::color line]
+            lappend Priv($path,blocks) [list "" $d day $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}]]
+            set label $mday
+            if {$mday == 1} {
+                set label "$mday [vost::fmt::monthName $month 1]"
+            }
+            set ny [expr {$y1 + $numH / 2}]
+            if {$d == $today} {
+                set tw [expr {[font measure VostSmallBold $label] + [vost::theme::px 12]}]
+                set rr [expr {$numH / 2 - 2}]
+                vost::monthgrid::RoundRect $c [expr {$x1 + 3}] [expr {$ny - $rr}] \
+                    [expr {$x1 + 3 + max($tw, 2 * $rr)}] [expr {$ny + $rr}] $rr \
+                    -fill [vost::theme::color today] -outline ""
+                $c create text [expr {$x1 + 3 + max($tw, 2 * $rr) / 2.0}] $ny \
+                    -text $label -font VostSmallBold -fill [vost::theme::color accentText]
+            } else {
+                $c create text [expr {$x1 + 8}] $ny -anchor w -text $label \
+                    -font [expr {$mday == 1 ? "VostSmallBold" : "VostSmall"}] \
+                    -fill [vost::theme::color [expr {$out ? "faint" : "text"}]]
+            }
+            if {[dict exists $days $d]} {
+                foreach h [dict get $days $d] {
+                    lappend entries [list $h $d $d]
+                }
+            }
+        }
+        set b [vost::layout::boxes $entries $rowFirst 7 $cap]
+        foreach p [dict get $b pieces] {
+            lassign $p h line c1 c2
+            set x1 [expr {$c1 * $bw + 3}]
+            set x2 [expr {($c2 + 1) * $bw - 3}]
+            set ly1 [expr {$y1 + $numH + $line * $lineH}]
+            set ly2 [expr {$ly1 + $lineH - 2}]
+            DrawEntry $path $c $h [dict get $info $h] $x1 $ly1 $x2 $ly2 $measure
+            lappend Priv($path,blocks) [list $h [expr {$rowFirst + $c1}] item $x1 $ly1 $x2 $ly2]
+        }
+        dict for {col k} [dict get $b more] {
+            set line [dict get $b lines $col]
+            set x1 [expr {$col * $bw + 8}]
+            set ly [expr {$y1 + $numH + $line * $lineH + $lineH / 2}]
+            set id [$c create text $x1 $ly -anchor w -text "+$k more" \
+                -font VostSmallBold -fill [vost::theme::color accent]]
+            lassign [$c bbox $id] bx1 by1 bx2 by2
+            lappend Priv($path,blocks) [list "" [expr {$rowFirst + $col}] more $bx1 $by1 $bx2 $by2 $k]
+        }
+    }
+    return
+}
+
+# vost::monthview::DrawEntry --
+#   One item in a day box: a notice as a coloured bar, an appointment as a
+#   dot of its calendar's colour, its start time and text.
+# Arguments:
+#   path            the view
+#   c               the canvas
+#   h               the item
+#   info            its info dict
+#   x1 y1 x2 y2     its line
+#   measure         the measuring command of the small font
+# Results:
+#   None.
+proc ::vost::monthview::DrawEntry {path c h info x1 y1 x2 y2 measure} {
+    variable Priv
+    lassign [vost::calview::colors $info] fill stripe fg
+    set tags [list item i:$h]
+    set sel [expr {$h eq $Priv($path,sel)}]
+    set cy [expr {($y1 + $y2) / 2.0}]
+    set right [expr {$x2 - 3}]
+    if {[dict get $info kind] eq "note"} {
+        $c create rectangle $x1 $y1 $x2 $y2 -fill $fill \
+            -outline [expr {$sel ? [vost::theme::color selection] : $fill}] \
+            -width [expr {$sel ? 2 : 1}] -tags $tags
+        $c create rectangle $x1 $y1 [expr {$x1 + 2}] $y2 -fill $stripe -outline "" -tags $tags
+        set tx [expr {$x1 + 6}]
+    } else {
+        if {$sel} {
+            $c create rectangle $x1 $y1 $x2 $y2 -fill [vost::theme::color accentSoft] \
+                -outline [vost::theme::color selection] -width 2 -tags $tags
+        } else {
+            $c create rectangle $x1 $y1 $x2 $y2 -fill "" -outline "" -tags $tags
+        }
+        set r [vost::theme::px 3]
+        $c create oval [expr {$x1 + 3}] [expr {$cy - $r}] [expr {$x1 + 3 + 2 * $r}] \
+            [expr {$cy + $r}] -fill $stripe -outline "" -tags $tags
+        set tx [expr {$x1 + 6 + 2 * $r}]
+    }
+    if {[dict get $info readonly]} {
+        vost::calview::drawLock $c [expr {$x2 - 7}] $cy [vost::theme::color muted] $tags
+        set right [expr {$x2 - 14}]
+    }
+    set text [vost::layout::elide $measure [vost::calview::itemLabel $info 1] [expr {$right - $tx}]]
+    if {[dict get $info kind] eq "appt"} {
+        # The time in the calendar's colour, the text after it.
+        set time [vost::fmt::time [dict get $info start]]
+        if {[string first $time $text] == 0} {
+            $c create text $tx $cy -anchor w -text $time -font VostSmallBold \
+                -fill $stripe -tags $tags
+            set tx [expr {$tx + [font measure VostSmallBold "$time "]}]
+            set text [vost::layout::elide $measure [vost::calview::itemLabel $info 0] [expr {$right - $tx}]]
+        }
+    }
+    $c create text $tx $cy -anchor w -text $text -font VostSmall \
+        -fill [expr {[dict get $info done] ? [vost::theme::color muted] : $fg}] -tags $tags
+    return
+}
+
+# vost::monthview::HitAt --
+#   The item or "+N more" under a canvas point, else the day box.
+# Arguments:
+#   path    the view
+#   x y     canvas coordinates
+# Results:
+#   The block {handle day kind x1 y1 x2 y2}, or "".
+proc ::vost::monthview::HitAt {path x y} {
+    variable Priv
+    set day ""
+    set hit ""
+    foreach b $Priv($path,blocks) {
+        lassign $b h d kind x1 y1 x2 y2
+        if {$x >= $x1 && $x <= $x2 && $y >= $y1 && $y <= $y2} {
+            if {$kind eq "day"} {
+                set day $b
+            } else {
+                set hit $b
+            }
+        }
+    }
+    return [expr {$hit ne "" ? $hit : $day}]
+}
+
+# vost::monthview::Press --
+#   A press selects the item under it (and may start dragging it), opens
+#   the day of "+N more", or selects the day of the box.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::vost::monthview::Press {path x y} {
+    variable Priv
+    set c $path.grid
+    focus $c
+    set cx [$c canvasx $x]
+    set cy [$c canvasy $y]
+    set Priv($path,drag) ""
+    set hit [HitAt $path $cx $cy]
+    if {$hit eq ""} {
+        return
+    }
+    lassign $hit h d kind x1 y1 x2 y2
+    switch -- $kind {
+        more {
+            vost::views::openDay $d
+        }
+        day {
+            set Priv($path,sel) ""
+            if {$d != $Priv($path,date)} {
+                vost::current::setDate $d
+            } else {
+                Draw $path
+            }
+        }
+        item {
+            set Priv($path,drag) [dict create item $h day $d x0 $cx y0 $cy moved 0 \
+                dx [expr {$cx - $x1}] dy [expr {$cy - $y1}] w [expr {$x2 - $x1}] \
+                h [expr {$y2 - $y1}] target {}]
+            select $path $h
+        }
+    }
+    return
+}
+
+# vost::monthview::DayAt --
+#   The day of the box under a canvas point.
+# Arguments:
+#   path    the view
+#   x y     canvas coordinates
+# Results:
+#   The day, or "" outside the boxes.
+proc ::vost::monthview::DayAt {path x y} {
+    variable Priv
+    lassign [Geometry $path] bw bh
+    set cell [vost::layout::cellAt $x $y 0 $Priv(headH) $bw $bh 7 $Priv($path,weeks)]
+    if {$cell < 0} {
+        return ""
+    }
+    return [expr {$Priv($path,first) + $cell}]
+}
+
+# vost::monthview::Motion --
+#   Follows the pointer while an item is dragged: its outline in the box
+#   under the pointer.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::vost::monthview::Motion {path x y} {
+    variable Priv
+    set drag $Priv($path,drag)
+    if {$drag eq ""} {
+        return
+    }
+    set c $path.grid
+    set cx [$c canvasx $x]
+    set cy [$c canvasy $y]
+    if {![dict get $drag moved]} {
+        if {abs($cx - [dict get $drag x0]) < 4 && abs($cy - [dict get $drag y0]) < 4} {
+            return
+        }
+        set item [dict get $drag item]
+        if {[dict get $Priv($path,data) info $item readonly]} {
+            vost::edit::refuseReadonly $item 1
+            set Priv($path,drag) ""
+            return
+        }
+        dict set drag moved 1
+    }
+    $c delete ghost
+    set d [DayAt $path $cx $cy]
+    dict set drag target $d
+    if {$d ne ""} {
+        lassign [Geometry $path] bw bh
+        set cell [expr {$d - $Priv($path,first)}]
+        set bx [expr {($cell % 7) * $bw}]
+        set by [expr {$Priv(headH) + ($cell / 7) * $bh}]
+        $c create rectangle [expr {$bx + 1}] [expr {$by + 1}] [expr {$bx + $bw - 1}] \
+            [expr {$by + $bh - 1}] -outline [vost::theme::color selection] -width 2 \
+            -dash {4 3} -tags ghost
+        set x1 [expr {$cx - [dict get $drag dx]}]
+        set y1 [expr {$cy - [dict get $drag dy]}]
+        $c create rectangle $x1 $y1 [expr {$x1 + [dict get $drag w]}] \
+            [expr {$y1 + [dict get $drag h]}] -outline [vost::theme::color selection] \
+            -fill [vost::theme::color accentSoft] -stipple gray50 -tags ghost
+    }
+    set Priv($path,drag) $drag
+    return
+}
+
+# vost::monthview::Release --
+#   Ends a drag: moves the item to the day under the pointer, or to a day of
+#   the small month, keeping its time.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+#   X Y     screen coordinates
+# Results:
+#   None.
+proc ::vost::monthview::Release {path x y X Y} {
+    variable Priv
+    set drag $Priv($path,drag)
+    set Priv($path,drag) ""
+    $path.grid delete ghost
+    if {$drag eq "" || ![dict get $drag moved]} {
+        return
+    }
+    set to [vost::calview::dayAtScreen $X $Y]
+    if {$to eq ""} {
+        set to [dict get $drag target]
+    }
+    if {$to ne ""} {
+        vost::calview::moveItem [dict get $drag item] [dict get $drag day] $to
+    }
+    refresh $path
+    return
+}
+
+# vost::monthview::DoubleClick --
+#   A double click on an item opens its properties; on an empty part of a
+#   box it opens the day with a new appointment.
+# Arguments:
+#   path    the view
+#   x y     window coordinates
+# Results:
+#   None.
+proc ::vost::monthview::DoubleClick {path x y} {
+    variable Priv
+    set c $path.grid
+    set Priv($path,drag) ""
+    set hit [HitAt $path [$c canvasx $x] [$c canvasy $y]]
+    if {$hit eq ""} {
+        return
+    }
+    lassign $hit h d kind
+    switch -- $kind {
+        item {vost::itemedit::properties $h}
+        day {
+            vost::views::openDay $d
+            vost::edit::newAppointment $d
+        }
+    }
+    return
+}
+
+# vost::monthview::selection --
+#   The selected item.
+# Arguments:
+#   path    the view
+# Results:
+#   A handle, or "".
+proc ::vost::monthview::selection {path} {
+    variable Priv
+    return $Priv($path,sel)
+}
+
+# vost::monthview::select --
+#   Selects an item of the view (or none) and redraws.
+# Arguments:
+#   path    the view
+#   item    a handle, or ""
+# Results:
+#   None.
+proc ::vost::monthview::select {path item} {
+    variable Priv
+    if {$item ne "" && ![dict exists $Priv($path,data) info $item]} {
+        set item ""
+    }
+    if {$Priv($path,sel) ne $item} {
+        set Priv($path,sel) $item
+        Draw $path
+    }
+    return
+}
+
+# vost::monthview::layoutOf --
+#   What the view shows (see views.tcl), in the coordinates of PATH.grid.
+# Arguments:
+#   path    the view
+# Results:
+#   A list of dicts: item, day, kind (item, more or day), canvas, box;
+#   for "+N more" also count, the N.
+proc ::vost::monthview::layoutOf {path} {
+    variable Priv
+    set result {}
+    foreach b $Priv($path,blocks) {
+        lassign $b h d kind x1 y1 x2 y2 count
+        set e [dict create item $h day $d kind $kind canvas $path.grid \
+            box [list $x1 $y1 $x2 $y2]]
+        if {$kind eq "more"} {
+            dict set e count $count
+        }
+        lappend result $e
+    }
+    return $result
+}
+
+# vost::monthview::editText --
+#   Opens the editor in place on an item's text, over its line.
+# Arguments:
+#   path    the view
+#   item    the item's handle
+#   isNew   1 for an item just made: left empty, it is taken back
+# Results:
+#   1 when the editor opened. An item the view does not show is edited
+#   in the day view.
+proc ::vost::monthview::editText {path item {isNew 0}} {
+    variable Priv
+    foreach b $Priv($path,blocks) {
+        lassign $b h d kind x1 y1 x2 y2
+        if {$h eq $item && $kind eq "item"} {
+            return [vost::calview::editInPlace $path.grid [list $x1 $y1 $x2 $y2] \
+                $item $isNew [list ::vost::monthview::refresh $path]]
+        }
+    }
+    return [vost::views::editInDay $item $isNew]
+}
+
+# vost::monthview::editing, vost::monthview::finishEditing --
+#   Whether an editor in place is open; closing it, keeping its text.
+proc ::vost::monthview::editing {} {
+    return [vost::calview::editing]
+}
+proc ::vost::monthview::finishEditing {} {
+    vost::calview::finishEditing
+    return
+}
