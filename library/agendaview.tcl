@@ -225,7 +225,7 @@ proc ::vost::agendaview::Draw {path} {
             }
             set font VostBase
             if {[dict get $i done]} {
-                ::vost::weekview::DoneFont
+                vost::calview::DoneFont
                 set font VostSmallDone
             }
             $c create text $tx $cy -anchor w -font $font -fill $fg \
@@ -262,7 +262,7 @@ proc ::vost::agendaview::Click {path x y double} {
         }
         if {$kind eq "day"} {
             if {$double} {
-                vost::views::openDay $d
+                vost::calview::host $path openDay $d
             }
             return
         }
@@ -347,7 +347,7 @@ proc ::vost::agendaview::editText {path item {isNew 0}} {
                 $item $isNew [list ::vost::agendaview::refresh $path]]
         }
     }
-    return [vost::views::editInDay $item $isNew]
+    return [vost::calview::host $path editInDay $item $isNew]
 }
 
 # vost::agendaview::editing, vost::agendaview::finishEditing --

@@ -175,9 +175,9 @@ proc ::vost::calview::drawLock {c x y color tags} {
 
 # vost::calview::heading --
 #   The heading of a view: a title, a line below it, and the previous,
-#   today and next buttons, which move the views by their own step.
+#   today and next buttons, which ask the view's host to move.
 # Arguments:
-#   h       the frame to make
+#   h       the frame to make, a child of the view
 # Results:
 #   The frame; its labels are h.title and h.sub.
 proc ::vost::calview::heading {h} {
@@ -192,13 +192,13 @@ proc ::vost::calview::heading {h} {
             -background $panel -activebackground [vost::theme::color hover] \
             -foreground [vost::theme::color muted] \
             -activeforeground [vost::theme::color text] -padx 8 -pady 5 \
-            -cursor hand2 -command [list ::vost::views::move $step]
+            -cursor hand2 -command [list ::vost::calview::host [winfo parent $h] move $step]
     }
     button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
         -highlightthickness 0 -background $panel \
         -activebackground [vost::theme::color hover] -foreground [vost::theme::color text] \
         -font VostBase -padx 12 -pady 4 -cursor hand2 \
-        -command ::vost::views::today
+        -command [list ::vost::calview::host [winfo parent $h] today]
     frame $h.nav.s1 -width 1 -background [vost::theme::color lineStrong]
     frame $h.nav.s2 -width 1 -background [vost::theme::color lineStrong]
     pack $h.prev $h.nav.s1 $h.today $h.nav.s2 $h.next -in $h.nav -side left -fill y
@@ -420,4 +420,54 @@ proc ::vost::calview::EndEdit {how} {
     }
     uplevel #0 [dict get $ed done]
     return
+}
+
+# vost::calview::setHost --
+#   Names what a view asks to change what is shown: a command prefix
+#   called with an action and its words:
+#     openDay DAY            show DAY in the day view
+#     move N                 step N times by the view's own step
+#     today                  show today
+#     weeks                  answers the weeks of the multi-week view
+#     editInDay ITEM ISNEW   edit an item's text in the day view
+#   A view knows its host only through this, so that the host can make
+#   and switch the views without a circle between them.
+# Arguments:
+#   path    the view
+#   cmd     the command prefix
+# Results:
+#   None.
+proc ::vost::calview::setHost {path cmd} {
+    variable Priv
+    set Priv(host,$path) $cmd
+    return
+}
+
+# vost::calview::host --
+#   Asks a view's host for an action (see setHost).
+# Arguments:
+#   path    the view
+#   action  the action
+#   args    its words
+# Results:
+#   The host's answer; "" for a view without a host.
+proc ::vost::calview::host {path action args} {
+    variable Priv
+    if {![info exists Priv(host,$path)]} {
+        return ""
+    }
+    return [uplevel #0 [list {*}$Priv(host,$path) $action {*}$args]]
+}
+
+# vost::calview::DoneFont --
+#   The small font struck through, for done items, made once.
+# Arguments:
+#   none
+# Results:
+#   The font's name.
+proc ::vost::calview::DoneFont {} {
+    if {"VostSmallDone" ni [font names]} {
+        font create VostSmallDone {*}[font actual VostSmall] -overstrike 1
+    }
+    return VostSmallDone
 }

@@ -61,9 +61,9 @@ proc ::vost::monthview::create {path args} {
     bind $c <ButtonRelease-1> [list ::vost::monthview::Release $path %x %y %X %Y]
     bind $c <Double-ButtonPress-1> [list ::vost::monthview::DoubleClick $path %x %y]
     bind $c <Configure> [list ::vost::view::schedule $path]
-    bind $c <MouseWheel> {::vost::views::move [expr {%D > 0 ? -1 : 1}]}
-    bind $c <Button-4> {::vost::views::move -1}
-    bind $c <Button-5> {::vost::views::move 1}
+    bind $c <MouseWheel> "[list ::vost::calview::host $path move] \[expr {%D > 0 ? -1 : 1}\]"
+    bind $c <Button-4> [list ::vost::calview::host $path move -1]
+    bind $c <Button-5> [list ::vost::calview::host $path move 1]
     vost::view::watch $path [list ::vost::monthview::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::monthview::OnChange $path] \
@@ -145,7 +145,7 @@ proc ::vost::monthview::refresh {path} {
         return
     }
     lassign [vost::layout::range $Priv($path,mode) $Priv($path,date) \
-                 [vost::calview::mondayFirst] [vost::views::weeks]] first last
+                 [vost::calview::mondayFirst] [vost::calview::host $path weeks]] first last
     set Priv($path,first) $first
     set Priv($path,weeks) [expr {($last - $first + 1) / 7}]
     set Priv($path,data) [vost::calview::collect $first $last]
@@ -411,7 +411,7 @@ proc ::vost::monthview::Press {path x y} {
     lassign $hit h d kind x1 y1 x2 y2
     switch -- $kind {
         more {
-            vost::views::openDay $d
+            vost::calview::host $path openDay $d
         }
         day {
             set Priv($path,sel) ""
@@ -546,7 +546,7 @@ proc ::vost::monthview::DoubleClick {path x y} {
     switch -- $kind {
         item {vost::itemedit::properties $h}
         day {
-            vost::views::openDay $d
+            vost::calview::host $path openDay $d
             vost::edit::newAppointment $d
         }
     }
@@ -623,7 +623,7 @@ proc ::vost::monthview::editText {path item {isNew 0}} {
                 $item $isNew [list ::vost::monthview::refresh $path]]
         }
     }
-    return [vost::views::editInDay $item $isNew]
+    return [vost::calview::host $path editInDay $item $isNew]
 }
 
 # vost::monthview::editing, vost::monthview::finishEditing --

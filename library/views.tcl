@@ -160,8 +160,28 @@ proc ::vost::views::Make {name} {
         year {::vost::yearview::create $p}
         agenda {::vost::agendaview::create $p}
     }
+    vost::calview::setHost $p ::vost::views::Host
     dict set Priv(paths) $name $p
     return $p
+}
+
+# vost::views::Host --
+#   What the views ask of their host (see vost::calview::setHost).
+# Arguments:
+#   action  openDay, move, today, weeks or editInDay
+#   args    its words
+# Results:
+#   The weeks for weeks, 1 or 0 for editInDay, else "".
+proc ::vost::views::Host {action args} {
+    switch -- $action {
+        openDay {openDay {*}$args}
+        move {move {*}$args}
+        today {today}
+        weeks {return [weeks]}
+        editInDay {return [editInDay {*}$args]}
+        default {return -code error "unknown action \"$action\""}
+    }
+    return
 }
 
 # vost::views::Ns --

@@ -386,24 +386,11 @@ proc ::vost::weekview::DrawBar {path c h info x1 y1 x2 y2} {
         set right [expr {$x2 - 16}]
     }
     set font [expr {[dict get $info done] ? "VostSmallDone" : "VostSmall"}]
-    DoneFont
+    vost::calview::DoneFont
     set text [vost::layout::elide [list font measure $font] [vost::calview::itemLabel $info 0] \
         [expr {$right - $x1 - 8}]]
     $c create text [expr {$x1 + 7}] [expr {($y1 + $y2) / 2.0}] -anchor w -text $text \
         -font $font -fill $fg -tags $tags
-    return
-}
-
-# vost::weekview::DoneFont --
-#   The small font struck through, for done items, made once.
-# Arguments:
-#   none
-# Results:
-#   None.
-proc ::vost::weekview::DoneFont {} {
-    if {"VostSmallDone" ni [font names]} {
-        font create VostSmallDone {*}[font actual VostSmall] -overstrike 1
-    }
     return
 }
 
@@ -531,7 +518,7 @@ proc ::vost::weekview::DrawAppt {path c h info x1 y1 x2 y2} {
         return
     }
     set font [expr {[dict get $info done] ? "VostSmallDone" : "VostSmall"}]
-    DoneFont
+    vost::calview::DoneFont
     set measure [list font measure $font]
     set lines [expr {max(1, int(($y2 - $y1 - 2) / $lineH))}]
     set time [vost::fmt::time [dict get $info start]]
@@ -665,7 +652,7 @@ proc ::vost::weekview::Press {path which x y} {
     if {$hit ne ""} {
         lassign $hit h d kind x1 y1 x2 y2
         if {$kind eq "more"} {
-            vost::views::openDay $d
+            vost::calview::host $path openDay $d
             return
         }
         select $path $h
@@ -890,7 +877,7 @@ proc ::vost::weekview::editText {path item {isNew 0}} {
                 $item $isNew [list ::vost::weekview::refresh $path]]
         }
     }
-    return [vost::views::editInDay $item $isNew]
+    return [vost::calview::host $path editInDay $item $isNew]
 }
 
 # vost::weekview::editing, vost::weekview::finishEditing --
@@ -953,7 +940,7 @@ proc ::vost::weekview::DayClick {path x double} {
         return
     }
     if {$double} {
-        vost::views::openDay $d
+        vost::calview::host $path openDay $d
     } else {
         vost::current::setDate $d
     }

@@ -290,7 +290,7 @@ proc ::vost::yearview::Click {path x y double} {
         lassign $cell d x1 y1 x2 y2
         if {$cx >= $x1 && $cx <= $x2 && $cy >= $y1 && $cy <= $y2} {
             if {$double} {
-                vost::views::openDay $d
+                vost::calview::host $path openDay $d
             } else {
                 vost::current::setDate $d
             }
@@ -347,7 +347,7 @@ proc ::vost::yearview::Get {dict key default} {
 # Results:
 #   1 when the editor opened, else 0.
 proc ::vost::yearview::editText {path item {isNew 0}} {
-    return [vost::views::editInDay $item $isNew]
+    return [vost::calview::host $path editInDay $item $isNew]
 }
 
 # vost::yearview::editing, vost::yearview::finishEditing --
