@@ -91,8 +91,9 @@ std::unique_ptr<Calendar> CalFile::reread() {
 }
 
 bool CalFile::save() {
-  if (const char* reason = unwritable_reason(*calendar_)) {
-    set_storage_message(reason);
+  const std::string reason = unwritable_reason(*calendar_);
+  if (!reason.empty()) {
+    set_storage_message(reason.c_str());
     return false;
   }
   platform::FileStamp now;

@@ -411,13 +411,20 @@ bool is_writable_calendar_option_name(std::string_view name) {
 }
 
 bool is_writable_item_option_name(const Item& item, std::string_view name) {
+  const std::string* value = item.fetch_option(name);
+  return is_writable_item_option(item, name, value != nullptr ? *value : std::string_view());
+}
+
+bool is_writable_item_option(const Item& item, std::string_view name, std::string_view value) {
   if (!is_identifier(name)) return false;
-  // Kept as an option only while the item has no count of its own.
-  if (name == kCountProperty) return item.dates().count() == 0;
-  if (name == "Dates") {
-    const std::string* value = item.fetch_option(name);
-    return value == nullptr || !reads_as_dates(*value);
+  // Kept as an option only while the item has no count of its own, and
+  // only a value that is no count of its dates.
+  if (name == kCountProperty) {
+    if (item.dates().count() != 0) return false;
+    DateSet probe = item.dates();
+    return !probe.ReadCount(value);
   }
+  if (name == "Dates") return !reads_as_dates(value);
   if (is_common_property(name)) return false;
   if (item.as_appointment())
     return name != "Start" && name != "Length" && name != "Alarms";
@@ -432,22 +439,59 @@ bool is_writable_uid(std::string_view uid) {
            c == '\r');
 }
 
-const char* unwritable_reason(const Calendar& calendar) {
-  const char* reason = nullptr;
+namespace {
+
+// The first option of `item` that cannot be written, or null.
+const std::string* unwritable_option(const Item& item) {
+  const std::string* found = nullptr;
+  if (item.options() == nullptr) return nullptr;
+  item.options()->for_each([&](const std::string& name, const std::string& value) {
+    if (found == nullptr && !is_writable_item_option(item, name, value)) found = &name;
+  });
+  return found;
+}
+
+// `s` cut to at most `max` bytes, not inside a UTF-8 sequence.
+std::string cut(const std::string& s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n--;
+  return s.substr(0, n) + "...";
+}
+
+}  // namespace
+
+std::string item_label(const Item& item) {
+  return "the item \"" + cut(item.text().substr(0, item.text().find('\n')), 60) + "\" (uid " +
+         item.uid() + ")";
+}
+
+bool is_storable_item_option(const Item& item, std::string_view name, std::string_view value) {
+  return name != "Dates" && name != kCountProperty && is_writable_item_option(item, name, value);
+}
+
+const char* unwritable_item_reason(const Item& item) {
+  if (!is_writable_uid(item.uid())) return "item uid cannot be written";
+  if (unwritable_option(item) != nullptr) return "item option name cannot be written";
+  return nullptr;
+}
+
+std::string unwritable_reason(const Calendar& calendar) {
+  std::string reason;
   calendar.options().for_each([&](const std::string& name, const std::string&) {
     if (!is_writable_calendar_option_name(name))
       reason = "calendar option name cannot be written";
   });
-  if (reason) return reason;
+  if (!reason.empty()) return reason;
   for (int i = 0; i < calendar.item_count(); i++) {
     const Item& item = *calendar.item_at(i);
-    if (!is_writable_uid(item.uid())) return "item uid cannot be written";
-    if (item.options() == nullptr) continue;
-    item.options()->for_each([&](const std::string& name, const std::string&) {
-      if (!is_writable_item_option_name(item, name))
-        reason = "item option name cannot be written";
-    });
-    if (reason) return reason;
+    const char* why = unwritable_item_reason(item);
+    if (why == nullptr) continue;
+    reason = why;
+    reason += ": ";
+    if (const std::string* option = unwritable_option(item))
+      reason += "option \"" + *option + "\" of ";
+    return reason + item_label(item);
   }
   calendar.hidden().for_each([&](const std::string& uid) {
     if (!is_writable_uid(uid)) reason = "hidden uid cannot be written";

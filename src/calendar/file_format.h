@@ -6,6 +6,7 @@
 #ifndef VOST_CALENDAR_FILE_FORMAT_H_
 #define VOST_CALENDAR_FILE_FORMAT_H_
 
+#include <string>
 #include <string_view>
 
 namespace vost {
@@ -26,17 +27,39 @@ extern const char kCountProperty[];
 bool is_writable_calendar_option_name(std::string_view name);
 bool is_writable_item_option_name(const Item& item, std::string_view name);
 
+// Whether `item` can hold the option `name` with the value `value` so that
+// its record reads back with that option: the name as above, and a value
+// that the reader does not take for the item's own dates ("Dates") or count
+// ("RepeatCount"). The one rule for every layer that stores an option.
+bool is_writable_item_option(const Item& item, std::string_view name, std::string_view value);
+
+// Whether a script may give `item` the option `name` = `value`: the file
+// can carry it, and the name is not one that the reader keeps as an option
+// only for a text of its own it could not read ("Dates", "RepeatCount").
+bool is_storable_item_option(const Item& item, std::string_view name, std::string_view value);
+
 // Whether `uid` can be written raw and read back unchanged: no "]" in it
 // and no whitespace at its start.
 bool is_writable_uid(std::string_view uid);
 
-// Null when the whole calendar can be written and read back as it is;
+// Null when `item` can be written and read back as it is; otherwise "item
+// uid cannot be written" or "item option name cannot be written".
+const char* unwritable_item_reason(const Item& item);
+
+// Empty when the whole calendar can be written and read back as it is;
 // otherwise the reason, for the storage message: "calendar option name
-// cannot be written", "item option name cannot be written", "item uid
-// cannot be written" or "hidden uid cannot be written". The writer itself writes such names as they stand
-// (the file would then fail to read, or read back differently), so saving
-// asks first.
-const char* unwritable_reason(const Calendar& calendar);
+// cannot be written", "hidden uid cannot be written", or an item's reason
+// (above) followed by which item it is, so that the user can mend it:
+//   item option name cannot be written: option "Dates" of the item
+//   "Birthday party" (uid 1a2b)
+// The writer itself writes such names as they stand (the file would then
+// fail to read, or read back differently), so saving asks first.
+std::string unwritable_reason(const Calendar& calendar);
+
+// How a message names an item: its text's first line, quoted (cut to 60
+// bytes, on a UTF-8 character boundary), and its uid:
+//   the item "Birthday party" (uid 1a2b)
+std::string item_label(const Item& item);
 
 }  // namespace vost
 

@@ -424,7 +424,7 @@ TEST(FileFormatTest, KeptDatesNeverTurnReadable) {
     EXPECT_TRUE(n->dates().IsEmpty());
     ASSERT_NE(n->fetch_option("Dates"), nullptr);
     EXPECT_EQ(*n->fetch_option("Dates"), c.kept);
-    EXPECT_EQ(unwritable_reason(cal), nullptr);
+    EXPECT_EQ(unwritable_reason(cal), "");
     const std::string once = write_text(cal);
     for (int cycle = 0; cycle < 3; cycle++) {
       Calendar again;
@@ -438,11 +438,14 @@ TEST(FileFormatTest, KeptDatesNeverTurnReadable) {
   // A script may store any value: one that is a date text cannot be saved.
   Calendar cal;
   std::unique_ptr<Item> n(new Notice);
+  n->set_text("Birthday\nparty");
   n->store_option("Dates", "Single 1/1/2000 End");
+  const std::string uid = n->uid();
   cal.add_item(std::move(n));
-  EXPECT_STREQ(unwritable_reason(cal), "item option name cannot be written");
+  EXPECT_EQ(unwritable_reason(cal), "item option name cannot be written: option \"Dates\" of the item "
+                                    "\"Birthday\" (uid " + uid + ")");
   cal.item_at(0)->store_option("Dates", "Yearly 1/1/2000 End");
-  EXPECT_EQ(unwritable_reason(cal), nullptr);
+  EXPECT_EQ(unwritable_reason(cal), "");
 }
 
 TEST(FileFormatTest, FailedDatesLeaveTheDateSetAsItWas) {
@@ -519,6 +522,125 @@ TEST(FileFormatTest, FileReadingFailures) {
   }
 }
 
+// Every name an option could have, per kind, against what the reader makes
+// of it: the rule says writable exactly when the option reads back as
+// itself and leaves the rest of the calendar as it was.
+TEST(FileFormatTest, OptionNameRuleMatchesTheReader) {
+  struct Case {
+    const char* name;
+    bool calendar, appt, note;
+  };
+  const Case cases[] = {
+      // Item properties.
+      {"Start", true, false, true},       {"Length", true, false, false},
+      {"Alarms", true, false, true},      {"Remind", true, false, false},
+      {"Owner", true, false, false},      {"Uid", true, false, false},
+      {"Contents", true, false, false},   {"Text", true, false, false},
+      {"Dates", true, true, true},        {"Wdays", true, false, false},
+      {"Mdays", true, false, false},      {"Months", true, false, false},
+      {"EveryYear", true, false, false},  {"Years", true, false, false},
+      {"Deleted", true, false, false},    {"Hilite", true, false, false},
+      {"Todo", true, false, false},       {"Done", true, false, false},
+      {"RepeatCount", true, true, true},
+      // Record keywords.
+      {"Appt", false, true, true},        {"Note", false, true, true},
+      {"Include", false, true, true},     {"IncludeCalendar", false, true, true},
+      {"Hide", false, true, true},        {"Calendar", true, true, true},
+      // Ordinary names, and names that are no identifier.
+      {"Location", true, true, true},     {"Notes", true, true, true},
+      {"PrintCmd", true, true, true},     {"_x1", true, true, true},
+      {"start", true, true, true},        {"", false, false, false},
+      {"1a", false, false, false},        {"a b", false, false, false},
+      {"-calendar", false, false, false}, {"\xE9t\xE9", false, false, false},
+      {"a]", false, false, false},
+  };
+  const std::string value = "v 1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Calendar cal;
+      cal.set_option(c.name, value);
+      EXPECT_EQ(is_writable_calendar_option_name(c.name), c.calendar);
+      Calendar back;
+      const bool same = read_text(write_text(cal), back) && back.item_count() == 0 &&
+                        back.include_count() == 0 && back.options().count() == 1 &&
+                        back.option(c.name) != nullptr && *back.option(c.name) == value;
+      EXPECT_EQ(same, c.calendar);
+    }
+    for (const bool appt : {true, false}) {
+      std::unique_ptr<Item> item;
+      if (appt) {
+        item.reset(new Appointment);
+      } else {
+        item.reset(new Notice);
+      }
+      item->set_text("x");
+      item->store_option(c.name, value);
+      const bool expected = appt ? c.appt : c.note;
+      EXPECT_EQ(is_writable_item_option(*item, c.name, value), expected) << appt;
+      EXPECT_EQ(is_writable_item_option_name(*item, c.name), expected) << appt;
+      // A script may set any of them but the two the reader keeps only for
+      // texts it could not read.
+      const bool reserved = std::string(c.name) == "Dates" || std::string(c.name) == "RepeatCount";
+      EXPECT_EQ(is_storable_item_option(*item, c.name, value), expected && !reserved) << appt;
+      Calendar cal;
+      cal.add_item(std::move(item));
+      Calendar back;
+      bool same = read_text(write_text(cal), back) && back.item_count() == 1 &&
+                  back.options().count() == 0;
+      if (same) {
+        const Item& b = *back.item_at(0);
+        same = b.text() == "x" && b.fetch_option(c.name) != nullptr &&
+               *b.fetch_option(c.name) == value && b.options()->count() == 1;
+      }
+      EXPECT_EQ(same, expected) << appt;
+      EXPECT_EQ(unwritable_reason(cal).empty(), expected) << appt;
+    }
+  }
+}
+
+// Two names are writable or not by their value: a "Dates" or "RepeatCount"
+// whose value the reader takes for the item's own dates or count is not.
+TEST(FileFormatTest, OptionValueRule) {
+  Notice n;
+  n.dates().SetDayBasedRepeat(1, Date(1, Month(1), 2030));
+  n.dates().SetFinish(Date(3, Month(1), 2030));
+  struct Case {
+    const char* name;
+    const char* value;
+    bool writable;
+  } cases[] = {
+      {"Dates", "MonthDays Months End", false},  // the imported line of a bug report
+      {"Dates", "Single 1/1/2000 End", false},
+      {"Dates", "Yearly 1/1/2000 End", true},
+      {"Dates", "", true},
+      {"Dates", "anything", true},
+      {"RepeatCount", "3 3/1/2030", false},
+      {"RepeatCount", "three", true},
+      {"Remind", "3", false},
+      {"Where", "Single 1/1/2000 End", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.value);
+    EXPECT_EQ(is_writable_item_option(n, c.name, c.value), c.writable);
+    Calendar cal;
+    std::unique_ptr<Item> copy = n.clone();
+    copy->store_option(c.name, c.value);
+    cal.add_item(std::move(copy));
+    Calendar back;
+    const bool same = read_text(write_text(cal), back) &&
+                      back.item_at(0)->fetch_option(c.name) != nullptr &&
+                      *back.item_at(0)->fetch_option(c.name) == c.value;
+    EXPECT_EQ(same, c.writable);
+  }
+  // An item with a count of its own cannot keep a RepeatCount option.
+  Notice counted;
+  counted.dates().SetDayBasedRepeat(1, Date(1, Month(1), 2030));
+  counted.dates().SetFinish(Date(3, Month(1), 2030));
+  ASSERT_TRUE(counted.dates().ReadCount("3 3/1/2030"));
+  EXPECT_FALSE(is_writable_item_option(counted, "RepeatCount", "three"));
+}
+
 TEST(FileFormatTest, WritableNames) {
   Appointment a;
   Notice n;
@@ -570,18 +692,19 @@ TEST(FileFormatTest, WritableNames) {
   }
 
   Calendar cal;
-  EXPECT_EQ(unwritable_reason(cal), nullptr);
+  EXPECT_EQ(unwritable_reason(cal), "");
   cal.set_option("-calendar", "f");
-  EXPECT_STREQ(unwritable_reason(cal), "calendar option name cannot be written");
+  EXPECT_EQ(unwritable_reason(cal), "calendar option name cannot be written");
   cal.remove_option("-calendar");
   std::unique_ptr<Item> item(new Notice);
   item->store_option("Remind", "3");
   Item* raw = item.get();
   cal.add_item(std::move(item));
-  EXPECT_STREQ(unwritable_reason(cal), "item option name cannot be written");
+  EXPECT_EQ(unwritable_reason(cal), "item option name cannot be written: option \"Remind\" of the "
+                                    "item \"\" (uid " + raw->uid() + ")");
   raw->remove_option("Remind");
   cal.hide(" x");
-  EXPECT_STREQ(unwritable_reason(cal), "hidden uid cannot be written");
+  EXPECT_EQ(unwritable_reason(cal), "hidden uid cannot be written");
 }
 
 }  // namespace

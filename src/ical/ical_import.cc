@@ -822,7 +822,7 @@ void read_own_fields(icalcomponent* comp, Item& item, Notes& notes) {
     if (name == nullptr || std::strcmp(name, kXOption) != 0) continue;
     const char* option = icalproperty_get_parameter_as_string(p, kXName);
     if (option == nullptr || !x_value(p, value)) continue;
-    if (!is_writable_item_option_name(item, option)) {
+    if (!is_writable_item_option(item, option, value)) {
       notes.push_back(std::string("its option ") + option + " cannot be kept");
       continue;
     }
@@ -980,6 +980,22 @@ bool first_error(icalcomponent* c, std::string& message) {
 }
 
 
+// Whether the items of a component can all be written to a calendar file
+// and read back as they are; an import never adds one that cannot, or
+// every later save of the calendar would fail. When one cannot, none is
+// added and `note` tells why. False too when there are no items.
+template <class Note>
+bool writable(const ComponentItems& ci, const Note& note) {
+  if (ci.items.empty()) return false;
+  for (const auto& item : ci.items) {
+    if (const char* why = unwritable_item_reason(*item)) {
+      note(std::string("a calendar file cannot hold it (") + why + "): not imported");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool import_calendar_text(const std::string& text, Date today, const UidInUse& in_use,
@@ -1042,7 +1058,7 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
       }
       ComponentItems ci = component_to_items(c, today);
       for (const std::string& m : ci.notes) note(c, m);
-      if (ci.items.empty()) continue;
+      if (!writable(ci, [&](const std::string& m) { note(c, m); })) continue;
       const std::string& uid = ci.uid;
       if (!uid.empty() && in_use(uid)) {
         note(c, "it is in the calendar already (the same UID): not imported");
@@ -1090,7 +1106,7 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
     }
     ComponentItems ci = component_to_items(c, today);
     for (const std::string& m : ci.notes) note(c, m);
-    if (ci.items.empty()) continue;
+    if (!writable(ci, [&](const std::string& m) { note(c, m); })) continue;
     if (in_series != series.end()) {
       note(c, "its changed occurrence of " + (dated ? day_text(day) : std::string("a day")) +
                   " is entered separately");

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "calendar/calendar.h"
+#include "calendar/file_format.h"
 #include "calendar/lexer.h"
 #include "ical/ical_export.h"
 #include "ical/ical_test_util.h"
@@ -220,6 +221,40 @@ TEST(IcalImportTest, UnreadableDatesAreReported) {
     EXPECT_EQ(imported.notes[0].summary, "Odd");
     EXPECT_EQ(imported.notes[0].message, c.note) << c.start;
   }
+}
+
+// An import adds nothing that a calendar file cannot carry: an option whose
+// value the file would read as the item's own dates stays out, with a
+// note, and the calendar can still be saved.
+TEST(IcalImportTest, WhatTheFileCannotCarryStaysOut) {
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:o1\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240301\r\n"
+      "SUMMARY:Odd options\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=Dates:MonthDays Months End\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=Dates:Single 1/1/2000 End\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=Remind:4\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=a b:x\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=Room:12\r\n"
+      "X-VOST-OPTION;X-VOST-NAME=Kept:Single 1/1/2000 End\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  IcalImport imported;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << error;
+  ASSERT_EQ(imported.items.size(), 1u);
+  std::vector<std::string> notes;
+  for (const IcalNote& n : imported.notes) notes.push_back(n.summary + ": " + n.message);
+  EXPECT_EQ(notes, (std::vector<std::string>{"Odd options: its option Dates cannot be kept",
+                                             "Odd options: its option Dates cannot be kept",
+                                             "Odd options: its option Remind cannot be kept",
+                                             "Odd options: its option a b cannot be kept"}));
+  const Item& item = *imported.items[0];
+  EXPECT_EQ(item.fetch_option("Dates"), nullptr);
+  ASSERT_NE(item.fetch_option("Room"), nullptr);
+  EXPECT_EQ(*item.fetch_option("Room"), "12");
+  Calendar calendar;
+  calendar.add_item(std::move(imported.items[0]));
+  EXPECT_EQ(unwritable_reason(calendar), "");
 }
 
 TEST(IcalImportTest, UidsInUseAndTwiceInTheFile) {

@@ -7,6 +7,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/calfile.h"
+#include "calendar/file_format.h"
 #include "calendar/item.h"
 #include "calendar/uid.h"
 #include "script/cal_methods.h"
@@ -21,21 +22,6 @@ namespace {
 int storage_error(Tcl_Interp* interp) {
   text_result(interp, storage_message());
   return TCL_ERROR;
-}
-
-// Calendar options are written as "NAME [VALUE]" lines among the records;
-// a name that is no identifier, or that is a record keyword, would not read
-// back as this option.
-bool valid_calendar_option_name(const char* name) {
-  auto alpha = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  };
-  if (!alpha(*name)) return false;
-  for (const char* s = name + 1; *s; s++)
-    if (!alpha(*s) && !(*s >= '0' && *s <= '9')) return false;
-  for (const char* keyword : {"Appt", "Note", "Include", "IncludeCalendar", "Hide"})
-    if (std::strcmp(keyword, name) == 0) return false;
-  return true;
 }
 
 // Every calendar object not yet closed, for close_all.
@@ -526,10 +512,11 @@ int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
     return text_result(interp, *value);
   }
   if (calendar.read_only()) return result_error(interp, "permission denied");
-  if (!valid_calendar_option_name(argv[0])) return result_error(interp, "invalid option name");
-  const std::string* old = calendar.option(argv[0]);
-  calendar.set_option(argv[0], old != nullptr ? engine_text_keeping(argv[1], *old)
-                                              : engine_text(argv[1]));
+  const std::string name = engine_text(argv[0]);
+  if (!is_writable_calendar_option_name(name)) return result_error(interp, "invalid option name");
+  const std::string* old = calendar.option(name);
+  calendar.set_option(name, old != nullptr ? engine_text_keeping(argv[1], *old)
+                                           : engine_text(argv[1]));
   file->mark_dirty();
   return result_empty(interp);
 }

@@ -11,6 +11,7 @@
 #include "base/check.h"
 #include "calendar/calendar.h"
 #include "calendar/calfile.h"
+#include "calendar/file_format.h"
 #include "calendar/item.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
@@ -33,32 +34,7 @@ std::unordered_map<uint64_t, Item_Tcl*>& live_serials() {
 
 uint64_t serial_counter = 0;
 
-// Names an item record reads as its own properties; an option of that name
-// would be read back as something else.
-const char* const kItemPropertyNames[] = {
-    "Start", "Length", "Alarms", "Remind", "Owner", "Uid",  "Contents",
-    "Text",  "Dates",  "Wdays",  "Mdays",  "Months", "EveryYear", "Years",
-    "Deleted", "Hilite", "Todo", "Done", "RepeatCount",
-};
-
-bool is_identifier(const char* s) {
-  auto alpha = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-  };
-  if (!alpha(*s)) return false;
-  for (s++; *s; s++)
-    if (!alpha(*s) && !(*s >= '0' && *s <= '9')) return false;
-  return true;
-}
-
 }  // namespace
-
-bool valid_item_option_name(const char* name) {
-  if (!is_identifier(name)) return false;
-  for (const char* p : kItemPropertyNames)
-    if (std::strcmp(p, name) == 0) return false;
-  return true;
-}
 
 Item_Tcl::Item_Tcl(Tcl_Interp* interp, Item* item, CalFile* file)
     : Object(interp, "Item"), item_(item), file_(file), serial_(++serial_counter) {
@@ -286,13 +262,14 @@ int ItemOption(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
     if (value == nullptr) return result_error(interp, "unknown item option");
     return text_result(interp, *value);
   }
-  // A name that is no identifier, or that a record reads as a property,
-  // would not come back from the file as this option.
-  if (!valid_item_option_name(argv[0])) return result_error(interp, "invalid option name");
+  const std::string name = engine_text(argv[0]);
+  const std::string* old = item->fetch_option(name);
+  const std::string value =
+      old != nullptr ? engine_text_keeping(argv[1], *old) : engine_text(argv[1]);
+  if (!is_storable_item_option(*item, name, value))
+    return result_error(interp, "invalid option name");
   if (!may_modify(interp, object)) return TCL_ERROR;
-  const std::string* old = item->fetch_option(argv[0]);
-  item->store_option(argv[0], old != nullptr ? engine_text_keeping(argv[1], *old)
-                                             : engine_text(argv[1]));
+  item->store_option(name, value);
   return changed(interp, object, "change");
 }
 

@@ -77,10 +77,6 @@ void item_changed(Tcl_Interp* interp, Item_Tcl* object, const char* event);
 // allows it. Items in no file are always allowed.
 bool may_modify(Tcl_Interp* interp, Item_Tcl* object);
 
-// Whether `name` may be stored as an item option: an identifier that an item
-// record does not read as one of its own properties.
-bool valid_item_option_name(const char* name);
-
 }  // namespace vost
 
 #endif  // VOST_SCRIPT_ITEM_TCL_H_
