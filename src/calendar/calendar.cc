@@ -42,6 +42,19 @@ std::unique_ptr<Item> Calendar::remove_item(const Item* item) {
   return nullptr;
 }
 
+std::unique_ptr<Item> Calendar::replace_item(const Item* item,
+                                             std::unique_ptr<Item> replacement) {
+  VOST_CHECK(replacement != nullptr, kModule);
+  for (std::unique_ptr<Item>& entry : items_) {
+    if (entry.get() != item) continue;
+    std::unique_ptr<Item> taken = std::move(entry);
+    entry = std::move(replacement);
+    index_.invalidate();
+    return taken;
+  }
+  return nullptr;
+}
+
 Item* Calendar::item_at(int i) const {
   VOST_CHECK(i >= 0, kModule);
   VOST_CHECK(i < item_count(), kModule);

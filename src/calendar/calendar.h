@@ -37,6 +37,9 @@ class Calendar {
   // Takes the first entry that is `item` (by identity) out of the list and
   // hands it back; null when the item is not in the list.
   std::unique_ptr<Item> remove_item(const Item* item);
+  // Puts `replacement` where the first entry that is `item` stands and hands
+  // `item` back; null (and `replacement` dropped) when it is not in the list.
+  std::unique_ptr<Item> replace_item(const Item* item, std::unique_ptr<Item> replacement);
   int item_count() const { return static_cast<int>(items_.size()); }
   // 0 <= i < item_count().
   Item* item_at(int i) const;

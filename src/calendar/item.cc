@@ -43,6 +43,19 @@ void Item::copy_into(Item& clone) const {
   }
 }
 
+std::unique_ptr<Item> Item::converted() const {
+  std::unique_ptr<Item> other;
+  if (as_notice() != nullptr) {
+    other.reset(new Appointment);
+  } else {
+    other.reset(new Notice);
+  }
+  copy_into(*other);
+  other->uid_ = uid_;
+  other->uidPersistent_ = uidPersistent_;
+  return other;
+}
+
 std::unique_ptr<Item> Notice::clone() const {
   std::unique_ptr<Notice> copy(new Notice);
   copy_into(*copy);

@@ -42,6 +42,11 @@ class Item {
   virtual void write(CharArray& out, int major, int minor);
   // A new item of the same kind and contents, with a uid of its own.
   virtual std::unique_ptr<Item> clone() const = 0;
+  // The item as the other kind, a notice for an appointment and the other
+  // way round: the same uid, text, owner, flags, dates, early warning,
+  // highlight mode and options; the new kind's own fields at their defaults
+  // (an appointment's start, length and alarms, a notice's length).
+  std::unique_ptr<Item> converted() const;
   virtual Notice* as_notice() { return nullptr; }
   virtual Appointment* as_appointment() { return nullptr; }
   const Notice* as_notice() const {

@@ -42,6 +42,7 @@ VOST_ITEM_METHOD(ItemMonthSet);
 VOST_ITEM_METHOD(ItemMonthWeekDays);
 VOST_ITEM_METHOD(ItemLocation);
 VOST_ITEM_METHOD(ItemNotes);
+VOST_ITEM_METHOD(ItemConvert);
 
 }  // namespace vost
 

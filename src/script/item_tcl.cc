@@ -80,6 +80,23 @@ void Item_Tcl::take_back(std::unique_ptr<Item> item) {
   file_ = nullptr;
 }
 
+void Item_Tcl::replace_item(std::unique_ptr<Item> replacement) {
+  Item* fresh = replacement.get();
+  std::unique_ptr<Item> old;
+  if (file_ != nullptr) {
+    old = file_->calendar()->replace_item(item_, std::move(replacement));
+    VOST_CHECK(old != nullptr, "item_tcl");
+  } else {
+    old = std::move(owned_);
+    owned_ = std::move(replacement);
+  }
+  registry().erase(item_);
+  old->set_client(nullptr);
+  item_ = fresh;
+  registry().emplace(item_, this);
+  item_->set_client(this);
+}
+
 void Item_Tcl::delete_all() {
   std::vector<Item_Tcl*> all;
   for (const auto& entry : registry()) all.push_back(entry.second);
@@ -481,6 +498,7 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"month_week_days", 1, 3, ItemMonthWeekDays},
     {"location", 0, 1, ItemLocation},
     {"notes", 0, 1, ItemNotes},
+    {"convert", 1, 3, ItemConvert},
     {"timezone", 0, 1, ItemTimezone},
     {"local_time", 1, 1, ItemLocalTime},
     {"shown_on", 1, 1, ItemShownOn},

@@ -37,6 +37,10 @@ class Item_Tcl : public Object {
   // Takes the item back from the calendar that held it (the caller removed
   // it there); the object then belongs to no file.
   void take_back(std::unique_ptr<Item> item);
+  // Puts `replacement` in the place of the object's item (in its calendar,
+  // or as the item the object holds) and frees the old item; the object and
+  // its handle stay.
+  void replace_item(std::unique_ptr<Item> replacement);
   // The calendar that held the item went away together with the item.
   void forget_file() { file_ = nullptr; }
   // A number that no other item object of this process ever had: an entry
