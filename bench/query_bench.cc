@@ -22,6 +22,7 @@
 #include "calendar/calendar.h"
 #include "calendar/dateset.h"
 #include "calendar/item.h"
+#include "calendar_mix.h"
 #include "rule_mix.h"
 
 extern "C" int Vost_Init(Tcl_Interp* interp);
@@ -36,45 +37,7 @@ using vost::WeekDay;
 
 using vost::bench::Lcg;
 using vost::bench::SetRule;
-
-// Writes the calendar of `n` items to `path`.
-bool WriteCalendar(const std::string& path, int n) {
-  static const char* const kWords[] = {"Meeting", "Birthday", "Dentist", "Review", "Call",
-                                       "Lunch",   "Payday",   "Backup",  "Report", "Gym",
-                                       "Team",    "Budget",   "Rent",    "Visit",  "Trip"};
-  Lcg rng(20030303);
-  vost::Calendar calendar;
-  for (int i = 0; i < n; i++) {
-    std::unique_ptr<vost::Item> item;
-    if (rng.chance(60)) {
-      item.reset(new vost::Notice);
-    } else {
-      auto* appt = new vost::Appointment;
-      appt->set_start(rng.uniform(7 * 4, 19 * 4) * 15);
-      appt->set_length(rng.uniform(1, 8) * 15);
-      item.reset(appt);
-    }
-    std::string text = kWords[rng.uniform(0, 14)];
-    if (rng.chance(70)) text += " " + std::to_string(rng.uniform(1, 200));
-    item->set_text(text);
-    item->set_remind(rng.uniform(0, 7));
-    const int mode = rng.uniform(0, 99);
-    item->set_hilite(mode < 80 ? "always" : mode < 90 ? "holiday" : mode < 95 ? "expire" : "never");
-    if (rng.chance(3)) {
-      item->set_todo(true);
-      item->set_done(rng.chance(50));
-    }
-    SetRule(rng, item->dates());
-    calendar.add_item(std::move(item));
-  }
-  vost::CharArray text;
-  calendar.write(text);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(text.data(), 1, static_cast<size_t>(text.size()), f) ==
-                  static_cast<size_t>(text.size());
-  return std::fclose(f) == 0 && ok;
-}
+using vost::bench::WriteCalendar;
 
 Tcl_Interp* interp = nullptr;
 

@@ -144,10 +144,12 @@ proc ::vost::cmdline::Days {text} {
 # Arguments:
 #   file        the main calendar file
 #   opts        the options as vost::cmdline::parse returns them
+#   chan        a channel to write the listing to as it goes, a date at a
+#               time; "" to have it returned
 # Results:
-#   The text to print. An error with the reason when the calendar cannot
-#   be read.
-proc ::vost::cmdline::listMain {file opts} {
+#   The text to print, or "" when it went to chan. An error with the
+#   reason when the calendar cannot be read (then nothing is written).
+proc ::vost::cmdline::listMain {file opts {chan ""}} {
     set start [dict get $opts from]
     if {$start eq ""} {
         set start [::date today]
@@ -157,7 +159,11 @@ proc ::vost::cmdline::listMain {file opts} {
     if {[catch {::calendar $cal $file} msg]} {
         return -code error "cannot read the calendar $file: [string trimright $msg \n]"
     }
-    set code [catch {vost::listfmt::plainText $cal $start $finish} text opts]
+    if {$chan eq ""} {
+        set code [catch {vost::listfmt::plainText $cal $start $finish} text opts]
+    } else {
+        set code [catch {vost::listfmt::printText $cal $start $finish $chan} text opts]
+    }
     catch {$cal delete}
     if {$code} {
         return -options $opts $text
@@ -226,12 +232,11 @@ proc ::vost::cmdline::handle {argList} {
         set vost(calendar) [dict get $opts calendar]
     }
     if {[dict get $opts list]} {
-        if {[catch {listMain $vost(calendar) $opts} text]} {
+        fconfigure stdout -translation auto
+        if {[catch {listMain $vost(calendar) $opts stdout} text]} {
             puts stderr "vost: $text"
             exit 1
         }
-        fconfigure stdout -translation auto
-        puts -nonewline $text
         flush stdout
         exit 0
     }

@@ -4,7 +4,11 @@
 # command line (in the program and in the display-free lister) share them.
 
 namespace eval ::vost::listfmt {
-    namespace export range entries groups lines plainText
+    namespace export range entries groups printText plainText
+
+    # Text --
+    #   the text vost::listfmt::plainText gathers
+    variable Text ""
 }
 
 # vost::listfmt::range --
@@ -151,71 +155,73 @@ proc ::vost::listfmt::mark {e} {
     return [expr {[dict get $e done] ? "\[x\] " : "\[ \] "}]
 }
 
-# vost::listfmt::lines --
-#   The plain-text form of grouped entries: a heading line per date, then
-#   one indented entry per item, appointments with their times in a
-#   column, continuation lines of longer texts under the text.
+# vost::listfmt::Each --
+#   The plain-text listing of a calendar over a range of days, a date at a
+#   time: a heading line per date (with "(early warning)" after the range's
+#   last day), then one indented entry per item, appointments with their
+#   times in a column, continuation lines of longer texts under the text,
+#   and an empty line between dates. The lines of the entries are the
+#   calendar's listing_text; when nothing occurs, a single line says so.
 # Arguments:
-#   groups      as vost::listfmt::groups makes them
-#   ampm        1 for the 12-hour clock, 0 for 24 hours
+#   cal         a calendar object
+#   start       the first day
+#   finish      the last day
+#   emitCmd     a command prefix called with each piece of the text
 # Results:
-#   A list of lines.
-proc ::vost::listfmt::lines {groups ampm} {
-    set width 0
-    foreach g $groups {
-        foreach e [lindex $g 1] {
-            set width [expr {max($width, [string length [when $e $ampm]])}]
-        }
+#   None.
+proc ::vost::listfmt::Each {cal start finish emitCmd} {
+    set ampm 1
+    if {![catch {$cal option AmPm} v] && [string is boolean -strict $v]} {
+        set ampm [string is true $v]
     }
-    set result {}
-    foreach g $groups {
-        lassign $g d entries
-        if {[llength $result]} {
-            lappend result ""
-        }
+    set gap ""
+    $cal listing_text $start $finish $ampm d text {
         set head [vost::fmt::date $d long]
-        if {[dict get [lindex $entries 0] early]} {
+        if {$d > $finish} {
             append head "  (early warning)"
         }
-        lappend result $head
-        foreach e $entries {
-            set t [when $e $ampm]
-            set lead [expr {$width ? [format "%-*s  " $width $t] : ""}]
-            set textLines [textLines [dict get $e text]]
-            set first "[mark $e][lindex $textLines 0]"
-            if {[dict get $e included]} {
-                append first "  \[[file tail [dict get $e file]]\]"
-            }
-            lappend result "    $lead$first"
-            set pad [string repeat " " [expr {[string length $lead] + [string length [mark $e]]}]]
-            foreach line [lrange $textLines 1 end] {
-                lappend result [string trimright "    $pad$line"]
-            }
+        {*}$emitCmd "$gap$head\n$text"
+        set gap "\n"
+    }
+    if {$gap eq ""} {
+        if {$start == $finish} {
+            {*}$emitCmd "No items on [vost::fmt::date $start long].\n"
+        } else {
+            {*}$emitCmd "No items from [vost::fmt::date $start long] to [vost::fmt::date $finish long].\n"
         }
     }
-    return $result
+    return
+}
+
+# vost::listfmt::printText --
+#   Writes the listing of a calendar over a range of days to a channel as
+#   it goes, a date at a time, for a terminal (see vost::listfmt::Each).
+# Arguments:
+#   cal         a calendar object
+#   start       the first day
+#   finish      the last day
+#   chan        the channel
+# Results:
+#   None.
+proc ::vost::listfmt::printText {cal start finish chan} {
+    Each $cal $start $finish [list puts -nonewline $chan]
+    return
 }
 
 # vost::listfmt::plainText --
-#   The listing of a calendar over a range of days as text for a terminal.
+#   The listing of a calendar over a range of days as text for a terminal
+#   (see vost::listfmt::Each).
 # Arguments:
 #   cal         a calendar object
 #   start       the first day
 #   finish      the last day
 # Results:
-#   The text, one line per element ending in a newline; a single line
-#   saying so when nothing occurs.
+#   The text, every line ending in a newline.
 proc ::vost::listfmt::plainText {cal start finish} {
-    set ampm 1
-    if {![catch {$cal option AmPm} v] && [string is boolean -strict $v]} {
-        set ampm [string is true $v]
-    }
-    set groups [groups [entries $cal $start $finish 1]]
-    if {[llength $groups] == 0} {
-        if {$start == $finish} {
-            return "No items on [vost::fmt::date $start long].\n"
-        }
-        return "No items from [vost::fmt::date $start long] to [vost::fmt::date $finish long].\n"
-    }
-    return "[join [lines $groups $ampm] \n]\n"
+    variable Text
+    set Text ""
+    Each $cal $start $finish [list append [namespace current]::Text]
+    set result $Text
+    set Text ""
+    return $result
 }

@@ -43,6 +43,17 @@ proc Main {argList} {
     global env
     set lib [Libraries]
     set ::auto_path [linsert $::auto_path 0 $lib [file join $lib vost-pkg]]
+    # Where the package is expected to be, it is found without a search of
+    # every folder on the path (the system's hold many packages).
+    set dirs [list [file join $lib vost-pkg]]
+    if {[info exists env(TCLLIBPATH)] && [string is list $env(TCLLIBPATH)]} {
+        lappend dirs {*}$env(TCLLIBPATH)
+    }
+    foreach dir $dirs {
+        if {[file isfile [file join $dir pkgIndex.tcl]]} {
+            catch {source [file join $dir pkgIndex.tcl]}
+        }
+    }
     if {[catch {package require vost} msg]} {
         puts stderr "vost-list: cannot load the calendar package: $msg"
         exit 1
@@ -91,11 +102,10 @@ proc Main {argList} {
             set file [file nativename ~/vostendar.vtn]
         }
     }
-    if {[catch {vost::cmdline::listMain $file $opts} text]} {
+    if {[catch {vost::cmdline::listMain $file $opts stdout} text]} {
         puts stderr "vost-list: $text"
         exit 1
     }
-    puts -nonewline $text
     flush stdout
     exit 0
 }

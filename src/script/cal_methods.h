@@ -1,4 +1,4 @@
-// The query and loop methods of calendar objects (collect.cc), shared with
+// The query and loop methods of calendar objects (collect.cc, listing_days.cc), shared with
 // the method table in cal_tcl.cc. Each gets the words after the method name.
 #ifndef VOST_SCRIPT_CAL_METHODS_H_
 #define VOST_SCRIPT_CAL_METHODS_H_
@@ -18,6 +18,9 @@ VOST_CAL_METHOD(CalLoop);
 VOST_CAL_METHOD(CalInCalendar);
 VOST_CAL_METHOD(CalLoopForward);
 VOST_CAL_METHOD(CalLoopBackward);
+VOST_CAL_METHOD(CalQueryDays);
+VOST_CAL_METHOD(CalListingDays);
+VOST_CAL_METHOD(CalListingText);
 
 }  // namespace vost
 

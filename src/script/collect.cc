@@ -185,12 +185,12 @@ bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from
 
 void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
                          bool early_warning, Date today, std::vector<Occurrence>& out,
-                         const tz::Zone* local) {
+                         const tz::Zone* local, int64_t window_end) {
   out.clear();
   if (local != nullptr) {
     for (size_t k = 0; k < items.size(); k++) {
       const Item& item = *items[k].object->value();
-      const int64_t limit = to + (early_warning ? item.remind() : 0);
+      const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
       const uint32_t index = static_cast<uint32_t>(k);
       for_each_local(item, item_zone(item), from, limit, today, local,
                      [&out, index](Date, LocalStart where) {
@@ -201,7 +201,7 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
   }
   for (size_t k = 0; k < items.size(); k++) {
     const Item& item = *items[k].object->value();
-    const int64_t limit = to + (early_warning ? item.remind() : 0);
+    const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
     // Every occurrence found lies on or after `from`, and none after the
     // last date.
     if (from > limit || from > Date::Last().DayNumber()) continue;

@@ -84,10 +84,11 @@ bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from
 // With `local` (the user's zone), every occurrence is placed on the user's
 // clock (calendar/zoned.h): the range and the early warning are of local
 // dates, and an appointment in another zone can show a day before or after
-// its own date.
+// its own date. None lies after `window_end`, so that a long range can be
+// collected in windows.
 void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_t to,
                          bool early_warning, Date today, std::vector<Occurrence>& out,
-                         const tz::Zone* local = nullptr);
+                         const tz::Zone* local = nullptr, int64_t window_end = INT64_MAX);
 
 // Puts the list in display order: date, then start time (notices first),
 // done before open, todo before plain, then text, bytewise; entries that no

@@ -1,0 +1,181 @@
+#include "calendar/listing_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "calendar/item.h"
+
+namespace vost {
+
+namespace {
+
+// The code of the character that ends s[0, end), and where it begins. A
+// byte that starts no well-formed UTF-8 sequence is a character of its own
+// byte value, and the two bytes C0 80 are the character 0, as the script
+// interpreter reads them.
+char32_t last_char(std::string_view s, size_t end, size_t& begin) {
+  const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = byte(end - 1);
+  begin = end - 1;
+  if (b < 0x80 || b >= 0xc0) return b;
+  size_t i = end - 1;
+  int continuation = 0;
+  while (i > 0 && continuation < 3 && (byte(i) & 0xc0) == 0x80) {
+    i--;
+    continuation++;
+  }
+  const unsigned char lead = byte(i);
+  int need;
+  char32_t code;
+  if ((lead & 0xe0) == 0xc0) {
+    need = 1;
+    code = lead & 0x1f;
+  } else if ((lead & 0xf0) == 0xe0) {
+    need = 2;
+    code = lead & 0x0f;
+  } else if ((lead & 0xf8) == 0xf0) {
+    need = 3;
+    code = lead & 0x07;
+  } else {
+    return b;
+  }
+  if (need != continuation) return b;
+  for (size_t k = i + 1; k < end; k++) code = (code << 6) | (byte(k) & 0x3f);
+  begin = i;
+  return code;
+}
+
+// `s` without the white space at its end.
+std::string_view trim_end(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0) {
+    size_t begin;
+    if (!listing_space(last_char(s, end, begin))) break;
+    end = begin;
+  }
+  return s.substr(0, end);
+}
+
+}  // namespace
+
+bool listing_space(char32_t c) {
+  switch (c) {
+    case 0x0000: case 0x0009: case 0x000a: case 0x000b: case 0x000c: case 0x000d:
+    case 0x0020: case 0x0085: case 0x00a0: case 0x1680: case 0x180e: case 0x2028:
+    case 0x2029: case 0x202f: case 0x205f: case 0x2060: case 0x3000: case 0xfeff:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200b;
+  }
+}
+
+std::string listing_time(int minutes, bool ampm) {
+  const int m = ((minutes % 1440) + 1440) % 1440;  // [0, 1439]
+  const int h = m / 60;
+  char buf[16];
+  if (ampm) {
+    std::snprintf(buf, sizeof buf, "%d:%02d%s", h % 12 == 0 ? 12 : h % 12, m % 60,
+                  h < 12 ? "am" : "pm");
+  } else {
+    std::snprintf(buf, sizeof buf, "%02d:%02d", h, m % 60);
+  }
+  return buf;
+}
+
+std::string listing_time_range(int start, int length, bool ampm) {
+  const long end = static_cast<long>(start) + length;
+  std::string text = listing_time(start, ampm);
+  text += '-';
+  if (end == 1440) {
+    text += ampm ? "midnight" : "24:00";
+  } else {
+    text += listing_time(static_cast<int>(end % 1440), ampm);
+  }
+  return text;
+}
+
+std::vector<std::string> listing_text_lines(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\t') {
+      clean += "    ";
+    } else if (c == 0xc0 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) == 0x80) {
+      i++;  // the character 0
+    } else if ((c < 0x20 && c != '\n') || c == 0x7f) {
+      continue;
+    } else {
+      clean += static_cast<char>(c);
+    }
+  }
+  const std::string_view kept = trim_end(clean);
+  std::vector<std::string> lines;
+  if (kept.empty()) {
+    lines.emplace_back("(no text)");
+    return lines;
+  }
+  // What is left ends in a character other than white space, so the text
+  // is blank exactly when it is empty.
+  size_t from = 0;
+  for (;;) {
+    const size_t nl = kept.find('\n', from);
+    if (nl == std::string_view::npos) {
+      lines.emplace_back(kept.substr(from));
+      break;
+    }
+    lines.emplace_back(kept.substr(from, nl - from));
+    from = nl + 1;
+  }
+  return lines;
+}
+
+std::string_view file_tail(std::string_view name) {
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] == '/') end--;
+  if (end == 0) return name.substr(0, 0);
+  const size_t slash = name.rfind('/', end - 1);
+  return slash == std::string_view::npos ? name.substr(0, end)
+                                         : name.substr(slash + 1, end - slash - 1);
+}
+
+int listing_time_width(const Item& item, bool ampm) {
+  const Appointment* appt = item.as_appointment();
+  if (appt == nullptr) return 0;
+  return static_cast<int>(listing_time_range(appt->start(), appt->length(), ampm).size());
+}
+
+void append_listing_entry(std::string& out, const Item& item, int width, bool ampm,
+                          const std::string* included) {
+  const std::vector<std::string> lines = listing_text_lines(item.text());
+  const char* mark = !item.todo() ? "" : item.done() ? "[x] " : "[ ] ";
+  size_t lead = 0;
+  out += "    ";
+  if (width > 0) {
+    const Appointment* appt = item.as_appointment();
+    const std::string when =
+        appt != nullptr ? listing_time_range(appt->start(), appt->length(), ampm) : "";
+    out += when;
+    if (static_cast<int>(when.size()) < width) out.append(static_cast<size_t>(width) - when.size(), ' ');
+    out += "  ";
+    lead = std::max(when.size(), static_cast<size_t>(width)) + 2;
+  }
+  out += mark;
+  out += lines[0];
+  if (included != nullptr) {
+    out += "  [";
+    out += file_tail(*included);
+    out += ']';
+  }
+  out += '\n';
+  const size_t pad = 4 + lead + std::string_view(mark).size();
+  for (size_t i = 1; i < lines.size(); i++) {
+    std::string line(pad, ' ');
+    line += lines[i];
+    out += trim_end(line);
+    out += '\n';
+  }
+}
+
+}  // namespace vost
