@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <set>
 #include <utility>
 
+#include "calendar/zoned.h"
 #include "ical/ical_dates.h"
+#include "ical/ical_zones.h"
 #include "platform/files.h"
 
 namespace vost {
@@ -55,13 +58,27 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   const IcalDates e = export_dates(item.dates());
   // A set without days still needs a DTSTART: the first date, excluded.
   const Date first = e.any ? e.first : Date::First();
-  const auto when = [&](Date d) { return appt != nullptr ? floating_time(d, appt->start()) : ical_date(d); };
-  icalcomponent_add_property(comp, icalproperty_new_dtstart(when(first)));
+  // An appointment in a zone has its times in that zone (TZID, with the
+  // zone's VTIMEZONE in the calendar), or in UTC for UTC.
+  const tz::Zone* zone = item_zone(item);
+  const bool utc = zone != nullptr && zone->name() == "UTC";
+  const auto when = [&](Date d) {
+    if (appt == nullptr) return ical_date(d);
+    icaltimetype t = floating_time(d, appt->start());
+    if (utc) t = icaltime_set_timezone(&t, icaltimezone_get_utc_timezone());
+    return t;
+  };
+  const auto zoned = [&](icalproperty* p) {
+    if (zone != nullptr && !utc) icalproperty_add_parameter(p, icalparameter_new_tzid(zone->name().c_str()));
+    return p;
+  };
+  icalcomponent_add_property(comp, zoned(icalproperty_new_dtstart(when(first))));
   if (appt != nullptr) {
     icaldurationtype length = icaldurationtype_null_duration();
     length.minutes = static_cast<unsigned>(appt->length());
     if (item.todo()) {
-      icalcomponent_add_property(comp, icalproperty_new_due(icaltime_add(when(first), length)));
+      icalcomponent_add_property(comp,
+                                 zoned(icalproperty_new_due(icaltime_add(when(first), length))));
     } else {
       icalcomponent_add_property(comp, icalproperty_new_duration(length));
     }
@@ -71,12 +88,20 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     icalcomponent_add_property(comp, icalproperty_new_dtend(when(first + 1)));
   }
   if (e.repeats) {
-    const std::string rule = rule_text(e, appt != nullptr);
+    std::string rule = rule_text(e, appt != nullptr);
+    if (zone != nullptr && e.count == 0 && e.bounded) {
+      // With a zone, UNTIL is the UTC moment the last day ends there.
+      const int64_t end = zone->to_utc(e.until.DayNumber(), tz::kSecondsPerDay - 1);
+      const icaltimetype u = icaltime_from_timet_with_zone(static_cast<time_t>(end), 0,
+                                                           icaltimezone_get_utc_timezone());
+      rule = e.rule + ";UNTIL=" + icaltime_as_ical_string(u);
+    }
     icalcomponent_add_property(comp,
                                icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
   }
-  if (!e.any) icalcomponent_add_property(comp, icalproperty_new_exdate(when(first)));
-  for (Date d : e.excluded) icalcomponent_add_property(comp, icalproperty_new_exdate(when(d)));
+  if (!e.any) icalcomponent_add_property(comp, zoned(icalproperty_new_exdate(when(first))));
+  for (Date d : e.excluded)
+    icalcomponent_add_property(comp, zoned(icalproperty_new_exdate(when(d))));
 
   if (item.todo()) {
     if (item.done()) {
@@ -143,6 +168,8 @@ std::string export_calendar_text(const std::vector<const Item*>& items, const ic
   icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//vost//vost 2.2//EN"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+  std::set<std::string> zones;
+  std::vector<IcalComponent> entries;
   for (const Item* item : items) {
     std::string why;
     IcalComponent c = item_to_component(*item, stamp, why);
@@ -150,9 +177,22 @@ std::string export_calendar_text(const std::vector<const Item*>& items, const ic
       notes.push_back({item->text().substr(0, item->text().find('\n')), why + ": not exported"});
       continue;
     }
-    icalcomponent_add_component(calendar.get(), c.release());
+    entries.push_back(std::move(c));
     written++;
+    if (const tz::Zone* zone = item_zone(*item))
+      if (zone->name() != "UTC") zones.insert(zone->name());
   }
+  // The definition of each zone used, before the entries, as readers that
+  // read in one pass want them.
+  for (const std::string& name : zones) {
+    icalcomponent* vtimezone = vtimezone_for(name);
+    if (vtimezone == nullptr) {
+      notes.push_back({name, "this time zone has no definition here: its times carry only its name"});
+      continue;
+    }
+    icalcomponent_add_component(calendar.get(), vtimezone);
+  }
+  for (IcalComponent& c : entries) icalcomponent_add_component(calendar.get(), c.release());
   char* text = icalcomponent_as_ical_string_r(calendar.get());
   std::string out = text != nullptr ? text : "";
   std::free(text);

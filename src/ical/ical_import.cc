@@ -13,6 +13,7 @@
 #include "calendar/file_format.h"
 #include "calendar/lexer.h"
 #include "ical/ical_dates.h"
+#include "ical/ical_zones.h"
 
 namespace vost {
 
@@ -913,6 +914,17 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
   std::string text, notes, location;
   read_text_and_uid(comp, text, notes, location, out.uid);
 
+  // A start in a zone of the database makes an appointment in that zone:
+  // its days and times are read on that zone's wall clock.
+  const tz::Zone* zone = nullptr;
+  const icaltimezone* base_zone = nullptr;
+  if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY)) {
+    const icaltimetype t = property_time(p, comp, nullptr);
+    zone = database_zone(t, p);
+    base_zone = t.zone;
+  }
+  WallClockZone wall(zone, base_zone);
+
   Start start;
   if (!read_start(comp, todo, start, out.notes)) return out;
   std::unique_ptr<Item> item;
@@ -935,6 +947,9 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
   read_own_fields(comp, *item, out.notes);
   read_alarms(comp, start.base, appt, out.notes);
   out.items = items_of_pieces(std::move(item), pieces);
+  if (zone != nullptr)
+    for (auto& made : out.items)
+      if (made->as_appointment() != nullptr) made->set_timezone(zone->name());
   return out;
 }
 

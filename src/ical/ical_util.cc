@@ -8,6 +8,7 @@
 #include "calendar/file_format.h"
 #include "calendar/lexer.h"
 #include "ical/ical_dates.h"
+#include "ical/ical_zones.h"
 
 namespace vost {
 
@@ -307,6 +308,23 @@ bool local_time(const icaltimetype& t, Date& day, int& minute) {
     if (!in_date_range(t)) return false;
     day = date_of(t);
     minute = t.is_date ? -1 : t.hour * 60 + t.minute;
+    return true;
+  }
+  if (const tz::Zone* wall = WallClockZone::zone()) {
+    // A time in the component's own zone is that zone's wall clock as it
+    // stands; others are converted by their own zone's definition.
+    if (t.zone == WallClockZone::base()) {
+      if (!in_date_range(t)) return false;
+      day = date_of(t);
+      minute = t.hour * 60 + t.minute;
+      return true;
+    }
+    const time_t at = icaltime_as_timet_with_zone(t, t.zone);
+    int32_t d, second;
+    wall->to_local(static_cast<int64_t>(at), d, second);
+    if (d < Date::First().DayNumber() || d > Date::Last().DayNumber()) return false;
+    day = Date(d);
+    minute = second / 60;
     return true;
   }
   const time_t when = icaltime_as_timet_with_zone(t, t.zone);

@@ -1,0 +1,52 @@
+// Time zones of iCalendar files and the zones of the system's database:
+// which database zone a TZID names (IANA names, also after a program's
+// path prefix, the Windows names that Outlook and Exchange write, by the
+// CLDR table), the zone definitions written on export, and the zone whose
+// wall clock the import reads a component's times in.
+#ifndef VOST_ICAL_ICAL_ZONES_H_
+#define VOST_ICAL_ICAL_ZONES_H_
+
+#include <libical/ical.h>
+
+#include <string>
+
+#include "tz/tz.h"
+
+namespace vost {
+
+// The database zone a TZID names; null when none does (a zone defined only
+// by the file's own VTIMEZONE, such as Lotus Notes' "Eastern").
+const tz::Zone* zone_of_tzid(const char* tzid);
+
+// The database zone of `t`, the time of property `prop` (its TZID): UTC for
+// a UTC time; null for a DATE, a floating time and a zone the database
+// does not have.
+const tz::Zone* database_zone(const icaltimetype& t, icalproperty* prop);
+
+// The VTIMEZONE that defines the database zone `name` under that TZID, from
+// libical's zones (built from the same system database); null when libical
+// has none. The caller owns it.
+icalcomponent* vtimezone_for(const std::string& name);
+
+// While one lives, local_time() (ical_util.h) gives the wall-clock day and
+// minute in `zone` instead of the user's, and a time in `base` (the zone of
+// the component's start) as it stands: the importer reads a zoned
+// component's days and times as that zone's.
+class WallClockZone {
+ public:
+  WallClockZone(const tz::Zone* zone, const icaltimezone* base);
+  ~WallClockZone();
+  WallClockZone(const WallClockZone&) = delete;
+  WallClockZone& operator=(const WallClockZone&) = delete;
+
+  static const tz::Zone* zone();
+  static const icaltimezone* base();
+
+ private:
+  const tz::Zone* saved_zone_;
+  const icaltimezone* saved_base_;
+};
+
+}  // namespace vost
+
+#endif  // VOST_ICAL_ICAL_ZONES_H_
