@@ -20,6 +20,7 @@ Calendar::~Calendar() = default;
 void Calendar::clear() {
   items_.clear();
   index_.invalidate();
+  holes_ = 0;
   includes_.clear();
   hidden_.clear();
   options_.reset(new OptionMap);
@@ -28,31 +29,44 @@ void Calendar::clear() {
 
 void Calendar::add_item(std::unique_ptr<Item> item) {
   VOST_CHECK(item != nullptr, kModule);
+  item->place_ = items_.size();
   items_.push_back(std::move(item));
 }
 
 std::unique_ptr<Item> Calendar::remove_item(const Item* item) {
+  if (item == nullptr) return nullptr;
+  const size_t place = item->place_;
+  if (place >= items_.size() || items_[place].get() != item) return nullptr;
+  holes_++;
+  index_.invalidate();
+  return std::move(items_[place]);
+}
+
+void Calendar::close_up() const {
+  size_t kept = 0;
   for (size_t i = 0; i < items_.size(); i++) {
-    if (items_[i].get() != item) continue;
-    std::unique_ptr<Item> taken = std::move(items_[i]);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-    index_.invalidate();
-    return taken;
+    if (!items_[i]) continue;
+    if (kept != i) {
+      items_[i]->place_ = kept;
+      items_[kept] = std::move(items_[i]);
+    }
+    kept++;
   }
-  return nullptr;
+  items_.resize(kept);
+  holes_ = 0;
 }
 
 std::unique_ptr<Item> Calendar::replace_item(const Item* item,
                                              std::unique_ptr<Item> replacement) {
   VOST_CHECK(replacement != nullptr, kModule);
-  for (std::unique_ptr<Item>& entry : items_) {
-    if (entry.get() != item) continue;
-    std::unique_ptr<Item> taken = std::move(entry);
-    entry = std::move(replacement);
-    index_.invalidate();
-    return taken;
-  }
-  return nullptr;
+  if (item == nullptr) return nullptr;
+  const size_t place = item->place_;
+  if (place >= items_.size() || items_[place].get() != item) return nullptr;
+  std::unique_ptr<Item> taken = std::move(items_[place]);
+  replacement->place_ = place;
+  items_[place] = std::move(replacement);
+  index_.invalidate();
+  return taken;
 }
 
 Item* Calendar::item_at(int i) const {

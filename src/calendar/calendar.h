@@ -4,6 +4,7 @@
 #ifndef VOST_CALENDAR_CALENDAR_H_
 #define VOST_CALENDAR_CALENDAR_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,13 +35,18 @@ class Calendar {
 
   // Appends `item`; the calendar owns it from now on.
   void add_item(std::unique_ptr<Item> item);
-  // Takes the first entry that is `item` (by identity) out of the list and
-  // hands it back; null when the item is not in the list.
+  // Takes the entry that is `item` (by identity) out of the list and hands
+  // it back; null when the item is not in the list. The items after it
+  // move up one place. O(1): the place is looked up, and the list closes
+  // up at the next item_count or item_at, once for any number of removals.
   std::unique_ptr<Item> remove_item(const Item* item);
-  // Puts `replacement` where the first entry that is `item` stands and hands
+  // Puts `replacement` where the entry that is `item` stands and hands
   // `item` back; null (and `replacement` dropped) when it is not in the list.
   std::unique_ptr<Item> replace_item(const Item* item, std::unique_ptr<Item> replacement);
-  int item_count() const { return static_cast<int>(items_.size()); }
+  int item_count() const {
+    if (holes_ != 0) close_up();
+    return static_cast<int>(items_.size());
+  }
   // 0 <= i < item_count().
   Item* item_at(int i) const;
   // The items ordered by the bounds of their occurrences. Whoever changes
@@ -97,7 +103,13 @@ class Calendar {
   void write(CharArray& out);
 
  private:
-  std::vector<std::unique_ptr<Item>> items_;
+  // Drops the null entries that removals left, keeping the order.
+  void close_up() const;
+
+  // Removed items leave null entries until close_up; each item's place_
+  // is its index in items_.
+  mutable std::vector<std::unique_ptr<Item>> items_;
+  mutable size_t holes_ = 0;
   mutable ItemIndex index_;
   std::vector<std::string> includes_;
   bool readOnly_;

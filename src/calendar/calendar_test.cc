@@ -1,5 +1,7 @@
 #include "calendar/calendar.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,72 @@ TEST(CalendarTest, ItemsKeepTheirOrder) {
   Notice stranger;
   EXPECT_EQ(cal.remove_item(&stranger), nullptr);
   EXPECT_EQ(cal.item_count(), 3);
+  // An item of another calendar, at a place this one also has.
+  Calendar other;
+  std::unique_ptr<Item> own(new Notice);
+  Item* theirs = own.get();
+  other.add_item(std::move(own));
+  EXPECT_EQ(cal.remove_item(theirs), nullptr);
+  EXPECT_EQ(cal.item_count(), 3);
+  EXPECT_EQ(other.remove_item(theirs).get(), theirs);
+}
+
+// Removals mixed with additions, lookups and writes keep the list in the
+// order a plain erase would, against a model list.
+TEST(CalendarTest, ManyRemovalsKeepTheOrder) {
+  Calendar cal;
+  std::vector<Item*> model;
+  unsigned r = 99;
+  auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 8; };
+  for (int step = 0; step < 20000; step++) {
+    const unsigned what = next() % 10;
+    if (what < 4 || model.empty()) {
+      std::unique_ptr<Item> n(new Notice);
+      n->set_text("n" + std::to_string(step));
+      model.push_back(n.get());
+      cal.add_item(std::move(n));
+    } else if (what < 8) {
+      const size_t k = next() % model.size();
+      std::unique_ptr<Item> taken = cal.remove_item(model[k]);
+      ASSERT_EQ(taken.get(), model[k]);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+      if (what == 7) {  // back in, at the end
+        model.push_back(taken.get());
+        cal.add_item(std::move(taken));
+      }
+    } else if (what == 8) {
+      ASSERT_EQ(cal.item_count(), static_cast<int>(model.size()));
+      const size_t k = next() % model.size();
+      ASSERT_EQ(cal.item_at(static_cast<int>(k)), model[k]);
+    } else {
+      CharArray text;
+      cal.write(text);
+    }
+  }
+  ASSERT_EQ(cal.item_count(), static_cast<int>(model.size()));
+  for (size_t k = 0; k < model.size(); k++) EXPECT_EQ(cal.item_at(static_cast<int>(k)), model[k]);
+}
+
+// A calendar written while removals are pending holds exactly the items
+// left, in order.
+TEST(CalendarTest, WriteAfterRemovals) {
+  Calendar cal;
+  std::vector<Item*> items;
+  for (int i = 0; i < 3; i++) {
+    std::unique_ptr<Item> n(new Notice);
+    n->set_text("n" + std::to_string(i));
+    items.push_back(n.get());
+    cal.add_item(std::move(n));
+  }
+  cal.remove_item(items[1]);
+  CharArray out;
+  cal.write(out);
+  const std::string text(out.data(), static_cast<size_t>(out.size()));
+  const size_t first = text.find("Contents [n0]"), last = text.find("Contents [n2]");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(last, std::string::npos);
+  EXPECT_LT(first, last);
+  EXPECT_EQ(text.find("Contents [n1]"), std::string::npos);
 }
 
 TEST(CalendarTest, IncludesKeepOrderAndDuplicates) {

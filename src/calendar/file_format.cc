@@ -392,6 +392,7 @@ void Calendar::write(CharArray& out) {
     }
   }
   for (const std::unique_ptr<Item>& item : items_) {
+    if (!item) continue;  // removed, the list not yet closed up
     append(out, item->as_notice() ? "Note [\n" : "Appt [\n");
     item->write(out, major_, minor_);
     append(out, "]\n");

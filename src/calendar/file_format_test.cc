@@ -276,6 +276,34 @@ TEST(FileFormatTest, HiddenUidsAreWrittenInSlotOrder) {
             "Calendar [v2.0]\nHide [c]\nHide [a]\nHide [b]\n");
 }
 
+// Up to fifteen hidden uids keep the slot order of the small table, so a
+// file that hides a few items is written as it always was; a file of
+// thousands writes each one once, and reads back the same.
+TEST(FileFormatTest, HiddenUidsFewAndMany) {
+  std::string few = kHeader;
+  for (int i = 14; i >= 0; i--) few += "Hide [PC7_0_0_" + std::to_string(i) + "]\n";
+  Calendar cal;
+  ASSERT_TRUE(read_text(few, cal));
+  ASSERT_FALSE(cal.hidden().table().large());
+  // The order the small table has always written them in.
+  std::string expected = kHeader;
+  for (int i : {14, 0, 1, 9, 4, 12, 11, 13, 6, 5, 7, 10, 3, 2, 8})
+    expected += "Hide [PC7_0_0_" + std::to_string(i) + "]\n";
+  EXPECT_EQ(write_text(cal), expected);
+
+  std::string many = kHeader;
+  for (int i = 0; i < 5000; i++) many += "Hide [PC7_0_0_" + std::to_string(i) + "]\n";
+  Calendar big;
+  ASSERT_TRUE(read_text(many, big));
+  EXPECT_EQ(big.hidden().count(), 5000);
+  const std::string text = write_text(big);
+  EXPECT_EQ(text.size(), many.size());
+  Calendar again;
+  ASSERT_TRUE(read_text(text, again));
+  EXPECT_EQ(again.hidden().count(), 5000);
+  for (int i = 0; i < 5000; i++) ASSERT_TRUE(again.is_hidden("PC7_0_0_" + std::to_string(i)));
+}
+
 TEST(FileFormatTest, ItemProperties) {
   Calendar cal;
   ASSERT_TRUE(read_text(std::string(kHeader) +

@@ -5,6 +5,7 @@
 #ifndef VOST_CALENDAR_ITEM_H_
 #define VOST_CALENDAR_ITEM_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,6 +162,11 @@ class Item {
   bool done_;
   std::unique_ptr<OptionMap> options_;
   void* client_ = nullptr;
+
+  // The item's index in the item list of the Calendar that owns it, kept by
+  // that calendar so that removing an item needs no search.
+  friend class Calendar;
+  size_t place_ = 0;
 };
 
 class Notice : public Item {

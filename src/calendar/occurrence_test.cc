@@ -70,7 +70,9 @@ TEST(OccurrenceTest, TodoRuleTable) {
     ASSERT_TRUE(first_occurrence(n, d, kToday)) << where;
     EXPECT_EQ(d, kToday + c.first_shown) << where;
     EXPECT_EQ(next_occurrence(n, kToday + c.ask, d, kToday), c.has_next) << where;
-    if (c.has_next) EXPECT_EQ(d, kToday + c.next) << where;
+    if (c.has_next) {
+      EXPECT_EQ(d, kToday + c.next) << where;
+    }
     Date start, finish;
     ASSERT_TRUE(occurrence_range(n, start, finish, kToday)) << where;
     EXPECT_EQ(start, kToday + c.range_start) << where;

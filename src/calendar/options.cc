@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/check.h"
@@ -47,6 +48,45 @@ uint32_t string_hash(std::string_view s) {
   return h;
 }
 
+uint64_t large_string_hash(std::string_view s) {
+  // Eight bytes at a time, each word multiplied in and folded down, then a
+  // finaliser that spreads every input bit over the whole word.
+  constexpr uint64_t kMul = 0x9fb21c651e98df25ull;
+  uint64_t h = 0x243f6a8885a308d3ull ^ (static_cast<uint64_t>(s.size()) * kMul);
+  const char* p = s.data();
+  size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+namespace {
+
+// A large table's slot marks: 0 empty, 1 deleted, else the key's hash (moved
+// off 0 and 1), so that a probe compares keys only when the hashes agree.
+constexpr uint64_t kEmptyMark = 0, kDeletedMark = 1;
+uint64_t slot_mark(std::string_view key) {
+  const uint64_t h = large_string_hash(key);
+  return h > kDeletedMark ? h : h + 2;
+}
+
+}  // namespace
+
 StringTable::StringTable(int capacity, bool with_values)
     : with_values_(with_values) {
   create(capacity);
@@ -59,19 +99,37 @@ void StringTable::create(int capacity) {
     tsize_ <<= 1;
     slotBits_++;
   }
+  large_ = tsize_ > kSmallSlots;
+  if (large_) {
+    tsize_ <<= 1;
+    slotBits_++;
+  }
   mask_ = tsize_ - 1;
   count_ = 0;
   deletecount_ = 0;
   typ_.reset(new unsigned char[tsize_]());
+  mark_.reset(large_ ? new uint64_t[tsize_]() : nullptr);
   key_.reset(new std::string[tsize_]);
   value_.reset(with_values_ ? new std::string[tsize_] : nullptr);
 }
 
-// Keys keep to their probe sequence: the home slot comes from the high bits
-// of a 30-bit hash, the step from a prime chosen by the hash, and deleted
-// slots are passed over, so a new key always lands in the empty slot that
-// ends its sequence.
+// Keys keep to their probe sequence and deleted slots are passed over, so a
+// new key always lands in the empty slot that ends its sequence. Small: the
+// home slot comes from the high bits of a 30-bit hash, the step from a
+// prime chosen by the hash. Large: the home slot from the low bits of the
+// 64-bit hash, the step 1; at most half the slots are in use, so the walk
+// is short.
 int StringTable::find(std::string_view key) const {
+  if (large_) {
+    const uint64_t mark = slot_mark(key);
+    int index = static_cast<int>(mark & static_cast<uint64_t>(mask_));
+    for (;;) {
+      const uint64_t m = mark_[index];
+      if (m == kEmptyMark) return index;
+      if (m == mark && key_[index] == key) return index;
+      index = (index + 1) & mask_;
+    }
+  }
   const uint32_t h = string_hash(key);
   int index = static_cast<int>((h & 0x3FFFFFFFu) >> (30 - slotBits_));
   if (typ_[index] == kEmpty) return index;
@@ -94,25 +152,29 @@ int StringTable::find(std::string_view key) const {
 void StringTable::fill(int slot, std::string_view key, std::string_view value) {
   VOST_CHECK(typ_[slot] == kEmpty, kModule);
   typ_[slot] = kFull;
+  if (large_) mark_[slot] = slot_mark(key);
   key_[slot].assign(key.data(), key.size());
   if (with_values_) value_[slot].assign(value.data(), value.size());
   count_++;
-  if (count_ + deletecount_ >= tsize_) rehash();
+  const int used = count_ + deletecount_;
+  if (large_ ? 2 * used > tsize_ : used >= tsize_) rehash();
 }
 
 void StringTable::erase(int slot) {
   VOST_CHECK(typ_[slot] == kFull, kModule);
   typ_[slot] = kDeleted;
+  if (large_) mark_[slot] = kDeletedMark;
   std::string().swap(key_[slot]);
   if (with_values_) std::string().swap(value_[slot]);
   count_--;
   deletecount_++;
-  if (3 * count_ < tsize_) rehash();
+  if (large_ ? 8 * count_ < tsize_ : 3 * count_ < tsize_) rehash();
 }
 
 void StringTable::clear() {
   for (int i = 0; i < tsize_; i++) {
     typ_[i] = kEmpty;
+    if (large_) mark_[i] = kEmptyMark;
     std::string().swap(key_[i]);
     if (with_values_) std::string().swap(value_[i]);
   }
@@ -127,12 +189,14 @@ void StringTable::rehash() {
   std::unique_ptr<unsigned char[]> old_typ = std::move(typ_);
   std::unique_ptr<std::string[]> old_key = std::move(key_);
   std::unique_ptr<std::string[]> old_value = std::move(value_);
-  create(count_);
+  const int count = count_;
+  create(count);
   for (int i = 0; i < old_size; i++) {
     if (old_typ[i] != kFull) continue;
     const int slot = find(old_key[i]);
     typ_[slot] = kFull;
     key_[slot] = std::move(old_key[i]);
+    if (large_) mark_[slot] = slot_mark(key_[slot]);
     if (with_values_) value_[slot] = std::move(old_value[i]);
     count_++;
   }

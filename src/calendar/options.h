@@ -1,7 +1,9 @@
 // An OptionMap maps option names to option values, both byte strings: the
 // preferences of a calendar, the free-form options of an item, and the
-// built-in defaults. It and the hidden-uid set share one small open-addressed
-// string table with double hashing, whose slot order is visible in files.
+// built-in defaults. It and the hidden-uid set share one open-addressed
+// string table: while small, the double-hashing scheme whose slot order is
+// visible in files; once it outgrows that, a table that stays fast at any
+// size.
 #ifndef VOST_CALENDAR_OPTIONS_H_
 #define VOST_CALENDAR_OPTIONS_H_
 
@@ -18,15 +20,31 @@ namespace vost {
 // values, folded into 28 bits. "" hashes to 0, "a" to 97, "ab" to 1650.
 uint32_t string_hash(std::string_view s);
 
+// The large table's hash: every byte of s (NULs too) mixed into all 64 bits.
+uint64_t large_string_hash(std::string_view s);
+
 // The common table of string keys, with a value per key when `with_values`.
-// The table keeps at least one empty slot, doubles when it fills up and
-// shrinks when fewer than a third of its slots are full; iteration visits
-// the full slots in ascending slot order, which rehashing keeps stable.
+// Iteration visits the full slots in ascending slot order.
+//
+// Up to kSmallSlots slots the table is the small one that calendar files
+// have always been written from: home slots from string_hash, steps by a
+// prime, growth only when the table is full and shrinking when fewer than a
+// third of its slots are full, so that a calendar hiding a few uids writes
+// its Hide lines in the order it always did. That scheme is sound only while
+// small: string_hash never sets bits 28 and 29, so only the first quarter of
+// a table can hold home slots, and a full table probes every slot. A table
+// that needs more slots turns large: a 64-bit hash over every byte, linear
+// probing, growth before half the slots are in use (deleted ones counted),
+// shrinking below an eighth, so that a lookup costs the same whether the
+// table holds ten keys or a million. It turns small again once a rehash
+// fits the small size.
 class StringTable {
  public:
   enum SlotState : unsigned char { kEmpty = 0, kFull = 1, kDeleted = 2 };
+  static constexpr int kSmallSlots = 16;
 
-  // `capacity`: the table gets the smallest power of two above it.
+  // `capacity`: the table gets the smallest power of two above it (a large
+  // table, the smallest above twice the capacity).
   StringTable(int capacity, bool with_values);
   StringTable(const StringTable&) = delete;
   StringTable& operator=(const StringTable&) = delete;
@@ -35,6 +53,7 @@ class StringTable {
   int deletecount() const { return deletecount_; }
   int tsize() const { return tsize_; }
   int slot_bits() const { return slotBits_; }
+  bool large() const { return large_; }
 
   // The slot that holds `key`, or the empty slot where it would go.
   int find(std::string_view key) const;
@@ -60,7 +79,9 @@ class StringTable {
   int mask_;
   int slotBits_;
   bool with_values_;
+  bool large_;
   std::unique_ptr<unsigned char[]> typ_;
+  std::unique_ptr<uint64_t[]> mark_;  // large tables only (options.cc)
   std::unique_ptr<std::string[]> key_;
   std::unique_ptr<std::string[]> value_;
 };

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,58 @@ TEST(UidSetTest, ManyInsertsAndRemovesKeepEveryMember) {
     const std::string uid = "h_" + std::to_string(i);
     EXPECT_EQ(set.contains(uid), model.count(uid) == 1) << uid;
   }
+}
+
+// Past the small sizes the set turns into the large table: never more than
+// half its slots in use, whatever was inserted and removed, and it returns
+// to the small scheme (and its slot order) once it shrinks that far.
+TEST(UidSetTest, LargeSetsStayHalfEmpty) {
+  UidSet set;
+  for (int i = 0; i < 15; i++) set.insert("host_1_2_" + std::to_string(i));
+  EXPECT_FALSE(set.table().large());
+  EXPECT_EQ(set.table().tsize(), 16);
+  set.insert("host_1_2_15");
+  EXPECT_TRUE(set.table().large());
+  for (int i = 16; i < 80000; i++) {
+    set.insert("host_1_2_" + std::to_string(i));
+    ASSERT_LE(2 * (set.count() + set.table().deletecount()), set.table().tsize()) << i;
+  }
+  EXPECT_EQ(set.count(), 80000);
+  for (int i = 0; i < 80000; i += 7) ASSERT_TRUE(set.contains("host_1_2_" + std::to_string(i)));
+  EXPECT_FALSE(set.contains("host_1_2_80000"));
+  for (int i = 0; i < 80000; i++) {
+    if (i % 5000 == 0) continue;
+    set.remove("host_1_2_" + std::to_string(i));
+    ASSERT_LE(2 * (set.count() + set.table().deletecount()), set.table().tsize()) << i;
+  }
+  EXPECT_EQ(set.count(), 16);
+  for (int i = 0; i < 70000; i += 5000) set.remove("host_1_2_" + std::to_string(i));
+  EXPECT_EQ(set.count(), 2);
+  EXPECT_FALSE(set.table().large());
+  EXPECT_TRUE(set.contains("host_1_2_70000"));
+  EXPECT_TRUE(set.contains("host_1_2_75000"));
+}
+
+// The large table's hash reaches every bit: over a few thousand uids each of
+// the 64 bits is both set and clear somewhere, and the home slots of a
+// 4096-slot table are spread over all of it (the small scheme's hash never
+// sets bits 28 and 29 and so uses only a quarter of a table).
+TEST(UidSetTest, LargeHashUsesEveryBit) {
+  uint64_t any = 0, all = ~uint64_t{0};
+  std::vector<int> per_quarter(4, 0);
+  for (int i = 0; i < 4096; i++) {
+    const uint64_t h = large_string_hash("pc7_5f3a2b1c_1e2f_" + std::to_string(i));
+    any |= h;
+    all &= h;
+    per_quarter[(h & 4095) >> 10]++;
+  }
+  EXPECT_EQ(any, ~uint64_t{0});
+  EXPECT_EQ(all, uint64_t{0});
+  for (int n : per_quarter) {
+    EXPECT_GT(n, 900);
+    EXPECT_LT(n, 1150);
+  }
+  EXPECT_NE(large_string_hash(std::string("a\0b", 3)), large_string_hash("a"));
 }
 
 // The uid generator and the user cache are set up once per process, so

@@ -430,10 +430,16 @@ int CalSave(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv
     bool all_read = true;
     for (int i = 0; i < object->include_count(); i++)
       all_read = all_read && object->include_at(i)->loaded();
-    if (all_read) {
+    const UidSet& hidden = main->calendar()->hidden();
+    if (all_read && hidden.count() > 0) {
+      // Only the hidden uids that some item still has are kept, so the set
+      // built is no larger than the hidden one.
       UidSet keep;
-      auto collect = [&keep](Calendar& calendar) {
-        for (int i = 0; i < calendar.item_count(); i++) keep.insert(calendar.item_at(i)->uid());
+      auto collect = [&keep, &hidden](Calendar& calendar) {
+        for (int i = 0; i < calendar.item_count(); i++) {
+          const std::string& uid = calendar.item_at(i)->uid();
+          if (hidden.contains(uid)) keep.insert(uid);
+        }
       };
       for (int i = 0; i < object->include_count(); i++)
         collect(*object->include_at(i)->calendar());
