@@ -370,6 +370,7 @@ bool Calendar::read(Lexer& lexer) {
 // need a rule that only 2.1 holds (a reader of 2.0 keeps that rule's text as
 // the item's "Dates" option but cannot use it).
 void Calendar::write(CharArray& out) {
+  if (holes_ != 0) close_up();
   const bool v1 = major_ == 1;
   int minor = 0;
   if (v1) {
@@ -392,7 +393,6 @@ void Calendar::write(CharArray& out) {
     }
   }
   for (const std::unique_ptr<Item>& item : items_) {
-    if (!item) continue;  // removed, the list not yet closed up
     append(out, item->as_notice() ? "Note [\n" : "Appt [\n");
     item->write(out, major_, minor_);
     append(out, "]\n");
