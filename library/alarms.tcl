@@ -11,10 +11,15 @@
 # already given nor loses a reminder not yet dismissed. An item still being
 # made (its text typed in place) gives no alarm until it is made.
 # The reminder windows follow "trigger fire reminder show|refresh|remove OCC".
+# When the windows and the reminder service (vost-remind) both run, only
+# one of them gives the alarms: the holder of the seat, a file beside the
+# state file naming its process. The windows always take the seat; the
+# service takes it only while no other live process holds it, and reads
+# the state file again when it does, so no alarm comes twice.
 
 namespace eval ::vost::alarms {
     namespace export start check setClock now dismiss snooze pending shown offsets \
-        stateFile given reset
+        stateFile given reset setSeat
 
     # Priv --
     #   clockCmd    command prefix that answers the time in seconds
@@ -31,6 +36,10 @@ namespace eval ::vost::alarms {
     #               the program last ended; they come back at the first check
     #   saved       the text last written to the state file
     #   saveError   1 once a failed write of the state file was reported
+    #   seat        own (the windows: always give the alarms) or shared (the
+    #               reminder service: only while no other process holds the
+    #               seat)
+    #   seated      1 while this process holds the seat
     variable Priv
     array set Priv {
         clockCmd {clock seconds}
@@ -45,6 +54,8 @@ namespace eval ::vost::alarms {
         reopen {}
         saved {}
         saveError 0
+        seat own
+        seated 0
     }
 }
 
@@ -58,6 +69,9 @@ proc ::vost::alarms::start {} {
     variable Priv
     if {!$Priv(started)} {
         set Priv(started) 1
+        if {$Priv(seat) eq "own"} {
+            TakeSeat
+        }
         Load
         foreach event {flush add change text delete option} {
             trigger on $event ::vost::alarms::OnChange
@@ -87,7 +101,7 @@ proc ::vost::alarms::reset {} {
         trigger fire reminder remove $occ
     }
     array set Priv {fired {} shown {} snoozed {} reopen {} timer {} pending 0
-                    started 0 saved {} saveError 0}
+                    started 0 saved {} saveError 0 seated 0}
     return
 }
 
@@ -100,6 +114,138 @@ proc ::vost::alarms::reset {} {
 proc ::vost::alarms::given {} {
     variable Priv
     return [lsort [dict keys $Priv(fired)]]
+}
+
+# vost::alarms::setSeat --
+#   How this process shares the giving of alarms with others.
+# Arguments:
+#   mode    own: it always gives them (the windows); shared: only while no
+#           other live process holds the seat (the reminder service)
+# Results:
+#   None.
+proc ::vost::alarms::setSeat {mode} {
+    variable Priv
+    if {$mode ni {own shared}} {
+        return -code error "bad seat \"$mode\": must be own or shared"
+    }
+    set Priv(seat) $mode
+    return
+}
+
+# vost::alarms::SeatFile --
+#   The file that names the process giving the alarms.
+# Results:
+#   Its name beside the state file, or "" without a state file.
+proc ::vost::alarms::SeatFile {} {
+    set path [stateFile]
+    if {$path eq ""} {
+        return ""
+    }
+    return $path.seat
+}
+
+# vost::alarms::ProcessStart --
+#   When a process started, by the system's count: with the process id it
+#   tells a process apart from a later one that got the same id.
+# Arguments:
+#   id      a process id
+# Results:
+#   The start time, or "" when there is no such process (or no /proc).
+proc ::vost::alarms::ProcessStart {id} {
+    if {![string is integer -strict $id] || [catch {
+        set f [open /proc/$id/stat r]
+        set stat [read $f]
+        close $f
+    }]} {
+        return ""
+    }
+    # The fields after the command's name in parentheses (which may hold
+    # blanks): the state first (a process that ended but was not yet
+    # waited for is a zombie, Z), the start time the 20th.
+    set fields [string range $stat [expr {[string last ")" $stat] + 2}] end]
+    if {[lindex $fields 0] in {Z X}} {
+        return ""
+    }
+    return [lindex $fields 19]
+}
+
+# vost::alarms::SeatHolder --
+#   The live process that holds the seat.
+# Results:
+#   Its process id, or "" when the seat is free (no file, or its process
+#   has ended).
+proc ::vost::alarms::SeatHolder {} {
+    set path [SeatFile]
+    if {$path eq "" || [catch {
+        set f [open $path r]
+        set line [gets $f]
+        close $f
+    }] || [catch {lassign $line id start}]} {
+        return ""
+    }
+    if {$start eq "" || [ProcessStart $id] ne $start} {
+        return ""
+    }
+    return $id
+}
+
+# vost::alarms::TakeSeat --
+#   Names this process as the one that gives the alarms.
+# Results:
+#   1 when the seat file was written, else 0 (the alarms are then given
+#   all the same).
+proc ::vost::alarms::TakeSeat {} {
+    variable Priv
+    set path [SeatFile]
+    set Priv(seated) 1
+    if {$path eq ""} {
+        return 0
+    }
+    set tmp "$path.new[pid]"
+    if {[catch {
+        file mkdir [file dirname $path]
+        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
+        puts $f [list [pid] [ProcessStart [pid]]]
+        close $f
+        file rename -force $tmp $path
+    }]} {
+        catch {close $f}
+        catch {file delete $tmp}
+        return 0
+    }
+    return 1
+}
+
+# vost::alarms::Seated --
+#   Whether this process gives the alarms now. A shared seat that another
+#   process holds is left to it: this process's reminders close (they stay
+#   open in the state file, for the holder to show) and it gives nothing.
+#   A shared seat that comes free is taken, and the state file read again
+#   first, for what the other process gave.
+# Results:
+#   1 or 0.
+proc ::vost::alarms::Seated {} {
+    variable Priv
+    if {$Priv(seat) eq "own"} {
+        return 1
+    }
+    set holder [SeatHolder]
+    if {$holder eq [pid]} {
+        return 1
+    }
+    if {$holder ne ""} {
+        if {$Priv(seated)} {
+            set Priv(seated) 0
+            foreach occ [dict keys $Priv(shown)] {
+                trigger fire reminder remove $occ
+            }
+            array set Priv {fired {} shown {} snoozed {} reopen {} saved {}}
+        }
+        return 0
+    }
+    TakeSeat
+    Load
+    return 1
 }
 
 # vost::alarms::stateFile --
@@ -172,6 +318,10 @@ proc ::vost::alarms::Load {} {
 #   None.
 proc ::vost::alarms::Save {} {
     variable Priv
+    if {!$Priv(seated) && $Priv(seat) eq "shared"} {
+        # The state file is the seat holder's to write.
+        return
+    }
     set lines {}
     dict for {key -} $Priv(fired) {
         lassign $key uid d start offset
@@ -317,6 +467,10 @@ proc ::vost::alarms::check {} {
     if {$Priv(timer) ne ""} {
         after cancel $Priv(timer)
         set Priv(timer) ""
+    }
+    if {![Seated]} {
+        set Priv(timer) [after $Priv(maxWait) ::vost::alarms::check]
+        return 0
     }
     set now [now]
     set today [Day $now]

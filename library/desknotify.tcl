@@ -5,20 +5,37 @@
 # answering, the reminder window comes instead.
 
 namespace eval ::vost::desknotify {
-    namespace export show refresh remove enabled
+    namespace export show refresh remove enabled setShowCmd
 
     # Priv --
     #   ids         dict: occurrence -> the id of its notification
     #   texts       dict: occurrence -> {summary body} last sent
     #   handler     1 once the notification handler is set
     #   snooze      the minutes Snooze puts a reminder off
+    #   showCmd     command prefix for Show in Calendar, called with the
+    #               item and the date; "" for the main window
     variable Priv
     array set Priv {
         ids {}
         texts {}
         handler 0
         snooze 5
+        showCmd {}
     }
+}
+
+# vost::desknotify::setShowCmd --
+#   What Show in Calendar does (the reminder service, which has no window,
+#   starts the calendar's windows instead).
+# Arguments:
+#   cmd     a command prefix, called with the item and the date; "" to
+#           show them in the main window
+# Results:
+#   None.
+proc ::vost::desknotify::setShowCmd {cmd} {
+    variable Priv
+    set Priv(showCmd) $cmd
+    return
 }
 
 # vost::desknotify::enabled --
@@ -125,8 +142,9 @@ proc ::vost::desknotify::Send {occ texts} {
 # vost::desknotify::Texts --
 #   What the notification of an occurrence says: the appointment's first
 #   line as the summary; its day and time (with the calendar it comes from
-#   when that is an included one), its location, and how soon it starts as
-#   the body.
+#   when that is an included one), its location and the next lines of its
+#   text as the body. (No "in 15 minutes": a notification does not change
+#   as time passes.)
 # Arguments:
 #   occ     the occurrence
 # Results:
@@ -161,7 +179,6 @@ proc ::vost::desknotify::Texts {occ} {
     if {[llength $lines] > 1} {
         append body "\n" [join [lrange $lines 1 3] \n]
     }
-    append body "\n" [vost::fmt::howSoon [dict get $info at] [vost::alarms::now]]
     return [list $summary $body]
 }
 
@@ -193,7 +210,11 @@ proc ::vost::desknotify::OnEvent {what id detail} {
             set info [vost::alarms::shown $occ]
             dict unset Priv(ids) $occ
             dict unset Priv(texts) $occ
-            if {$info ne ""} {
+            if {$info eq ""} {
+                # Nothing to show.
+            } elseif {$Priv(showCmd) ne ""} {
+                uplevel #0 $Priv(showCmd) [list [dict get $info item] [dict get $info date]]
+            } else {
                 vost::current::show [dict get $info item] [dict get $info date]
                 catch {wm deiconify .; raise .}
             }

@@ -18,6 +18,9 @@ namespace eval ::vost::files {
     #   watchInterval   milliseconds between checks for changed files
     #   watchId         the pending check, or ""
     #   exitCmd         command prefix that ends the program
+#   mode            edit, or read for a calendar only read (the reminder
+#                   service): it is never written, and a file changed on
+#                   disk is reread without a question
     variable Priv
     array set Priv {
         cal {}
@@ -30,6 +33,7 @@ namespace eval ::vost::files {
         watchInterval 15000
         watchId {}
         exitCmd exit
+        mode edit
         listening 0
         choosing {}
     }
@@ -40,13 +44,17 @@ namespace eval ::vost::files {
 #   calendar open before (its unsaved changes are the caller's concern).
 # Arguments:
 #   path    the main calendar file; a missing file is a new, empty calendar
+#   mode    edit; or read to only read it: nothing is ever saved, and the
+#           files are reread without a question when another program
+#           changes them
 # Results:
 #   "" on success, else the reason the calendar could not be opened (then
 #   no calendar is open, and nothing is ever written to the file).
-proc ::vost::files::openMain {path} {
+proc ::vost::files::openMain {path {mode edit}} {
     variable Priv
     Listen
     Close
+    set Priv(mode) $mode
     set Priv(file) $path
     set Priv(keepMine) 0
     if {[info commands ::calendar] eq ""} {
@@ -62,7 +70,7 @@ proc ::vost::files::openMain {path} {
     }
     set Priv(cal) ::vost_calendar
     set Priv(error) ""
-    if {$new} {
+    if {$new && $mode eq "edit"} {
         LocaleDefaults $Priv(cal)
     }
     Watch
@@ -304,6 +312,10 @@ proc ::vost::files::save {{how interactive}} {
         Tell error "Nothing to save: no calendar is open."
         return 0
     }
+    if {$Priv(mode) eq "read"} {
+        Tell error "Not saved: the calendar is open for reading only."
+        return 0
+    }
     vost::current::finishEditing
     set main [$cal main]
     set name [displayName $main]
@@ -410,8 +422,10 @@ proc ::vost::files::reread {{ask 1}} {
     }
     if {[catch {$cal reread} msg]} {
         Tell error "Could not reread $name: $msg"
-        vost::dialog::message . "Could not reread" "Could not reread $name." \
-            "$msg\n\nThe calendar shown is unchanged." error
+        if {$Priv(mode) eq "edit"} {
+            vost::dialog::message . "Could not reread" "Could not reread $name." \
+                "$msg\n\nThe calendar shown is unchanged." error
+        }
         return 0
     }
     foreach f [includes] {
@@ -452,7 +466,11 @@ proc ::vost::files::checkChanged {} {
         }
     }
     if {![catch {$cal stale} stale] && $stale && !$Priv(keepMine)} {
-        AskChanged [$cal main]
+        if {$Priv(mode) eq "read"} {
+            reread 0
+        } else {
+            AskChanged [$cal main]
+        }
     }
     if {[readonly] != $wasRo} {
         trigger fire state
@@ -827,7 +845,7 @@ proc ::vost::files::Changed {} {
 proc ::vost::files::ScheduleAutosave {} {
     variable Priv
     CancelAutosave
-    if {$Priv(cal) ne "" && [autosave]} {
+    if {$Priv(cal) ne "" && $Priv(mode) eq "edit" && [autosave]} {
         set Priv(autosaveId) [after $Priv(autosaveDelay) ::vost::files::Autosave]
     }
     return

@@ -57,6 +57,10 @@ want="$prefix/lib/vost/v$version $version $version"
 check "vost finds its library below the prefix" sh -c '[ "$(cat "$1")" = "$2" ] || { echo "got: $(cat "$1" 2>/dev/null)"; cat "$3"; exit 1; }' \
     - "$tmp/probe.out" "$want" "$tmp/vost.log"
 
+# The reminder service and its unit.
+check "vost-remind -help" sh -c '"$1" -help | grep -q "^Usage: vost-remind"' - "$prefix/bin/vost-remind"
+check "reminder service unit" grep -q "^ExecStart=vost-remind" "$prefix/lib/systemd/user/vost-remind.service"
+
 # The desktop files.
 for size in 16 22 24 32 48 64 128 256; do
     check "icon ${size}x${size}" sh -c 'head -c 8 "$1" | od -An -c | grep -q "P   N   G"' - \
@@ -68,7 +72,7 @@ if command -v desktop-file-validate >/dev/null; then
 else
     check "desktop entry" grep -q "^MimeType=text/calendar;" "$prefix/share/applications/vost.desktop"
 fi
-for page in vost vost-list; do
+for page in vost vost-list vost-remind; do
     man=$prefix/share/man/man1/$page.1
     check "manual page $page(1)" grep -q "^\.TH $(echo $page | tr a-z A-Z) 1 " "$man"
     if command -v groff >/dev/null; then
