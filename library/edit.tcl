@@ -28,8 +28,9 @@ namespace eval ::vost::edit {
 }
 
 # vost::edit::Listen --
-#   Registers the module's change listener once: rereading the calendar
-#   renews every item handle, so the undo history is forgotten then.
+#   Registers the module's change listeners once: rereading the calendar
+#   renews every item handle, and bringing in another program's changes
+#   replaces some items; the undo history then follows the items by uid.
 # Arguments:
 #   none
 # Results:
@@ -39,18 +40,64 @@ proc ::vost::edit::Listen {} {
     if {!$Priv(listening)} {
         set Priv(listening) 1
         trigger on flush ::vost::edit::OnFlush
+        trigger on merged ::vost::edit::OnFlush
     }
     return
 }
 
 # vost::edit::OnFlush --
-#   Change listener for flush: forgets the undo history.
+#   Change listener for flush and merged: each item that the undo history
+#   names and that is gone is followed to the item of the same uid now in
+#   the calendar; an entry whose item is found nowhere says so when it is
+#   undone.
 # Arguments:
 #   args    the event
 # Results:
 #   None.
 proc ::vost::edit::OnFlush {args} {
-    clearUndo
+    variable Priv
+    set keys [array names Priv uid,*]
+    if {![llength $keys]} {
+        return
+    }
+    set byUid [dict create]
+    set cal [vost::files::calendar]
+    if {$cal ne ""} {
+        foreach file [concat [list [$cal main]] [vost::files::includes]] {
+            catch {
+                $cal incalendar $file it {
+                    dict set byUid [$it uid] $it
+                }
+            }
+        }
+    }
+    foreach key $keys {
+        set h [string range $key 4 end]
+        set uid $Priv($key)
+        if {[IsItem $h]} {
+            continue
+        }
+        unset Priv($key)
+        if {[dict exists $byUid $uid] && [dict get $byUid $uid] ne $h} {
+            set new [dict get $byUid $uid]
+            set Priv(alias,$h) $new
+            set Priv(uid,$new) $uid
+        }
+    }
+    return
+}
+
+# vost::edit::Remember --
+#   Notes the uid of an item in a calendar that the undo history names.
+# Arguments:
+#   h   the item's handle
+# Results:
+#   None.
+proc ::vost::edit::Remember {h} {
+    variable Priv
+    if {[IsItem $h] && ![catch {$h calendar}] && ![catch {$h uid} uid]} {
+        set Priv(uid,$h) $uid
+    }
     return
 }
 
@@ -67,6 +114,7 @@ proc ::vost::edit::clearUndo {} {
     }
     set Priv(undo) {}
     array unset Priv alias,*
+    array unset Priv uid,*
     return
 }
 
@@ -124,6 +172,9 @@ proc ::vost::edit::Resolve {h} {
 proc ::vost::edit::Record {label cmds {drop {}}} {
     variable Priv
     Listen
+    foreach cmd $cmds {
+        Remember [lindex $cmd 1]
+    }
     lappend Priv(undo) [dict create label $label cmds $cmds drop $drop]
     while {[llength $Priv(undo)] > $Priv(depth)} {
         Drop [lindex $Priv(undo) 0]
@@ -310,6 +361,7 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
             return -code error $msg
         }
         set Priv(alias,$item) $snap
+        Remember $snap
         set sel [expr {[vost::current::selection] eq $item}]
         $item delete
         if {$report && $sel} {

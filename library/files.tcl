@@ -18,9 +18,20 @@ namespace eval ::vost::files {
     #   watchInterval   milliseconds between checks for changed files
     #   watchId         the pending check, or ""
     #   exitCmd         command prefix that ends the program
-#   mode            edit, or read for a calendar only read (the reminder
-#                   service): it is never written, and a file changed on
-#                   disk is reread without a question
+    #   mode            edit, or read for a calendar only read (the reminder
+    #                   service): it is never written, and a file changed on
+    #                   disk is reread without a question
+    #   base            the main file's bytes as last read or written here
+    #   sameStamp       {mtime size} of the main file when it was last found
+    #                   touched but with the same bytes as base
+    #   touched         dict of the uids of the main calendar's items changed
+    #                   here since base
+    #   headTouched     1 when included calendars or hidden items
+    #                   were changed here since base
+    #   merging         1 while another program's changes are brought in
+    #   touchedOptions  dict of the options changed here since base
+    #   asker           command prefix that asks about items changed on both
+    #                   sides (see setAsker), or ""
     variable Priv
     array set Priv {
         cal {}
@@ -36,6 +47,13 @@ namespace eval ::vost::files {
         mode edit
         listening 0
         choosing {}
+        base {}
+        sameStamp {}
+        touched {}
+        headTouched 0
+        merging 0
+        touchedOptions {}
+        asker {}
     }
 }
 
@@ -70,12 +88,80 @@ proc ::vost::files::openMain {path {mode edit}} {
     }
     set Priv(cal) ::vost_calendar
     set Priv(error) ""
+    TakeBase
     if {$new && $mode eq "edit"} {
         LocaleDefaults $Priv(cal)
     }
     Watch
     Flush
     return ""
+}
+
+# vost::files::TakeBase --
+#   Notes the main file's bytes as read or written just now: the version
+#   the calendar shown started from, against which another program's
+#   changes are found. Nothing has been changed here since.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::files::TakeBase {} {
+    variable Priv
+    set Priv(base) ""
+    set Priv(sameStamp) ""
+    set Priv(touched) {}
+    set Priv(headTouched) 0
+    set Priv(touchedOptions) {}
+    if {$Priv(cal) ne ""} {
+        catch {set Priv(base) [ReadBytes [$Priv(cal) main]]}
+    }
+    return
+}
+
+# vost::files::ReadBytes --
+#   A file's bytes.
+# Arguments:
+#   path    the file
+# Results:
+#   Its contents, one character per byte; an error when it cannot be read.
+proc ::vost::files::ReadBytes {path} {
+    if {![file isfile $path]} {
+        return -code error "not a regular file"
+    }
+    set f [open $path rb]
+    set text [read $f]
+    close $f
+    return $text
+}
+
+# vost::files::changedOnDisk --
+#   Whether another program changed the main file since it was read or
+#   written here: a file touched but holding the same bytes is no change.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::files::changedOnDisk {} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq "" || [catch {$cal stale} stale] || !$stale} {
+        return 0
+    }
+    set main [$cal main]
+    if {[catch {list [file mtime $main] [file size $main]} stamp]} {
+        return 1
+    }
+    if {$stamp eq $Priv(sameStamp)} {
+        return 0
+    }
+    if {[catch {ReadBytes $main} text]} {
+        return 1
+    }
+    if {$text eq $Priv(base)} {
+        set Priv(sameStamp) $stamp
+        return 0
+    }
+    return 1
 }
 
 # vost::files::LocaleDefaults --
@@ -291,6 +377,7 @@ proc ::vost::files::setOption {name value} {
     if {[catch {$Priv(cal) option $name $value} msg]} {
         return $msg
     }
+    dict set Priv(touchedOptions) $name 1
     Changed
     trigger fire option $name
     return ""
@@ -319,9 +406,7 @@ proc ::vost::files::save {{how interactive}} {
     vost::current::finishEditing
     set main [$cal main]
     set name [displayName $main]
-    if {[catch {$cal stale} stale]} {
-        set stale 0
-    }
+    set stale [changedOnDisk]
     if {$stale} {
         if {$how eq "auto"} {
             Tell error "Not saved automatically: $name was changed by another program."
@@ -329,11 +414,15 @@ proc ::vost::files::save {{how interactive}} {
             return 0
         }
         if {!$Priv(keepMine)} {
+            # The other program's changes come in first; after that the
+            # file is no longer changed unless the user kept their version.
             if {![AskChanged $main]} {
-                # The user reread the file: nothing of theirs is left to save.
                 return 0
             }
+            set stale [expr {$Priv(keepMine) && [changedOnDisk]}]
         }
+    }
+    if {$stale} {
         set answer [vost::dialog::ask . "Overwrite file?" \
             "Overwrite $name with your version?" \
             "The file was changed by another program since it was read. Saving replaces those changes with the calendar shown here (the previous file is kept as $name~)." \
@@ -374,6 +463,7 @@ proc ::vost::files::save {{how interactive}} {
         }
     }
     set Priv(keepMine) 0
+    TakeBase
     CancelAutosave
     if {$ok} {
         set when [clock format [clock seconds] -format %H:%M]
@@ -434,6 +524,7 @@ proc ::vost::files::reread {{ask 1}} {
         }
     }
     set Priv(keepMine) 0
+    TakeBase
     CancelAutosave
     Tell info "Reread $name."
     trigger fire state
@@ -465,7 +556,7 @@ proc ::vost::files::checkChanged {} {
             }
         }
     }
-    if {![catch {$cal stale} stale] && $stale && !$Priv(keepMine)} {
+    if {!$Priv(keepMine) && [changedOnDisk]} {
         if {$Priv(mode) eq "read"} {
             reread 0
         } else {
@@ -479,31 +570,48 @@ proc ::vost::files::checkChanged {} {
 }
 
 # vost::files::AskChanged --
-#   Asks what to do about a main calendar file that another program changed.
+#   Deals with a main calendar file that another program changed. Without
+#   unsaved changes here the file is simply read again. Otherwise the two
+#   are merged item by item: items changed only in the file come in, items
+#   changed only here stay, and only about items changed on both sides is
+#   the user asked, seeing both versions. A file that was removed, or that
+#   cannot be merged, leaves the choice to the user; keeping the version
+#   shown is the default everywhere.
 # Arguments:
 #   main    the main file's name
 # Results:
-#   1 when the user keeps their version, 0 when the file was reread.
+#   1 when the calendar shown still holds changes to save, 0 when it now
+#   equals the file.
 proc ::vost::files::AskChanged {main} {
     variable Priv
     set name [displayName $main]
-    if {![file exists $main]} {
+    if {[file exists $main] && ![dirty]} {
+        if {[reread 0]} {
+            Tell info "$name was changed by another program and has been read again."
+            return 0
+        }
+        return 1
+    }
+    if {[file exists $main]} {
+        set Priv(asking) 1
+        set code [catch {Merge $main} result]
+        set Priv(asking) 0
+        if {$code == 0 && $result ne "unmergeable"} {
+            return [expr {$result ne "same"}]
+        }
+        if {$code != 0} {
+            Tell error "Could not merge the changes to $name: $result"
+        }
+        set message "$name was changed by another program."
+        set detail "Its changes cannot be merged with yours. Keep your version (saving it will then ask before overwriting the file), or reread the file and lose your unsaved changes."
+    } else {
         # Rereading a missing file would show an empty calendar.
         set message "$name was removed or renamed by another program."
         set detail "Keep your version to write it back when you save; rereading would show an empty calendar."
-        set default keep
-    } else {
-        set message "$name was changed by another program."
-        if {[dirty]} {
-            set detail "You have unsaved changes. Reread the file to see the other version (your changes are lost), or keep your version; saving it will then ask before overwriting the file."
-        } else {
-            set detail "Reread the file to see the changes, or keep the version shown; saving it will then ask before overwriting the file."
-        }
-        set default reread
     }
     set Priv(asking) 1
     set answer [vost::dialog::ask . "Calendar changed" $message $detail \
-        {{keep "Keep My Version"} {reread "Reread File"}} $default keep warning]
+        {{reread "Reread File"} {keep "Keep My Version"}} keep keep warning]
     set Priv(asking) 0
     if {$answer eq "reread"} {
         reread 0
@@ -512,6 +620,226 @@ proc ::vost::files::AskChanged {main} {
     set Priv(keepMine) 1
     Tell info "Keeping your version of $name; saving will ask before overwriting the file."
     return 1
+}
+
+# vost::files::Merge --
+#   Brings another program's changes to the main file into the calendar
+#   shown, keeping the changes made here (see AskChanged).
+# Arguments:
+#   main    the main file's name
+# Results:
+#   merged, same (nothing of the file's changes needed merging and none
+#   are left to save) or unmergeable; an error when the file cannot be read.
+proc ::vost::files::Merge {main} {
+    variable Priv
+    set cal $Priv(cal)
+    set name [displayName $main]
+    set text [ReadBytes $main]
+    if {[catch {vost::merge::records $Priv(base)} old]
+            || [catch {vost::merge::records $text} new]} {
+        return unmergeable
+    }
+    set c [vost::merge::changes $old $new]
+    set theirs [dict get $c items]
+    # Only items known by uid can be matched with the items shown.
+    set take {}
+    set both {}
+    foreach key [dict keys $theirs] {
+        lassign $key how uid
+        if {$how ne "uid"} {
+            return unmergeable
+        }
+        if {[dict exists $Priv(touched) $uid]} {
+            lappend both $uid
+        } else {
+            lappend take $uid
+        }
+    }
+    # Of the rest of the file only options are merged (an option changed
+    # on both sides keeps the value set here); included calendars and
+    # hidden items changed in the file leave the choice to the user.
+    set headTheirs [dict get $c head]
+    if {$headTheirs && [HeadLists $old] ne [HeadLists $new]} {
+        return unmergeable
+    }
+    # The file's version of the changed items, in a calendar of their own.
+    set scratch ""
+    set mine [dict create]
+    set disk [dict create]
+    if {[llength $take] || [llength $both]} {
+        set tmp [TempName $main]
+        set f [open $tmp wb]
+        puts -nonewline $f "[dict get $new header]\n"
+        foreach uid [concat $take $both] {
+            set rec [lindex [dict get $theirs [list uid $uid]] 1]
+            if {$rec ne ""} {
+                puts -nonewline $f "$rec\n"
+            }
+        }
+        close $f
+        set scratch ::vost::files::Theirs
+        catch {$scratch delete}
+        set code [catch {::calendar $scratch $tmp} msg]
+        file delete $tmp
+        if {$code} {
+            return -code error $msg
+        }
+        $scratch incalendar $tmp it {
+            dict set disk [$it uid] $it
+        }
+        $cal incalendar $main it {
+            set u [$it uid]
+            if {[dict exists $theirs [list uid $u]]} {
+                dict set mine $u $it
+            }
+        }
+    }
+    set choices [dict create]
+    foreach uid $take {
+        dict set choices $uid theirs
+    }
+    if {[llength $both]} {
+        set pairs {}
+        foreach uid $both {
+            lappend pairs [list $uid [expr {[dict exists $mine $uid] ? [dict get $mine $uid] : ""}] \
+                [expr {[dict exists $disk $uid] ? [dict get $disk $uid] : ""}]]
+        }
+        set answer ""
+        if {$Priv(asker) ne ""} {
+            set answer [uplevel #0 $Priv(asker) [list . $name $pairs]]
+        }
+        if {$answer eq ""} {
+            catch {$scratch delete}
+            set Priv(keepMine) 1
+            Tell info "Keeping your version of $name; saving will ask before overwriting the file."
+            return merged
+        }
+        set choices [dict merge $choices $answer]
+    }
+    set Priv(merging) 1
+    set brought 0
+    set code [catch {
+        dict for {uid side} $choices {
+            if {$side ne "theirs"} {
+                continue
+            }
+            if {[dict exists $mine $uid]} {
+                [dict get $mine $uid] delete
+            }
+            if {[dict exists $disk $uid]} {
+                $cal add [dict get $disk $uid]
+            }
+            dict unset Priv(touched) $uid
+            incr brought
+        }
+        if {$headTheirs} {
+            MergeHead $old $new
+        }
+    } msg opts]
+    set Priv(merging) 0
+    catch {$scratch delete}
+    if {$code} {
+        return -options $opts $msg
+    }
+    set Priv(base) $text
+    set Priv(sameStamp) ""
+    set Priv(keepMine) 0
+    trigger fire merged
+    trigger fire state
+    if {[dirty]} {
+        ScheduleAutosave
+    }
+    if {[dict size $Priv(touched)] == 0 && !$Priv(headTouched) && [dict size $Priv(touchedOptions)] == 0} {
+        Tell info "Brought in the changes another program made to $name."
+    } else {
+        Tell info "Brought in the changes another program made to $name; your own changes are kept and not yet saved."
+    }
+    return merged
+}
+
+# vost::files::setAsker --
+#   Names the command that asks, after another program changed the main
+#   file, which version to keep of the items changed on both sides. It is
+#   called with a parent window, the calendar's name and a list of
+#   {uid mine theirs} (the item's handle here and in the file's version, ""
+#   for a deleted one), and answers a dict uid -> mine or theirs, or "" to
+#   keep everything as shown. Without one, everything is kept as shown.
+# Arguments:
+#   cmd     the command prefix, or ""
+# Results:
+#   None.
+proc ::vost::files::setAsker {cmd} {
+    variable Priv
+    set Priv(asker) $cmd
+    return
+}
+
+# vost::files::HeadLists --
+#   The included calendars and hidden items of a version of the main file.
+# Arguments:
+#   records     the version, as vost::merge::records gives it
+# Results:
+#   The list of those records, in order.
+proc ::vost::files::HeadLists {records} {
+    return [lsearch -all -inline -regexp [dict get $records head] {^(Include|IncludeCalendar|Hide)\s*\[}]
+}
+
+# vost::files::MergeHead --
+#   Takes the options of another program's version of the main file.
+# Arguments:
+#   old, new    the records of the version read here and of the file now
+# Results:
+#   None.
+proc ::vost::files::MergeHead {old new} {
+    variable Priv
+    set cal $Priv(cal)
+    set options [dict create old {} new {}]
+    foreach which {old new} {
+        foreach rec [dict get [set $which] head] {
+            if {[regexp {^([A-Za-z_][A-Za-z0-9_]*)\s*\[((?:[^\\\]]|\\.)*)\]$} $rec -> kw value]
+                    && $kw ni {Include IncludeCalendar Hide}} {
+                dict set options $which $kw [vost::merge::Unescape $value]
+            }
+        }
+    }
+    set changed {}
+    dict for {k v} [dict get $options new] {
+        if {[dict exists $Priv(touchedOptions) $k]} {
+            continue
+        }
+        if {![dict exists $options old $k] || [dict get $options old $k] ne $v} {
+            if {![catch {$cal option $k [encoding convertfrom utf-8 $v]}]} {
+                lappend changed $k
+            }
+        }
+    }
+    dict for {k v} [dict get $options old] {
+        if {![dict exists $options new $k] && ![dict exists $Priv(touchedOptions) $k]} {
+            if {![catch {$cal delete_option $k}]} {
+                lappend changed $k
+            }
+        }
+    }
+    foreach k $changed {
+        trigger fire option $k
+    }
+    return
+}
+
+# vost::files::TempName --
+#   A name for a scratch file beside a file.
+# Arguments:
+#   path    the file
+# Results:
+#   A name in the same directory that does not exist yet.
+proc ::vost::files::TempName {path} {
+    set dir [file dirname $path]
+    if {![file writable $dir]} {
+        set dir [expr {[info exists ::env(TMPDIR)] && [file isdirectory $::env(TMPDIR)] ? $::env(TMPDIR) : "/tmp"}]
+    }
+    set n 0
+    while {[file exists [set name [file join $dir ".vost-merge-[pid]-[incr n]"]]]} {}
+    return $name
 }
 
 # vost::files::include --
@@ -548,6 +876,7 @@ proc ::vost::files::include {{path {}}} {
             return 0
         }
     }
+    set Priv(headTouched) 1
     if {[catch {$cal include $path} msg]} {
         Tell error "Could not include [displayName $path]: $msg"
         vost::dialog::message . "Could not include" \
@@ -587,6 +916,7 @@ proc ::vost::files::exclude {{path {}}} {
             return 0
         }
     }
+    set Priv(headTouched) 1
     if {[catch {$cal exclude $path} msg]} {
         Tell error "Could not exclude [displayName $path]: $msg"
         vost::dialog::message . "Could not exclude" \
@@ -717,6 +1047,7 @@ proc ::vost::files::hide {item {ask 1}} {
             return 0
         }
     }
+    set Priv(headTouched) 1
     if {[catch {$cal hide $item} msg]} {
         Tell error "Could not hide the item: $msg"
         return 0
@@ -813,12 +1144,25 @@ proc ::vost::files::Listen {} {
 }
 
 # vost::files::OnChange --
-#   Change listener: restarts the automatic save's quiet time.
+#   Change listener: notes which item of the main calendar changed and
+#   restarts the automatic save's quiet time.
 # Arguments:
-#   args    the event and handle
+#   event   the change
+#   args    the item's handle
 # Results:
 #   None.
-proc ::vost::files::OnChange {args} {
+proc ::vost::files::OnChange {event args} {
+    variable Priv
+    if {$Priv(merging)} {
+        return
+    }
+    set h [lindex $args 0]
+    if {$Priv(cal) ne "" && $h ne "" && ![catch {$h uid} uid]} {
+        # A deleted item is in no calendar any more while this runs.
+        if {$event eq "delete" || (![catch {$h calendar} file] && $file eq [$Priv(cal) main])} {
+            dict set Priv(touched) $uid 1
+        }
+    }
     Changed
     return
 }

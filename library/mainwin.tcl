@@ -92,6 +92,7 @@ proc ::vost::mainwin::create {} {
     }
     trigger on option ::vost::mainwin::OnOption
     vost::reminder::listen
+    vost::files::setAsker ::vost::mergedlg::ask
     trigger on date ::vost::mainwin::ShowDate
     trigger on status ::vost::mainwin::ShowStatus
     bind . <FocusIn> {
