@@ -64,6 +64,7 @@ Item_Tcl::~Item_Tcl() {
   VOST_CHECK(entry != registry().end() && entry->second == this, "item_tcl");
   registry().erase(entry);
   item_->set_client(nullptr);
+  if (handle_obj_ != nullptr) Tcl_DecrRefCount(handle_obj_);
   live_serials().erase(serial_);
   destroyed_++;
 }
@@ -101,6 +102,14 @@ void Item_Tcl::delete_all() {
   std::vector<Item_Tcl*> all;
   for (const auto& entry : registry()) all.push_back(entry.second);
   for (Item_Tcl* object : all) delete object;
+}
+
+Tcl_Obj* Item_Tcl::handle_obj() {
+  if (handle_obj_ == nullptr) {
+    handle_obj_ = Tcl_NewStringObj(handle(), -1);
+    Tcl_IncrRefCount(handle_obj_);
+  }
+  return handle_obj_;
 }
 
 Item_Tcl* Item_Tcl::find(const Item* item) { return static_cast<Item_Tcl*>(item->client()); }

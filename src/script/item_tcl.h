@@ -47,6 +47,11 @@ class Item_Tcl : public Object {
   // that holds it can ask find_serial whether its object still exists.
   uint64_t serial() const { return serial_; }
 
+  // The handle as a Tcl object, made at the first call and kept with the
+  // object (a query hands the same one to every body run). The caller
+  // takes its own reference when it keeps it.
+  Tcl_Obj* handle_obj();
+
   // The object of `item`, or null.
   static Item_Tcl* find(const Item* item);
   // Deletes every item object of the process, with the items no calendar
@@ -68,6 +73,7 @@ class Item_Tcl : public Object {
   CalFile* file_;
   std::unique_ptr<Item> owned_;  // the item, while no calendar holds it
   uint64_t serial_;
+  Tcl_Obj* handle_obj_ = nullptr;
   static uint64_t destroyed_;
 };
 

@@ -131,8 +131,6 @@ bool items_of(const DaysRun& run, int64_t from, int64_t to, bool early_warning,
 int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
             const std::vector<Occurrence>& list, bool* stop) {
   const uint64_t destroyed = Item_Tcl::destroyed_count();
-  std::vector<Tcl_Obj*> handles(run.form == Form::kHandles && !list.empty() ? items.size() : 0,
-                                nullptr);
   std::string text;
   int code = TCL_OK;
   for (size_t i = 0; i < list.size() && code == TCL_OK;) {
@@ -146,12 +144,7 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
         continue;
       any = true;
       if (run.form == Form::kHandles) {
-        Tcl_Obj*& handle = handles[list[i].item];
-        if (handle == nullptr) {
-          handle = Tcl_NewStringObj(ref.object->handle(), -1);
-          Tcl_IncrRefCount(handle);
-        }
-        Tcl_ListObjAppendElement(nullptr, entries, handle);
+        Tcl_ListObjAppendElement(nullptr, entries, ref.object->handle_obj());
       } else {
         append_listing_entry(text, *ref.object->value(), run.width, run.ampm,
                              included_file(run, ref.object));
@@ -178,8 +171,6 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
       break;
     }
   }
-  for (Tcl_Obj* handle : handles)
-    if (handle != nullptr) Tcl_DecrRefCount(handle);
   return code;
 }
 
