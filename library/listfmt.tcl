@@ -63,26 +63,39 @@ proc ::vost::listfmt::entries {cal start finish {early 1}} {
     set main [$cal main]
     set result {}
     $cal $method $start $finish item day {
-        set file ""
-        catch {set file [$item calendar]}
-        set e [dict create item $item date $day text [$item text] \
-            todo [$item todo] done [$item is_done] file $file \
-            included [expr {$file ne "" && $file ne $main}] \
-            early [expr {$day > $finish}]]
-        if {[$item is appt]} {
-            dict set e kind appt
-            dict set e start [$item starttime]
-            dict set e length [$item length]
-        } else {
-            dict set e kind note
-            dict set e start -1
-            dict set e length 0
-        }
-        lappend result $e
+        lappend result [entry $item $day $finish $main]
     }
     # The calendar sorts each call by date first, so entries of one date
     # are already together; early warnings come after the range's own days.
     return $result
+}
+
+# vost::listfmt::entry --
+#   One entry of a listing, as vost::listfmt::entries makes them.
+# Arguments:
+#   item        the item's handle
+#   day         the day of the occurrence
+#   finish      the last day of the listing
+#   main        the main calendar file's name
+# Results:
+#   The entry dict.
+proc ::vost::listfmt::entry {item day finish main} {
+    set file ""
+    catch {set file [$item calendar]}
+    set e [dict create item $item date $day text [$item text] \
+        todo [$item todo] done [$item is_done] file $file \
+        included [expr {$file ne "" && $file ne $main}] \
+        early [expr {$day > $finish}]]
+    if {[$item is appt]} {
+        dict set e kind appt
+        dict set e start [$item starttime]
+        dict set e length [$item length]
+    } else {
+        dict set e kind note
+        dict set e start -1
+        dict set e length 0
+    }
+    return $e
 }
 
 # vost::listfmt::groups --

@@ -13,7 +13,8 @@ namespace eval ::vost::listing {
     #   W,kind          today, week, month, year or range
     #   W,start         the first day shown
     #   W,finish        the last day shown
-    #   W,entries       the entries shown, as vost::listfmt::entries makes them
+    #   W,entries       the entries shown, each a list: item handle, date,
+    #                   text
     variable Priv
     array set Priv {
         count 0
@@ -329,11 +330,6 @@ proc ::vost::listing::refresh {w} {
     $w.head.sub configure -text $sub
     wm title $w "Listing: $title"
     set cal [vost::files::calendar]
-    set entries {}
-    if {$cal ne ""} {
-        set entries [vost::listfmt::entries $cal $Priv($w,start) $Priv($w,finish) 1]
-    }
-    set Priv($w,entries) $entries
     set t $w.body.t
     set top [lindex [$t yview] 0]
     $t configure -state normal
@@ -345,44 +341,67 @@ proc ::vost::listing::refresh {w} {
     }
     set ampm [vost::fmt::useAmPm]
     set today [::date today]
+    set entries {}
     set n 0
-    foreach g [vost::listfmt::groups $entries] {
-        lassign $g d list
-        $t insert end [vost::fmt::date $d long] date
-        set note ""
-        if {$d == $today} {
-            set note "today"
-        } elseif {$d == $today + 1} {
-            set note "tomorrow"
-        } elseif {[dict get [lindex $list 0] early] && $d > $today && $d - $today <= 60} {
-            set note "in [expr {$d - $today}] days"
-        }
-        if {[dict get [lindex $list 0] early]} {
-            set note [expr {$note eq "" ? "early warning" : "early warning \u00b7 $note"}]
-        }
-        if {$note ne ""} {
-            set look [expr {[dict get [lindex $list 0] early] ? "early" : "rel"}]
-            $t insert end "   $note" [list date $look]
-        }
-        $t insert end \n date
-        set firstOfDay 1
-        foreach e $list {
-            set tag e$n
-            InsertEntry $t $e $tag $ampm $firstOfDay
-            set firstOfDay 0
-            $t tag bind $tag <Enter> [list $t tag add hover $tag.first $tag.last]
-            $t tag bind $tag <Leave> [list $t tag remove hover 1.0 end]
-            $t tag bind $tag <ButtonRelease-1> [list ::vost::listing::Choose $w $n]
-            incr n
+    if {$cal ne ""} {
+        # The dates come one at a time, each with its items in display
+        # order, and go into the text at once.
+        set main [$cal main]
+        set finish $Priv($w,finish)
+        $cal listing_days $Priv($w,start) $finish d items {
+            InsertDate $t $d [expr {$d > $finish}] $today
+            set firstOfDay 1
+            foreach item $items {
+                set e [vost::listfmt::entry $item $d $finish $main]
+                set tag e$n
+                InsertEntry $t $e $tag $ampm $firstOfDay
+                set firstOfDay 0
+                $t tag bind $tag <Enter> [list $t tag add hover $tag.first $tag.last]
+                $t tag bind $tag <Leave> [list $t tag remove hover 1.0 end]
+                $t tag bind $tag <ButtonRelease-1> [list ::vost::listing::Choose $w $n]
+                lappend entries [list $item $d [dict get $e text]]
+                incr n
+            }
         }
     }
+    set Priv($w,entries) $entries
     if {$n == 0} {
         $t insert end "Nothing to list for these days." empty
     }
     $t configure -state disabled
     $t yview moveto $top
-    set count [llength $entries]
+    set count $n
     $w.foot.count configure -text [expr {$count == 1 ? "1 entry" : "$count entries"}]
+    return
+}
+
+# vost::listing::InsertDate --
+#   The heading of a date in a listing: the date, and how near it is or
+#   that it comes by an early warning.
+# Arguments:
+#   t           the text widget
+#   d           the date
+#   early       1 when the date lies after the listing's last day
+#   today       today's date
+# Results:
+#   None.
+proc ::vost::listing::InsertDate {t d early today} {
+    $t insert end [vost::fmt::date $d long] date
+    set note ""
+    if {$d == $today} {
+        set note "today"
+    } elseif {$d == $today + 1} {
+        set note "tomorrow"
+    } elseif {$early && $d > $today && $d - $today <= 60} {
+        set note "in [expr {$d - $today}] days"
+    }
+    if {$early} {
+        set note [expr {$note eq "" ? "early warning" : "early warning \u00b7 $note"}]
+    }
+    if {$note ne ""} {
+        $t insert end "   $note" [list date [expr {$early ? "early" : "rel"}]]
+    }
+    $t insert end \n date
     return
 }
 
@@ -437,7 +456,7 @@ proc ::vost::listing::Choose {w n} {
     if {$e eq ""} {
         return
     }
-    showOccurrence [dict get $e item] [dict get $e date]
+    showOccurrence [lindex $e 0] [lindex $e 1]
     return
 }
 
@@ -500,7 +519,7 @@ proc ::vost::listing::entriesShown {w} {
     variable Priv
     set result {}
     foreach e $Priv($w,entries) {
-        lappend result [list [dict get $e date] [dict get $e text]]
+        lappend result [lrange $e 1 2]
     }
     return $result
 }

@@ -305,56 +305,98 @@ proc ::vost::print::document {cal kind from to opts} {
     }
     set ampm [dict get $opts ampm]
     set short [expr {$kind eq "month"}]
-    if {$first ne ""} {
-        $cal query $first $last item day {
-            lappend byDate($day) [ItemStrings $item $ampm $short]
-        }
-    }
     set ps [string trimright $vost(psheader) \n]
     append ps \n
-    set n 0
-    foreach page $pages {
-        incr n
-        append ps "%%Page: $n $n\n" "gsave\n"
-        append ps [expr {[dict get $opts paper] eq "a4" ? "SetA4Paper" : "SetUSLetter"}] "\n"
-        append ps [expr {[dict get $opts orient] eq "portrait" ? "SetPortrait" : "SetLandScape"}] "\n"
-        lassign [dict get $page grid] cols rows
-        append ps "$cols SetGridWidth $rows SetGridHeight\n"
-        append ps "[dict get $page fontHeight] SetFontHeight 0.4 inch SetHeaderHeight\n"
-        if {[llength [dict get $page columns]]} {
-            append ps "0.25 inch SetColumnHeight 0.06 inch SetColumnSep\n"
-        } else {
-            append ps "0 SetColumnHeight 0 SetColumnSep\n"
-        }
-        set fraction [TitleFraction [dict get $page titleHeight] $rows \
-            [dict get $opts paper] [dict get $opts orient] \
-            [expr {[llength [dict get $page columns]] > 0}]]
-        append ps "$fraction SetTitleFraction\n"
-        lassign [dict get $page header] left centre right
-        append ps "[psString $left] SetHeaderLeft [psString $centre] SetHeaderCenter [psString $right] SetHeaderRight\n"
-        append ps "ComputeLayout\n"
-        foreach box [dict get $page boxes] {
-            lassign $box row col lt rt d
-            set items {}
-            if {$d ne "" && [info exists byDate($d)]} {
-                foreach strings $byDate($d) {
-                    set quoted {}
-                    foreach s $strings {
-                        lappend quoted [psString $s]
-                    }
-                    lappend items "\[[join $quoted { }]\]"
-                }
+    # The dates come in order, a day at a time; each page is written once
+    # its last day has passed, and only its own days are kept meanwhile.
+    set p 0
+    if {$first ne ""} {
+        $cal query_days $first $last day items {
+            while {[PageLast [lindex $pages $p]] < $day} {
+                append ps [Page [lindex $pages $p] [incr p] $opts byDate]
+                array unset byDate
             }
-            append ps "$row $col [psString $lt] [psString $rt] \[[join $items "\n "]\] ShowDay\n"
+            foreach item $items {
+                lappend byDate($day) [ItemStrings $item $ampm $short]
+            }
         }
-        set c 0
-        foreach head [dict get $page columns] {
-            append ps "$c () [psString $head] () ColumnHead\n"
-            incr c
-        }
-        append ps "grestore\nshowpage\n"
+    }
+    while {$p < [llength $pages]} {
+        append ps [Page [lindex $pages $p] [incr p] $opts byDate]
+        array unset byDate
     }
     append ps "%%EOF\n"
+    return $ps
+}
+
+# vost::print::PageLast --
+#   The last day a page of a printout shows.
+# Arguments:
+#   page    a page dict as vost::print::pages makes them
+# Results:
+#   The day number; -1 for a page without days.
+proc ::vost::print::PageLast {page} {
+    set last -1
+    foreach box [dict get $page boxes] {
+        set d [lindex $box 4]
+        if {$d ne "" && $d > $last} {
+            set last $d
+        }
+    }
+    return $last
+}
+
+# vost::print::Page --
+#   One page of a printout as PostScript.
+# Arguments:
+#   page        a page dict as vost::print::pages makes them
+#   n           the page's number
+#   opts        the options of vost::print::document
+#   byDateName  an array in the caller: for each day of the page that has
+#               items, the list of their strings (vost::print::ItemStrings)
+# Results:
+#   The page's text.
+proc ::vost::print::Page {page n opts byDateName} {
+    upvar 1 $byDateName byDate
+    set ps ""
+    append ps "%%Page: $n $n\n" "gsave\n"
+    append ps [expr {[dict get $opts paper] eq "a4" ? "SetA4Paper" : "SetUSLetter"}] "\n"
+    append ps [expr {[dict get $opts orient] eq "portrait" ? "SetPortrait" : "SetLandScape"}] "\n"
+    lassign [dict get $page grid] cols rows
+    append ps "$cols SetGridWidth $rows SetGridHeight\n"
+    append ps "[dict get $page fontHeight] SetFontHeight 0.4 inch SetHeaderHeight\n"
+    if {[llength [dict get $page columns]]} {
+        append ps "0.25 inch SetColumnHeight 0.06 inch SetColumnSep\n"
+    } else {
+        append ps "0 SetColumnHeight 0 SetColumnSep\n"
+    }
+    set fraction [TitleFraction [dict get $page titleHeight] $rows \
+        [dict get $opts paper] [dict get $opts orient] \
+        [expr {[llength [dict get $page columns]] > 0}]]
+    append ps "$fraction SetTitleFraction\n"
+    lassign [dict get $page header] left centre right
+    append ps "[psString $left] SetHeaderLeft [psString $centre] SetHeaderCenter [psString $right] SetHeaderRight\n"
+    append ps "ComputeLayout\n"
+    foreach box [dict get $page boxes] {
+        lassign $box row col lt rt d
+        set items {}
+        if {$d ne "" && [info exists byDate($d)]} {
+            foreach strings $byDate($d) {
+                set quoted {}
+                foreach s $strings {
+                    lappend quoted [psString $s]
+                }
+                lappend items "\[[join $quoted { }]\]"
+            }
+        }
+        append ps "$row $col [psString $lt] [psString $rt] \[[join $items "\n "]\] ShowDay\n"
+    }
+    set c 0
+    foreach head [dict get $page columns] {
+        append ps "$c () [psString $head] () ColumnHead\n"
+        incr c
+    }
+    append ps "grestore\nshowpage\n"
     return $ps
 }
 
