@@ -345,6 +345,9 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
     if {![IsItem $item]} {
         return -code error "the item no longer exists"
     }
+    if {[$item is appt] != [$snap is appt]} {
+        set dates 1
+    }
     if {!$dates && [$item is appt]} {
         set own [expr {![catch {$item alarms}]}]
         set snapOwn [expr {![catch {$snap alarms}]}]
@@ -372,7 +375,7 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
     if {[$item text] ne [$snap text]} {
         $item text [$snap text]
     }
-    foreach m {hilite earlywarning owner} {
+    foreach m {hilite earlywarning owner location notes} {
         if {[$item $m] ne [$snap $m]} {
             $item $m [$snap $m]
         }

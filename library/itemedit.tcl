@@ -1,5 +1,6 @@
-# The item properties dialog: text, day, start and length, alarms, early
-# warning, highlight mode and the todo flags of one item, applied together
+# The item properties dialog: text, location, notes, day, start and length,
+# alarms, early warning, highlight mode and the todo flags of one item, and
+# turning a notice into an appointment and back; applied together
 # as one change that undo takes back. Items of read-only calendars are
 # shown with every field locked. An appointment's own alarm list cannot be
 # taken away again (the item has no method for it), so once it has one the
@@ -13,8 +14,8 @@ namespace eval ::vost::itemedit {
     #   item        the item it shows
     #   readonly    1 when the item cannot be changed
     #   hasOwn      1 when the appointment has an alarm list of its own
-    #   date, start, length, ownAlarms, alarms, warn, hilite, todo, done
-    #               the dialog's fields
+    #   date, start, length, ownAlarms, alarms, warn, hilite, todo, done,
+    #   location    the dialog's fields (the notes are in a text widget)
     #   error       the message of the last refused OK
     variable Priv
     array set Priv {
@@ -90,13 +91,17 @@ proc ::vost::itemedit::properties {item} {
     set Priv(hilite) [expr {[dict exists $Modes $mode] ? [dict get $Modes $mode] : $mode}]
     set Priv(todo) [$item todo]
     set Priv(done) [$item is_done]
+    set Priv(location) [$item location]
 
     set f $w.f
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
     set row 0
     ttk::label $f.kind -text [expr {$appt ? "Appointment" : "Notice (all day)"}] \
         -style Panel.TLabel -font VostBold
-    grid $f.kind -row $row -column 0 -columnspan 3 -sticky w -pady {0 8}
+    ttk::button $f.convert -text [expr {$appt ? "Make All-Day Notice" : "Make Appointment"}] \
+        -command ::vost::itemedit::Convert
+    grid $f.kind -row $row -column 0 -columnspan 2 -sticky w -pady {0 8}
+    grid $f.convert -row $row -column 2 -sticky e -pady {0 8}
     incr row
 
     Label $f.tl "Text" $row
@@ -106,6 +111,11 @@ proc ::vost::itemedit::properties {item} {
         -font VostBase -undo 1
     $f.text insert end [$item text]
     grid $f.text -row $row -column 1 -columnspan 2 -sticky ew -pady 3
+    incr row
+
+    Label $f.locl "Location" $row
+    ttk::entry $f.location -width 44 -textvariable ::vost::itemedit::Priv(location)
+    grid $f.location -row $row -column 1 -columnspan 2 -sticky ew -pady 3
     incr row
 
     Label $f.dl "Day" $row
@@ -155,6 +165,15 @@ proc ::vost::itemedit::properties {item} {
         grid $f.af -row $row -column 1 -columnspan 2 -sticky w -pady 3
         incr row
     }
+
+    Label $f.nl "Notes" $row
+    text $f.notes -width 44 -height 4 -wrap word -relief solid -borderwidth 1 \
+        -highlightthickness 1 -highlightcolor [vost::theme::color accent] \
+        -highlightbackground [vost::theme::color lineStrong] -padx 6 -pady 4 \
+        -font VostBase -undo 1
+    $f.notes insert end [$item notes]
+    grid $f.notes -row $row -column 1 -columnspan 2 -sticky ew -pady 3
+    incr row
 
     Label $f.wl "Early warning" $row
     ttk::frame $f.wf -style Panel.TFrame
@@ -219,13 +238,14 @@ proc ::vost::itemedit::properties {item} {
     pack $w.b -side top -fill x
     if {$ro} {
         $f.text configure -state disabled -foreground [vost::theme::color muted]
+        $f.notes configure -state disabled -foreground [vost::theme::color muted]
         foreach child [FieldWidgets $f] {
             catch {$child state disabled}
         }
     }
     bind $w <Escape> ::vost::itemedit::Close
     bind $w <Return> {
-        if {[focus] ne ".props.f.text"} {
+        if {[focus] ni {.props.f.text .props.f.notes}} {
             .props.b.ok invoke
         }
     }
@@ -360,6 +380,37 @@ proc ::vost::itemedit::OpenRepeat {item} {
     return [vost::repeat::dialog $item $kind]
 }
 
+# vost::itemedit::Convert --
+#   The dialog's Make Appointment and Make All-Day Notice buttons: makes
+#   the changes typed in the dialog, as OK does, then turns the item into
+#   the other kind (an appointment from 9:00 for an hour) as one change of
+#   its own, and shows the dialog again for the new kind. The item keeps
+#   its identity, dates and options.
+# Arguments:
+#   none
+# Results:
+#   The dialog's path, or "" when nothing was changed.
+proc ::vost::itemedit::Convert {} {
+    variable Priv
+    set item $Priv(item)
+    if {$Priv(readonly)} {
+        vost::edit::refuseReadonly $item
+        return ""
+    }
+    if {![Apply]} {
+        return ""
+    }
+    set kind [expr {[$item is appt] ? "note" : "appt"}]
+    set label [expr {$kind eq "appt" ? "Make Appointment" : "Make All-Day Notice"}]
+    if {![vost::edit::change $item $label [list $item convert $kind] 1]} {
+        return ""
+    }
+    vost::current::status [expr {$kind eq "appt"
+        ? "Now an appointment: [vost::files::ShortText [$item text]]"
+        : "Now an all-day notice: [vost::files::ShortText [$item text]]"}]
+    return [properties $item]
+}
+
 # vost::itemedit::Check --
 #   Reads and checks the dialog's fields.
 # Arguments:
@@ -371,7 +422,8 @@ proc ::vost::itemedit::Check {} {
     variable Modes
     set item $Priv(item)
     set f $Priv(w).f
-    set v [dict create text [$f.text get 1.0 end-1c]]
+    set v [dict create text [$f.text get 1.0 end-1c] notes [$f.notes get 1.0 end-1c] \
+               location [string trim $Priv(location)]]
     if {[winfo exists $f.date]} {
         set d [vost::fmt::parseDate $Priv(date)]
         if {$d eq ""} {
@@ -467,6 +519,11 @@ proc ::vost::itemedit::Apply {} {
                     set dates 1
                 }
             }
+        }
+    }
+    foreach m {location notes} {
+        if {[dict get $v $m] ne [$item $m]} {
+            append script [list $item $m [dict get $v $m]] \n
         }
     }
     if {[dict get $v warn] != [$item earlywarning]} {

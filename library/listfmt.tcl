@@ -83,6 +83,7 @@ proc ::vost::listfmt::entry {item day finish main} {
     set file ""
     catch {set file [$item calendar]}
     set e [dict create item $item date $day text [$item text] \
+        location [$item location] notes [$item notes] \
         todo [$item todo] done [$item is_done] file $file \
         included [expr {$file ne "" && $file ne $main}] \
         early [expr {$day > $finish}]]
@@ -117,6 +118,26 @@ proc ::vost::listfmt::groups {entries} {
     set result {}
     foreach d [lsort -integer $order] {
         lappend result [list $d $byDate($d)]
+    }
+    return $result
+}
+
+# vost::listfmt::detailLines --
+#   The lines below an item's text in listings and printouts: where it takes
+#   place, then its notes.
+# Arguments:
+#   location    the item's location, or ""
+#   notes       its notes, or ""
+# Results:
+#   A list of lines, empty when the item has neither.
+proc ::vost::listfmt::detailLines {location notes} {
+    set result {}
+    set location [string trim [string map {\n " " \t " " \r ""} $location]]
+    if {$location ne ""} {
+        lappend result "Location: $location"
+    }
+    if {[string trim $notes] ne ""} {
+        lappend result {*}[textLines $notes]
     }
     return $result
 }

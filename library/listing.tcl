@@ -438,6 +438,10 @@ proc ::vost::listing::InsertEntry {t e tag ampm firstOfDay} {
     if {[dict get $e included]} {
         $t insert end "   [vost::files::displayName [dict get $e file]]" [concat $tags from]
     }
+    set details [vost::listfmt::detailLines [dict get $e location] [dict get $e notes]]
+    if {[llength $details]} {
+        $t insert end "\n\t\t[join $details "\n\t\t"]" [concat $tags from]
+    }
     $t insert end \n $tags
     return
 }

@@ -263,7 +263,13 @@ proc ::vost::print::ItemStrings {item ampm {short 0}} {
             set lead "[vost::fmt::time $start $ampm]-[vost::fmt::endTime $end $ampm] $lead"
         }
     }
-    return [lreplace $lines 0 0 "$lead[lindex $lines 0]"]
+    set lines [lreplace $lines 0 0 "$lead[lindex $lines 0]"]
+    # The location, not the notes: a day box has room for a line more.
+    set location [lindex [vost::listfmt::detailLines [$item location] ""] 0]
+    if {$location ne ""} {
+        lappend lines $location
+    }
+    return $lines
 }
 
 # vost::print::document --

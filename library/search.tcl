@@ -42,7 +42,7 @@ proc ::vost::search::find {cal query today} {
     set past {}
     $cal loop item {
         set text [$item text]
-        if {![Matches $text $words]} {
+        if {![Matches [join [list $text [$item location] [$item notes]] \n] $words]} {
             continue
         }
         if {![catch {$item next [expr {$today - 1}]} d]} {

@@ -170,9 +170,26 @@ void append_listing_entry(std::string& out, const Item& item, int width, bool am
   }
   out += '\n';
   const size_t pad = 4 + lead + std::string_view(mark).size();
-  for (size_t i = 1; i < lines.size(); i++) {
+  std::vector<std::string> more(lines.begin() + 1, lines.end());
+  // Below the text: where the item takes place, then its notes.
+  std::string location;
+  for (char c : item.location()) {
+    if (c == '\r') continue;
+    location += c == '\n' || c == '\t' ? ' ' : c;
+  }
+  const size_t a = location.find_first_not_of(' ');
+  if (a != std::string::npos) {
+    location = location.substr(a, location.find_last_not_of(' ') - a + 1);
+    more.push_back("Location: " + location);
+  }
+  const std::string notes = item.notes();
+  if (notes.find_first_not_of(" \t\n\r\v\f") != std::string::npos) {
+    const std::vector<std::string> note_lines = listing_text_lines(notes);
+    more.insert(more.end(), note_lines.begin(), note_lines.end());
+  }
+  for (const std::string& text : more) {
     std::string line(pad, ' ');
-    line += lines[i];
+    line += text;
     out += trim_end(line);
     out += '\n';
   }

@@ -44,8 +44,9 @@ bool listing_space(char32_t c);
 // time column (`width` wide and two spaces, none when `width` is 0; blank
 // for a notice), "[ ] " or "[x] " for an open or done todo item, the
 // text's first line and, when `included` is not null, two spaces and the
-// included file's tail in brackets; then the other text lines, indented to
-// the text, without white space at their end.
+// included file's tail in brackets; then the other text lines, a line
+// "Location: ..." when the item has a location, and the lines of its notes,
+// all indented to the text, without white space at their end.
 void append_listing_entry(std::string& out, const Item& item, int width, bool ampm,
                           const std::string* included);
 
