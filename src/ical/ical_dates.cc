@@ -248,7 +248,7 @@ IcalDates export_dates(const DateSet& set) {
   }
   out.repeats = true;
   out.rule = rule;
-  if (set.finish() != Date::Last()) {
+  if (set.finish() < Date::Last()) {
     out.bounded = true;
     out.until = set.finish();
   }

@@ -96,8 +96,13 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
                                                            icaltimezone_get_utc_timezone());
       rule = e.rule + ";UNTIL=" + icaltime_as_ical_string(u);
     }
-    icalcomponent_add_property(comp,
-                               icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
+    const icalrecurrencetype recurrence = icalrecurrencetype_from_string(rule.c_str());
+    // libical would write a rule it cannot read as "ERROR: No Value".
+    if (recurrence.freq == ICAL_NO_RECURRENCE) {
+      why = "its repetition cannot be written";
+      return nullptr;
+    }
+    icalcomponent_add_property(comp, icalproperty_new_rrule(recurrence));
   }
   if (!e.any) icalcomponent_add_property(comp, zoned(icalproperty_new_exdate(when(first))));
   for (Date d : e.excluded)

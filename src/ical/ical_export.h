@@ -19,7 +19,8 @@ namespace vost {
 // The VEVENT or VTODO of `item`. `stamp` (a UTC time) is written as DTSTAMP
 // and, for a done todo item, as COMPLETED. Null, with the reason in `why`,
 // when the item cannot be written: an appointment whose start lies outside
-// the day or whose length is negative (only a hand-edited file holds one).
+// the day or whose length is negative (only a hand-edited file holds one),
+// or a repetition that libical cannot carry.
 IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why);
 
 // The current time in UTC, for DTSTAMP.

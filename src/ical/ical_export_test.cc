@@ -302,6 +302,22 @@ TEST(IcalExportTest, ItemsThatCannotBeWrittenAreReported) {
   EXPECT_EQ(notes[0].message, "its start time lies outside the day: not exported");
 }
 
+// A repetition whose finish lies past the last day a calendar holds (an
+// import of an older version made one) repeats to that day: no UNTIL, never
+// libical's "ERROR: No Value".
+TEST(IcalExportTest, FinishPastTheLastDayIsNoBound) {
+  for (const int past : {4, 1315658326 - 182986}) {
+    SCOPED_TRACE(past);
+    Notice n;
+    n.dates().SetDayBasedRepeat(1, Date::Last() - 10);
+    n.dates().SetStart(Date::Last() - 10);
+    n.dates().SetFinish(Date::Last() + past);
+    const std::string text = ExportOne(n);
+    EXPECT_EQ(Line(text, "RRULE"), "RRULE:FREQ=DAILY");
+    EXPECT_EQ(text.find("ERROR"), std::string::npos);
+  }
+}
+
 class IcalExportFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 #include "ical/ical_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "calendar/lexer.h"
 #include "ical/ical_dates.h"
 #include "ical/ical_zones.h"
+#include "platform/read_file.h"
 
 namespace vost {
 
@@ -657,7 +659,10 @@ int read_length(icalcomponent* comp, bool todo, const Start& s, Appointment* app
     appt->set_length(static_cast<int>(std::max(1L, minutes)));
     return 1;
   }
-  if (span_seconds >= 2 * 86400 && !todo) return static_cast<int>(span_seconds / 86400);
+  // No span is longer than the days a calendar holds (DTEND may lie in
+  // the year 9999).
+  if (span_seconds >= 2 * 86400 && !todo)
+    return static_cast<int>(std::min(span_seconds / 86400, 1L + (Date::Last() - Date::First())));
   return 1;
 }
 
@@ -787,9 +792,16 @@ void spread_over_days(std::vector<Piece>& pieces, int span_days, Notes& notes) {
     if (pieces[0].set.FirstOccurrence(d)) {
       pieces[0].set.SetDayBasedRepeat(1, d);
       pieces[0].set.SetStart(d);
-      pieces[0].set.SetFinish(d + span_days - 1);
-      notes.push_back("it lasts " + std::to_string(span_days) +
-                      " days: it is entered on each of them");
+      if (span_days - 1 <= Date::Last() - d) {
+        pieces[0].set.SetFinish(d + span_days - 1);
+        notes.push_back("it lasts " + std::to_string(span_days) +
+                        " days: it is entered on each of them");
+      } else {
+        pieces[0].set.SetFinish(Date::Last());
+        notes.push_back("it lasts " + std::to_string(span_days) +
+                        " days: it is entered on each of them up to " + day_text(Date::Last()) +
+                        ", the last day a calendar holds");
+      }
     }
   } else {
     notes.push_back("it lasts " + std::to_string(span_days) +
@@ -980,18 +992,144 @@ bool empty_text_only(const char* text) {
 }
 
 // The first error libical recorded (as an X-LIC-ERROR property) in `c` or
-// below it.
-bool first_error(icalcomponent* c, std::string& message) {
+// below it, and the component that holds it.
+bool first_error(icalcomponent* c, std::string& message, icalcomponent*& where) {
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY);
        p != nullptr; p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
     const char* text = icalproperty_get_xlicerror(p);
     if (text != nullptr && empty_text_only(text)) continue;
     message = text != nullptr ? text : "unknown error";
+    where = c;
     return true;
   }
   for (icalcomponent* k : components(c, ICAL_ANY_COMPONENT))
-    if (first_error(k, message)) return true;
+    if (first_error(k, message, where)) return true;
   return false;
+}
+
+// The logical lines of iCalendar text (folded lines joined), each with the
+// number of the physical line it begins on.
+std::vector<std::pair<int, std::string>> logical_lines(const std::string& text) {
+  std::vector<std::pair<int, std::string>> out;
+  int number = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find('\n', i);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(i, end - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    number++;
+    if (!out.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      out.back().second += line.substr(1);
+    } else {
+      out.emplace_back(number, line);
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Whether the logical line `line` is of the property `name`.
+bool is_property_line(const std::string& line, const std::string& name) {
+  if (line.size() <= name.size()) return false;
+  for (size_t k = 0; k < name.size(); k++)
+    if (std::toupper(static_cast<unsigned char>(line[k])) != name[k]) return false;
+  return line[name.size()] == ';' || line[name.size()] == ':';
+}
+
+// What a value type is called in a refusal.
+std::string value_words(const std::string& kind) {
+  static const char* const kWords[][2] = {
+      {"DATE-TIME", "date and time"}, {"DATE", "date"},         {"RECUR", "repetition rule"},
+      {"DURATION", "duration"},       {"PERIOD", "period"},     {"INTEGER", "whole number"},
+      {"FLOAT", "number"},            {"UTC-OFFSET", "UTC offset"}, {"BOOLEAN", "truth value"},
+  };
+  for (const auto& w : kWords)
+    if (kind == w[0]) return w[1];
+  return kind;
+}
+
+// The refusal of a file in which libical found the error `message` in the
+// component `where`: what is wrong, in plain words, and where (the line,
+// and the entry by its summary), in place of libical's own words ("...
+// Removing entire property"), which speak of one property while the whole
+// file is refused. A message of another form is kept as it is.
+std::string refusal(const std::string& text, const std::string& message, icalcomponent* where) {
+  std::string why = message;
+  // Tells the logical line that the error is about.
+  std::function<bool(const std::string&)> matches;
+  static const std::string kValue = "Can't parse as ";
+  static const std::string kNoValue = "No value for ";
+  static const std::string kRemoving = " property. Removing entire property";
+  static const std::string kDataLine =
+      "Got a data line, but could not find a property name or component begin tag: ";
+  static const std::string kParameter = "Can't parse parameter ";
+  const size_t removing = message.find(kRemoving);
+  if (starts_with(message, kValue) && removing != std::string::npos) {
+    // "Can't parse as KIND value in NAME property. Removing entire property: VALUE"
+    const std::string head = message.substr(kValue.size(), removing - kValue.size());
+    const size_t in = head.find(" value in ");
+    std::string value = message.substr(removing + kRemoving.size());
+    if (starts_with(value, ":")) value = value.substr(1);
+    if (starts_with(value, " ")) value = value.substr(1);
+    if (in != std::string::npos) {
+      const std::string kind = head.substr(0, in);
+      const std::string name = head.substr(in + 10);
+      why = "the " + name + " value \"" + value + "\" is not a valid " + value_words(kind);
+      matches = [name, value](const std::string& line) {
+        return is_property_line(line, name) && ends_with(line, value);
+      };
+    }
+  } else if (starts_with(message, kNoValue) && removing != std::string::npos) {
+    const std::string name = message.substr(kNoValue.size(), removing - kNoValue.size());
+    why = "the " + name + " property has no value";
+    matches = [name](const std::string& line) {
+      return is_property_line(line, name) && ends_with(line, ":");
+    };
+  } else if (starts_with(message, kDataLine)) {
+    const std::string bad = message.substr(kDataLine.size());
+    why = "\"" + bad + "\" is neither a property nor the beginning of an entry";
+    matches = [bad](const std::string& line) { return line == bad; };
+  } else if (starts_with(message, kParameter) && message.find(": ") != std::string::npos) {
+    const std::string bad = message.substr(message.find(": ") + 2);
+    why = "the parameter \"" + bad + "\" cannot be read";
+    matches = [bad](const std::string& line) { return line.find(";" + bad) != std::string::npos; };
+  }
+  std::string place;
+  if (matches) {
+    for (const auto& line : logical_lines(text)) {
+      if (matches(line.second)) {
+        place = "line " + std::to_string(line.first);
+        break;
+      }
+    }
+  }
+  const icalcomponent_kind kind = where != nullptr ? icalcomponent_isa(where) : ICAL_NO_COMPONENT;
+  const char* entry = kind == ICAL_VEVENT_COMPONENT   ? "event"
+                      : kind == ICAL_VTODO_COMPONENT  ? "task"
+                      : kind == ICAL_VJOURNAL_COMPONENT ? "journal entry"
+                      : kind == ICAL_VALARM_COMPONENT ? "alarm"
+                      : kind == ICAL_VTIMEZONE_COMPONENT ? "time zone"
+                                                       : nullptr;
+  if (entry != nullptr) {
+    icalcomponent* named = where;
+    if (kind == ICAL_VALARM_COMPONENT) named = icalcomponent_get_parent(where);
+    const char* summary = named != nullptr ? icalcomponent_get_summary(named) : nullptr;
+    if (!place.empty()) place += ", ";
+    place += std::string("in the ") + entry;
+    if (summary != nullptr && *summary != '\0')
+      place += " \"" + first_line(summary) + "\"";
+  }
+  return "malformed iCalendar file: " + (place.empty() ? "" : place + ": ") + why +
+         "; nothing is imported";
 }
 
 
@@ -1035,8 +1173,9 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
     return false;
   }
   std::string message;
-  if (first_error(root.get(), message)) {
-    error = "malformed iCalendar file: " + message;
+  icalcomponent* where = nullptr;
+  if (first_error(root.get(), message, where)) {
+    error = refusal(text, message, where);
     return false;
   }
 
@@ -1139,22 +1278,27 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
 
 bool import_calendar_file(const char* path, Date today, const UidInUse& in_use, IcalImport& out,
                           std::string& error) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) {
-    error = "could not open file";
-    return false;
-  }
+  out.items.clear();
+  out.notes.clear();
   std::string text;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    error = "could not read file";
-    return false;
+  switch (platform::read_regular_file(path, kMaxIcalFileSize, text)) {
+    case platform::ReadResult::kDone:
+      return import_calendar_text(text, today, in_use, out, error);
+    case platform::ReadResult::kCannotOpen:
+      error = "could not open file";
+      return false;
+    case platform::ReadResult::kNotRegular:
+      error = "not a regular file (a directory, a device or a pipe): nothing is imported";
+      return false;
+    case platform::ReadResult::kTooLarge:
+      error = "file too large: an iCalendar file of more than " +
+              std::to_string(kMaxIcalFileSize >> 20) + " MB is not imported";
+      return false;
+    case platform::ReadResult::kReadError:
+      break;
   }
-  return import_calendar_text(text, today, in_use, out, error);
+  error = "could not read file";
+  return false;
 }
 
 }  // namespace vost

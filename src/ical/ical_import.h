@@ -7,6 +7,7 @@
 #ifndef VOST_ICAL_ICAL_IMPORT_H_
 #define VOST_ICAL_ICAL_IMPORT_H_
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,8 +58,16 @@ using UidInUse = std::function<bool(const std::string& uid)>;
 bool import_calendar_text(const std::string& text, Date today, const UidInUse& in_use,
                           IcalImport& out, std::string& error);
 
+// The largest iCalendar file read: a year of a busy calendar is well
+// below 1 MB.
+constexpr size_t kMaxIcalFileSize = size_t{64} << 20;
+
 // The same for the file `path`; also false when the file cannot be read
-// ("could not open file", "could not read file").
+// ("could not open file", "could not read file"), is no regular file (a
+// directory, a device such as /dev/zero, a named pipe, which is never
+// waited on) or is larger than kMaxIcalFileSize: "not a regular file (a
+// directory, a device or a pipe): nothing is imported", "file too large: an
+// iCalendar file of more than 64 MB is not imported".
 bool import_calendar_file(const char* path, Date today, const UidInUse& in_use, IcalImport& out,
                           std::string& error);
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -164,13 +167,34 @@ TEST(IcalImportTest, MalformedFilesAddNothing) {
     std::string text;
     const char* error;
   } cases[] = {
+      // What was refused, where and why, in place of libical's words.
       {Slurp(Fixture("malformed.ics")),
-       "malformed iCalendar file: Can't parse as DATE-TIME value in DTSTART property. "
-       "Removing entire property: notadate"},
+       "malformed iCalendar file: line 13, in the event \"Broken\": the DTSTART value "
+       "\"notadate\" is not a valid date and time; nothing is imported"},
       {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240101\r\n"
        "RRULE:FREQ=SOMETIMES\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-       "malformed iCalendar file: Can't parse as RECUR value in RRULE property. "
-       "Removing entire property: FREQ=SOMETIMES"},
+       "malformed iCalendar file: line 6, in the event: the RRULE value \"FREQ=SOMETIMES\" is "
+       "not a valid repetition rule; nothing is imported"},
+      {"BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VTODO\nUID:1\nSUMMARY:Pay\n  rent\nDUE:2024\n 0101\n"
+       "DURATION:PT1Q\nEND:VTODO\nEND:VCALENDAR\n",
+       "malformed iCalendar file: line 9, in the task \"Pay rent\": the DURATION value \"PT1Q\" is "
+       "not a valid duration; nothing is imported"},
+      {"BEGIN:VCALENDAR\r\nthis is not a calendar line\r\nEND:VCALENDAR\r\n",
+       "malformed iCalendar file: line 2: \"this is not a calendar line\" is neither a property "
+       "nor the beginning of an entry; nothing is imported"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Tea\r\n"
+       "DTSTART;=x:20240101\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "malformed iCalendar file: line 6, in the event \"Tea\": the parameter \"=x\" cannot be read; "
+       "nothing is imported"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Tea\r\n"
+       "DTSTART;VALUE=DATE:\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "malformed iCalendar file: line 6, in the event \"Tea\": the DTSTART property has no value; "
+       "nothing is imported"},
+      {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Tea\r\n"
+       "DTSTART:20240101T100000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT1X\r\n"
+       "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       "malformed iCalendar file: line 9, in the alarm \"Tea\": the TRIGGER value \"-PT1X\" is "
+       "not a valid duration; nothing is imported"},
       {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\n",
        "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)"},
       {"", "not an iCalendar file, or one cut short: it holds no whole calendar (VCALENDAR)"},
@@ -187,10 +211,44 @@ TEST(IcalImportTest, MalformedFilesAddNothing) {
     EXPECT_TRUE(imported.items.empty());
     EXPECT_TRUE(imported.notes.empty());
   }
-  IcalImport imported;
-  std::string error;
-  EXPECT_FALSE(import_calendar_file("/nonexistent/x.ics", kToday, NoneInUse, imported, error));
-  EXPECT_EQ(error, "could not open file");
+}
+
+// Only a regular file of a bounded size is read: a device that never ends
+// and a named pipe that never gets a writer are refused at once, as are a
+// directory and a file too large.
+TEST(IcalImportTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+  char tmpl[] = "/tmp/ical_import_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string fifo = dir + "/pipe.ics";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = dir + "/big.ics";
+  {
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(kMaxIcalFileSize));
+    out.put('\n');
+  }
+  const std::string no_regular =
+      "not a regular file (a directory, a device or a pipe): nothing is imported";
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"/nonexistent/x.ics", "could not open file"},
+      {"/dev/zero", no_regular},
+      {fifo, no_regular},
+      {dir, no_regular},
+      {big, "file too large: an iCalendar file of more than 64 MB is not imported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    IcalImport imported;
+    imported.notes.push_back({"stale", "stale"});
+    std::string error;
+    EXPECT_FALSE(import_calendar_file(c.path.c_str(), kToday, NoneInUse, imported, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(imported.notes.empty());
+  }
+  std::system(("rm -rf " + dir).c_str());
 }
 
 // Days and times that libical reads but that are none: reported, not
@@ -255,6 +313,42 @@ TEST(IcalImportTest, WhatTheFileCannotCarryStaysOut) {
   Calendar calendar;
   calendar.add_item(std::move(imported.items[0]));
   EXPECT_EQ(unwritable_reason(calendar), "");
+}
+
+// An all-day event that ends after 2400 (DTEND in the year 9999, say) is
+// entered up to the last day a calendar holds, and exports and imports
+// again as the same days.
+TEST(IcalImportTest, EndsPast2400AreClampedToTheLastDay) {
+  for (const char* end : {"24010105", "99991231"}) {
+    SCOPED_TRACE(end);
+    const std::string ics = std::string(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:l1\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:23991230\r\n"
+        "DTEND;VALUE=DATE:") + end + "\r\nSUMMARY:Long\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << error;
+    ASSERT_EQ(imported.items.size(), 1u);
+    const DateSet& dates = imported.items[0]->dates();
+    EXPECT_EQ(dates.start(), Date(30, Month(12), 2399));
+    EXPECT_EQ(dates.finish(), Date::Last());
+    ASSERT_EQ(imported.notes.size(), 1u);
+    EXPECT_NE(imported.notes[0].message.find(
+                  "days: it is entered on each of them up to 31 December 2400, the last day a "
+                  "calendar holds"),
+              std::string::npos)
+        << imported.notes[0].message;
+    std::vector<IcalNote> notes;
+    int written;
+    const std::string again =
+        export_calendar_text({imported.items[0].get()}, ical_now(), notes, written);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(again.find("ERROR"), std::string::npos);
+    IcalImport back;
+    ASSERT_TRUE(import_calendar_text(again, kToday, NoneInUse, back, error)) << error;
+    ASSERT_EQ(back.items.size(), 1u);
+    EXPECT_EQ(back.items[0]->dates().finish(), Date::Last());
+  }
 }
 
 TEST(IcalImportTest, UidsInUseAndTwiceInTheFile) {

@@ -120,8 +120,10 @@ int IcalExportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) 
  *   A dictionary: "added" the handles of the new items in file order,
  *   "notes" a list of {summary message} pairs. Errors: "invalid arguments
  *   to ical_import", "no such calendar", "permission denied" (the file is
- *   read-only), "could not open file", "could not read file", "not an
- *   iCalendar file: ...", "malformed iCalendar file: " and libical's reason.
+ *   read-only), "could not open file", "could not read file", "not a
+ *   regular file ...", "file too large: ...", "not an iCalendar file: ...",
+ *   "malformed iCalendar file: " with the line, the entry and what is
+ *   wrong.
  *   After an error nothing has been added.
  * Side effects:
  *   Adds the items with an item object each, marks the file dirty and fires

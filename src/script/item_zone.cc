@@ -9,6 +9,7 @@
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 #include "tz/tz.h"
 
 namespace vost {
@@ -49,9 +50,7 @@ VOST_ITEM_METHOD(ItemTimezone) {
   Item* item = object->value();
   if (item->as_appointment() == nullptr) return result_error(interp, "unknown command");
   if (argc == 0) {
-    const std::string zone = item->timezone();
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(zone.data(), static_cast<int>(zone.size())));
-    return TCL_OK;
+    return text_result(interp, item->timezone());
   }
   if (argv[0][0] != '\0' && tz::find(argv[0]) == nullptr) {
     Tcl_Obj* message = Tcl_NewStringObj("unknown time zone \"", -1);
@@ -61,7 +60,7 @@ VOST_ITEM_METHOD(ItemTimezone) {
     return TCL_ERROR;
   }
   if (!may_modify(interp, object)) return TCL_ERROR;
-  item->set_timezone(argv[0]);
+  item->set_timezone(engine_text(argv[0]));
   item_changed(interp, object, "change");
   return result_empty(interp);
 }

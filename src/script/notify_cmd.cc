@@ -11,6 +11,7 @@
 
 #include "notify/desktop_notifier.h"
 #include "script/commands.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
@@ -32,16 +33,9 @@ NotifyState& State() {
   return *state;
 }
 
-// Text from Tcl's internal form to UTF-8 for the bus, and back.
-std::string ToUtf8(const char* text) {
-  Tcl_DString ds;
-  Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
-  Tcl_UtfToExternalDString(utf8, text, -1, &ds);
-  std::string out(Tcl_DStringValue(&ds), static_cast<size_t>(Tcl_DStringLength(&ds)));
-  Tcl_DStringFree(&ds);
-  Tcl_FreeEncoding(utf8);
-  return out;
-}
+// Text from Tcl's internal form to UTF-8 for the bus (which refuses a
+// string that is no UTF-8, such as a lone surrogate half), and back.
+std::string ToUtf8(const char* text) { return engine_text(text); }
 
 void FromUtf8(Tcl_DString* ds, const std::string& text) {
   Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
