@@ -13,6 +13,10 @@ namespace eval ::vost::calview {
     array set Priv {
         off {}
     }
+    # Colors --
+    #   colors' answers: {index kind hilite done} -> {fill stripe text}
+    variable Colors
+    array set Colors {}
 }
 
 # vost::calview::collect --
@@ -116,6 +120,19 @@ proc ::vost::calview::setVisible {file on} {
 # Results:
 #   A list: fill, stripe, text colour.
 proc ::vost::calview::colors {info} {
+    variable Colors
+    set key [list [dict get $info index] [dict get $info kind] [dict get $info hilite] \
+                 [dict get $info done]]
+    if {[info exists Colors($key)]} {
+        return $Colors($key)
+    }
+    set Colors($key) [Colors $info]
+    return $Colors($key)
+}
+
+# vost::calview::Colors --
+#   What colors answers, worked out.
+proc ::vost::calview::Colors {info} {
     lassign [vost::theme::calendarColors [dict get $info index]] fill stripe
     set fg [vost::theme::color apptText]
     if {[dict get $info kind] eq "note" && [dict get $info index] == 0} {
@@ -470,4 +487,24 @@ proc ::vost::calview::DoneFont {} {
         font create VostSmallDone {*}[font actual VostSmall] -overstrike 1
     }
     return VostSmallDone
+}
+
+# vost::calview::resized --
+#   A canvas of a view changed its size: the view is redrawn when the size
+#   it is drawn for changed. A timeline or a list follows only its width,
+#   so that a strip above growing or shrinking costs no second redraw.
+# Arguments:
+#   path    the view
+#   c       the canvas
+#   w h     its new width and height ("" for a size that does not count)
+# Results:
+#   None.
+proc ::vost::calview::resized {path c w h} {
+    variable Priv
+    if {[info exists Priv(size,$c)] && $Priv(size,$c) eq [list $w $h]} {
+        return
+    }
+    set Priv(size,$c) [list $w $h]
+    vost::view::schedule $path
+    return
 }

@@ -420,28 +420,9 @@ proc ::vost::dayview::DrawNotes {path} {
 #   the edges.
 proc ::vost::dayview::ViewHours {path} {
     variable Priv
-    set vs [vost::files::option DayviewTimeStart 8]
-    set ve [vost::files::option DayviewTimeFinish 18]
-    if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
-        set vs 8
-    }
-    if {![string is integer -strict $ve] || $ve < 1 || $ve > 24} {
-        set ve 18
-    }
-    if {$ve <= $vs} {
-        set ve [expr {min(24, $vs + 1)}]
-    }
-    set overflow [vost::files::option AllowOverflow 1]
-    set pin [expr {$overflow eq "0"}]
-    if {!$pin} {
-        foreach a $Priv($path,appts) {
-            lassign $a item start len
-            set end [expr {min(1440, $start + max($len, 1))}]
-            set vs [expr {min($vs, $start / 60)}]
-            set ve [expr {max($ve, ($end + 59) / 60)}]
-        }
-    }
-    return [list $vs $ve $pin]
+    return [vost::layout::viewHours [vost::files::option DayviewTimeStart 8] \
+                [vost::files::option DayviewTimeFinish 18] \
+                [vost::files::option AllowOverflow 1] $Priv($path,appts)]
 }
 
 # vost::dayview::Y --
@@ -470,66 +451,15 @@ proc ::vost::dayview::MinuteAt {path y} {
 }
 
 # vost::dayview::Layout --
-#   Places overlapping appointments side by side: each group of appointments
-#   that overlap one another shares the width in columns.
+#   Places overlapping appointments side by side (vost::layout::columns).
 # Arguments:
 #   appts   list of {handle start length}
 # Results:
 #   A dict: handle -> {column columns}.
 proc ::vost::dayview::Layout {appts} {
-    set sorted [lsort -command ::vost::dayview::CompareAppts $appts]
-    set result [dict create]
-    set group {}
-    set colEnds {}
-    set groupEnd -1
-    foreach a $sorted {
-        lassign $a item start len
-        set end [expr {$start + max($len, 1)}]
-        if {[llength $group] && $start >= $groupEnd} {
-            set n [llength $colEnds]
-            foreach {h col} $group {
-                dict set result $h [list $col $n]
-            }
-            set group {}
-            set colEnds {}
-            set groupEnd -1
-        }
-        set col -1
-        for {set i 0} {$i < [llength $colEnds]} {incr i} {
-            if {[lindex $colEnds $i] <= $start} {
-                set col $i
-                break
-            }
-        }
-        if {$col < 0} {
-            set col [llength $colEnds]
-            lappend colEnds $end
-        } else {
-            lset colEnds $col $end
-        }
-        lappend group $item $col
-        set groupEnd [expr {max($groupEnd, $end)}]
-    }
-    set n [llength $colEnds]
-    foreach {h col} $group {
-        dict set result $h [list $col $n]
-    }
-    return $result
+    return [vost::layout::columns $appts]
 }
 
-# vost::dayview::CompareAppts --
-#   Orders appointments by start, longer ones first.
-# Arguments:
-#   a, b    {handle start length}
-# Results:
-#   -1, 0 or 1.
-proc ::vost::dayview::CompareAppts {a b} {
-    set d [expr {[lindex $a 1] - [lindex $b 1]}]
-    if {$d == 0} {
-        set d [expr {[lindex $b 2] - [lindex $a 2]}]
-    }
-    return [expr {$d < 0 ? -1 : ($d > 0 ? 1 : 0)}]
-}
 
 # vost::dayview::DrawTimeline --
 #   The hour lines and the appointments.
@@ -805,7 +735,7 @@ proc ::vost::dayview::DrawRepeatMark {c x y colour tags} {
 }
 
 # vost::dayview::Elide --
-#   Cuts a text to a width, ending it with an ellipsis when cut.
+#   Cuts a text to a width in a font (vost::layout::elide).
 # Arguments:
 #   font    the font it is drawn in
 #   text    the text
@@ -813,25 +743,11 @@ proc ::vost::dayview::DrawRepeatMark {c x y colour tags} {
 # Results:
 #   The text that fits.
 proc ::vost::dayview::Elide {font text width} {
-    if {[font measure $font $text] <= $width} {
-        return $text
-    }
-    set lo 0
-    set hi [string length $text]
-    while {$lo < $hi} {
-        set mid [expr {($lo + $hi + 1) / 2}]
-        if {[font measure $font "[string range $text 0 [expr {$mid - 1}]]\u2026"] <= $width} {
-            set lo $mid
-        } else {
-            set hi [expr {$mid - 1}]
-        }
-    }
-    return "[string trimright [string range $text 0 [expr {$lo - 1}]]]\u2026"
+    return [vost::layout::elide [list font measure $font] $text $width]
 }
 
 # vost::dayview::Wrap --
-#   Breaks a text into lines of a width, at most a number of lines; the
-#   last line ends with an ellipsis when text is left over.
+#   Breaks a text into lines of a width in a font (vost::layout::wrap).
 # Arguments:
 #   font        the font
 #   text        the text (line breaks are kept)
@@ -840,37 +756,7 @@ proc ::vost::dayview::Elide {font text width} {
 # Results:
 #   The list of lines.
 proc ::vost::dayview::Wrap {font text width maxLines} {
-    set lines {}
-    set cut 0
-    foreach para [split $text \n] {
-        set line ""
-        foreach word [split $para " "] {
-            set try [expr {$line eq "" ? $word : "$line $word"}]
-            if {$line ne "" && [font measure $font $try] > $width} {
-                lappend lines $line
-                set line $word
-            } else {
-                set line $try
-            }
-        }
-        lappend lines $line
-    }
-    if {[llength $lines] > $maxLines} {
-        set lines [lrange $lines 0 [expr {$maxLines - 1}]]
-        set cut 1
-    }
-    set result {}
-    set n [llength $lines]
-    for {set i 0} {$i < $n} {incr i} {
-        set line [lindex $lines $i]
-        if {$i == $n - 1 && $cut} {
-            set line [Elide $font "$line\u2026" $width]
-        } else {
-            set line [Elide $font $line $width]
-        }
-        lappend result $line
-    }
-    return $result
+    return [vost::layout::wrap [list font measure $font] $text $width $maxLines]
 }
 
 # vost::dayview::HitAt --

@@ -17,6 +17,10 @@ namespace eval ::vost::layout {
         views {day week workweek multiweek month year agenda}
         agendaDays 14
     }
+    # Cut --
+    #   elide's answers: {measureCmd width text} -> the text that fits
+    variable Cut
+    array set Cut {}
 }
 
 # vost::layout::views --
@@ -293,13 +297,26 @@ proc ::vost::layout::lanes {entries first n} {
         lappend keyed [list [expr {-($b - $a)}] $i $h $a $b]
         incr i
     }
-    # Free lanes per column: laneEnd(c) lists, per lane, whether it is taken.
+    # taken(c,lane) marks a lane taken on a column; low(c) is a lane at or
+    # below the lowest free one of the column, so that a day of many
+    # single-day entries is filled without searching from the top each time.
     set taken [dict create]
+    set low [dict create]
     set result {}
     foreach k [lsort -integer -index 0 [lsort -integer -index 1 $keyed]] {
         lassign $k len i h a b
         set c1 [expr {max($a, $first) - $first}]
         set c2 [expr {min($b, $last) - $first}]
+        if {$c1 == $c2} {
+            set lane [expr {[dict exists $low $c1] ? [dict get $low $c1] : 0}]
+            while {[dict exists $taken $c1,$lane]} {
+                incr lane
+            }
+            dict set taken $c1,$lane 1
+            dict set low $c1 [expr {$lane + 1}]
+            lappend result [list $h $lane $c1 $c2 [expr {$a < $first}] [expr {$b > $last}]]
+            continue
+        }
         set lane 0
         while 1 {
             set free 1
@@ -450,11 +467,42 @@ proc ::vost::layout::busyLevels {counts levels} {
 # Results:
 #   The text that fits; "\u2026" alone when not even one character does.
 proc ::vost::layout::elide {measureCmd text width} {
-    if {[{*}$measureCmd $text] <= $width} {
-        return $text
+    variable Cut
+    set key [list $measureCmd $width $text]
+    if {[info exists Cut($key)]} {
+        return $Cut($key)
     }
+    # Views redraw the same texts at the same widths step after step: the
+    # answers are kept, a bounded number of them.
+    if {[array size Cut] > 20000} {
+        array unset Cut
+    }
+    set full [{*}$measureCmd $text]
+    if {$full <= $width} {
+        return [set Cut($key) $text]
+    }
+    # Start the search where an even spread of the width would cut.
+    set n [string length $text]
     set lo 0
-    set hi [string length $text]
+    set hi $n
+    set guess [expr {min($n - 1, max(1, int($n * double($width) / $full)))}]
+    if {[{*}$measureCmd "[string range $text 0 [expr {$guess - 1}]]\u2026"] <= $width} {
+        set lo $guess
+        set hi [expr {min($n, $guess + 4)}]
+        if {[{*}$measureCmd "[string range $text 0 [expr {$hi - 1}]]\u2026"] <= $width} {
+            set lo $hi
+            set hi $n
+        } else {
+            set hi [expr {$hi - 1}]
+        }
+    } else {
+        set hi [expr {$guess - 1}]
+        set lo [expr {max(0, $guess - 4)}]
+        if {$lo > 0 && [{*}$measureCmd "[string range $text 0 [expr {$lo - 1}]]\u2026"] > $width} {
+            set hi [expr {$lo - 1}]
+            set lo 0
+        }
+    }
     while {$lo < $hi} {
         set mid [expr {($lo + $hi + 1) / 2}]
         if {[{*}$measureCmd "[string range $text 0 [expr {$mid - 1}]]\u2026"] <= $width} {
@@ -463,7 +511,7 @@ proc ::vost::layout::elide {measureCmd text width} {
             set hi [expr {$mid - 1}]
         }
     }
-    return "[string trimright [string range $text 0 [expr {$lo - 1}]]]\u2026"
+    return [set Cut($key) "[string trimright [string range $text 0 [expr {$lo - 1}]]]\u2026"]
 }
 
 # vost::layout::wrap --

@@ -44,7 +44,7 @@ proc ::vost::monthview::create {path args} {
     }
     set Priv(headH) [vost::theme::px 26]
     foreach {k v} [list mode $mode date {} first {} weeks 0 data {} sel {} \
-                       blocks {} drag {}] {
+                       blocks {} drag {} stale 1] {
         set Priv($path,$k) $v
     }
     ttk::frame $path -style Panel.TFrame
@@ -60,7 +60,7 @@ proc ::vost::monthview::create {path args} {
     bind $c <B1-Motion> [list ::vost::monthview::Motion $path %x %y]
     bind $c <ButtonRelease-1> [list ::vost::monthview::Release $path %x %y %X %Y]
     bind $c <Double-ButtonPress-1> [list ::vost::monthview::DoubleClick $path %x %y]
-    bind $c <Configure> [list ::vost::view::schedule $path]
+    bind $c <Configure> [list ::vost::calview::resized $path %W %w %h]
     bind $c <MouseWheel> "[list ::vost::calview::host $path move] \[expr {%D > 0 ? -1 : 1}\]"
     bind $c <Button-4> [list ::vost::calview::host $path move -1]
     bind $c <Button-5> [list ::vost::calview::host $path move 1]
@@ -112,6 +112,7 @@ proc ::vost::monthview::OnChange {path event args} {
     if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
         set Priv($path,sel) ""
     }
+    set Priv($path,stale) 1
     return
 }
 
@@ -124,8 +125,54 @@ proc ::vost::monthview::OnChange {path event args} {
 #   None.
 proc ::vost::monthview::show {path d} {
     variable Priv
+    set old $Priv($path,date)
     set Priv($path,date) $d
+    # Another day whose days shown are the same (in the month view its
+    # month, in the multi-week view its week) only moves the mark of the
+    # selected day.
+    if {$old ne "" && $Priv($path,first) ne "" && !$Priv($path,stale)
+            && $Priv($path,drag) eq "" && ![vost::calview::editing]} {
+        set last [expr {$Priv($path,first) + 7 * $Priv($path,weeks) - 1}]
+        lassign [vost::layout::range $Priv($path,mode) $d [vost::calview::mondayFirst] \
+                     [vost::calview::host $path weeks]] f l
+        set same [expr {$f == $Priv($path,first) && $l == $last}]
+        if {$Priv($path,mode) eq "month"} {
+            set same [expr {$same && [SameMonth $old $d]}]
+        }
+        if {$same} {
+            MarkSelected $path
+            return
+        }
+    }
     refresh $path
+    return
+}
+
+# vost::monthview::SameMonth --
+#   Whether two days are in one month.
+proc ::vost::monthview::SameMonth {a b} {
+    return [expr {[lrange [::date split $a] 2 3] eq [lrange [::date split $b] 2 3]}]
+}
+
+# vost::monthview::MarkSelected --
+#   Moves the background of the selected day to its box.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::monthview::MarkSelected {path} {
+    variable Priv
+    set c $path.grid
+    $c delete selbg
+    foreach b $Priv($path,blocks) {
+        lassign $b h d kind x1 y1 x2 y2
+        if {$kind eq "day" && $d == $Priv($path,date)} {
+            $c create rectangle $x1 $y1 $x2 $y2 -fill [vost::theme::color hover] \
+                -outline "" -tags selbg
+            $c lower selbg
+            break
+        }
+    }
     return
 }
 
@@ -148,6 +195,7 @@ proc ::vost::monthview::refresh {path} {
                  [vost::calview::mondayFirst] [vost::calview::host $path weeks]] first last
     set Priv($path,first) $first
     set Priv($path,weeks) [expr {($last - $first + 1) / 7}]
+    set Priv($path,stale) 0
     set Priv($path,data) [vost::calview::collect $first $last]
     set err [dict get $Priv($path,data) error]
     if {$err ne ""} {
@@ -255,11 +303,10 @@ proc ::vost::monthview::Draw {path} {
             lassign [::date split $d] mday wday month
             set out [expr {$Priv($path,mode) eq "month" && $month != $smonth}]
             set fill [expr {$out ? [vost::theme::color window] : [vost::theme::color panel]}]
-            if {$d == $Priv($path,date)} {
-                set fill [vost::theme::color hover]
+            if {$fill ne [vost::theme::color panel]} {
+                $c create rectangle $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}] \
+                    -fill $fill -outline ""
             }
-            $c create rectangle $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}] \
-                -fill $fill -outline [vost::theme::color line]
             lappend Priv($path,blocks) [list "" $d day $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}]]
             set label $mday
             if {$mday == 1} {
@@ -305,12 +352,25 @@ proc ::vost::monthview::Draw {path} {
             lappend Priv($path,blocks) [list "" [expr {$rowFirst + $col}] more $bx1 $by1 $bx2 $by2 $k]
         }
     }
+    MarkSelected $path
+    # The lines between the boxes, over their backgrounds (the items keep
+    # clear of the edges).
+    set bottom [expr {$top + $Priv($path,weeks) * $bh}]
+    set line [vost::theme::color line]
+    for {set r 0} {$r <= $Priv($path,weeks)} {incr r} {
+        set y [expr {$top + $r * $bh}]
+        $c create line 0 $y [expr {7 * $bw}] $y -fill $line -tags grid
+    }
+    for {set i 0} {$i <= 7} {incr i} {
+        $c create line [expr {$i * $bw}] $top [expr {$i * $bw}] $bottom -fill $line -tags grid
+    }
+
     return
 }
 
 # vost::monthview::DrawEntry --
 #   One item in a day box: a notice as a coloured bar, an appointment as a
-#   dot of its calendar's colour, its start time and text.
+#   dot of its calendar's colour, its start time and its text.
 # Arguments:
 #   path            the view
 #   c               the canvas
@@ -333,35 +393,27 @@ proc ::vost::monthview::DrawEntry {path c h info x1 y1 x2 y2 measure} {
             -width [expr {$sel ? 2 : 1}] -tags $tags
         $c create rectangle $x1 $y1 [expr {$x1 + 2}] $y2 -fill $stripe -outline "" -tags $tags
         set tx [expr {$x1 + 6}]
+        set label [vost::calview::itemLabel $info 0]
     } else {
+        # A line of the day: the dot in the calendar's colour, the time and
+        # the text (one text item each, for a quick redraw of a full month).
         if {$sel} {
             $c create rectangle $x1 $y1 $x2 $y2 -fill [vost::theme::color accentSoft] \
                 -outline [vost::theme::color selection] -width 2 -tags $tags
-        } else {
-            $c create rectangle $x1 $y1 $x2 $y2 -fill "" -outline "" -tags $tags
         }
         set r [vost::theme::px 3]
         $c create oval [expr {$x1 + 3}] [expr {$cy - $r}] [expr {$x1 + 3 + 2 * $r}] \
             [expr {$cy + $r}] -fill $stripe -outline "" -tags $tags
         set tx [expr {$x1 + 6 + 2 * $r}]
+        set label [vost::calview::itemLabel $info 1]
     }
     if {[dict get $info readonly]} {
         vost::calview::drawLock $c [expr {$x2 - 7}] $cy [vost::theme::color muted] $tags
         set right [expr {$x2 - 14}]
     }
-    set text [vost::layout::elide $measure [vost::calview::itemLabel $info 1] [expr {$right - $tx}]]
-    if {[dict get $info kind] eq "appt"} {
-        # The time in the calendar's colour, the text after it.
-        set time [vost::fmt::time [dict get $info start]]
-        if {[string first $time $text] == 0} {
-            $c create text $tx $cy -anchor w -text $time -font VostSmallBold \
-                -fill $stripe -tags $tags
-            set tx [expr {$tx + [font measure VostSmallBold "$time "]}]
-            set text [vost::layout::elide $measure [vost::calview::itemLabel $info 0] [expr {$right - $tx}]]
-        }
-    }
-    $c create text $tx $cy -anchor w -text $text -font VostSmall \
-        -fill [expr {[dict get $info done] ? [vost::theme::color muted] : $fg}] -tags $tags
+    $c create text $tx $cy -anchor w -font VostSmall -tags $tags \
+        -text [vost::layout::elide $measure $label [expr {$right - $tx}]] \
+        -fill [expr {[dict get $info done] ? [vost::theme::color muted] : $fg}]
     return
 }
 

@@ -49,7 +49,7 @@ proc ::vost::weekview::create {path args} {
     set Priv(stripRowH) [vost::theme::px 22]
     set Priv(headH) [vost::theme::px 40]
     foreach {k v} [list days $days date {} first {} sel {} blocks {} drag {} \
-                       data {} scrolled {}] {
+                       data {} scrolled {} stale 1] {
         set Priv($path,$k) $v
     }
     set panel [vost::theme::color panel]
@@ -76,7 +76,7 @@ proc ::vost::weekview::create {path args} {
         bind $c <B1-Motion> [list ::vost::weekview::Motion $path %x %y %X %Y]
         bind $c <ButtonRelease-1> [list ::vost::weekview::Release $path %x %y %X %Y]
         bind $c <Double-ButtonPress-1> [list ::vost::weekview::DoubleClick $path $which %x %y]
-        bind $c <Configure> [list ::vost::view::schedule $path]
+        bind $c <Configure> [list ::vost::calview::resized $path %W %w {}]
     }
     bind $path.days <ButtonPress-1> [list ::vost::weekview::DayClick $path %x 0]
     bind $path.days <Double-ButtonPress-1> [list ::vost::weekview::DayClick $path %x 1]
@@ -131,6 +131,7 @@ proc ::vost::weekview::OnChange {path event args} {
     if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
         set Priv($path,sel) ""
     }
+    set Priv($path,stale) 1
     return
 }
 
@@ -143,7 +144,15 @@ proc ::vost::weekview::OnChange {path event args} {
 #   None.
 proc ::vost::weekview::show {path d} {
     variable Priv
+    set old $Priv($path,date)
     set Priv($path,date) $d
+    # Another day of the week shown only moves the mark of the selected day.
+    if {$old ne "" && $Priv($path,first) ne "" && !$Priv($path,stale)
+            && $Priv($path,drag) eq "" && ![vost::calview::editing]
+            && [lindex [Range $path] 0] == $Priv($path,first)} {
+        DrawDays $path
+        return
+    }
     refresh $path
     return
 }
@@ -177,6 +186,7 @@ proc ::vost::weekview::refresh {path} {
     }
     lassign [Range $path] first last
     set Priv($path,first) $first
+    set Priv($path,stale) 0
     set Priv($path,data) [vost::calview::collect $first $last]
     set err [dict get $Priv($path,data) error]
     if {$err ne ""} {
@@ -426,29 +436,21 @@ proc ::vost::weekview::MinuteAt {y} {
 proc ::vost::weekview::DrawTimeline {path} {
     variable Priv
     set c $path.time
-    $c delete all
     lassign [Geometry $path $c] x0 colW
     set n $Priv($path,days)
     set width [expr {$x0 + $n * $colW}]
     set bottom [Y 1440]
     lassign [vost::layout::viewHours [vost::files::option DayviewTimeStart 8] \
                  [vost::files::option DayviewTimeFinish 18] 0 {}] vs ve
-    set shade [vost::theme::color window]
-    $c create rectangle $x0 [Y 0] $width [Y [expr {$vs * 60}]] -fill $shade -outline ""
-    $c create rectangle $x0 [Y [expr {$ve * 60}]] $width $bottom -fill $shade -outline ""
-    for {set hr 0} {$hr <= 24} {incr hr} {
-        set y [Y [expr {$hr * 60}]]
-        $c create line $x0 $y $width $y -fill [vost::theme::color line]
-        if {$hr < 24} {
-            $c create text [expr {$x0 - 8}] $y -anchor e -text [vost::fmt::hour $hr] \
-                -font VostSmall -fill [vost::theme::color muted]
-            set y2 [Y [expr {$hr * 60 + 30}]]
-            $c create line $x0 $y2 $width $y2 -fill [vost::theme::color hover] -dash {2 4}
-        }
-    }
-    for {set i 0} {$i <= $n} {incr i} {
-        set x [expr {$x0 + $i * $colW}]
-        $c create line $x [Y 0] $x $bottom -fill [vost::theme::color line]
+    # The hours stay from one week to the next: only the appointments are
+    # drawn again.
+    set grid [list $x0 $colW $n $vs $ve [vost::fmt::useAmPm]]
+    if {![info exists Priv($path,grid)] || $Priv($path,grid) ne $grid} {
+        $c delete all
+        DrawHours $path $c $x0 $width $bottom $vs $ve
+        set Priv($path,grid) $grid
+    } else {
+        $c delete block now
     }
     $c configure -scrollregion [list 0 0 $width [expr {$bottom + [vost::theme::px 8]}]]
     set info [dict get $Priv($path,data) info]
@@ -489,6 +491,40 @@ proc ::vost::weekview::DrawTimeline {path} {
     return
 }
 
+# vost::weekview::DrawHours --
+#   The timeline's grid: the hours outside the working hours shaded, a line
+#   at each hour and a fainter one at each half hour, the columns' edges.
+# Arguments:
+#   path            the view
+#   c               the canvas
+#   x0 width        the left and right edge of the columns
+#   bottom          the y of midnight at the end
+#   vs ve           the working hours
+# Results:
+#   None.
+proc ::vost::weekview::DrawHours {path c x0 width bottom vs ve} {
+    variable Priv
+    set shade [vost::theme::color window]
+    $c create rectangle $x0 [Y 0] $width [Y [expr {$vs * 60}]] -fill $shade -outline ""
+    $c create rectangle $x0 [Y [expr {$ve * 60}]] $width $bottom -fill $shade -outline ""
+    for {set hr 0} {$hr <= 24} {incr hr} {
+        set y [Y [expr {$hr * 60}]]
+        $c create line $x0 $y $width $y -fill [vost::theme::color line]
+        if {$hr < 24} {
+            $c create text [expr {$x0 - 8}] $y -anchor e -text [vost::fmt::hour $hr] \
+                -font VostSmall -fill [vost::theme::color muted]
+            set y2 [Y [expr {$hr * 60 + 30}]]
+            $c create line $x0 $y2 $width $y2 -fill [vost::theme::color hover] -dash {2 4}
+        }
+    }
+    set colW [expr {($width - $x0) / double($Priv($path,days))}]
+    for {set i 0} {$i <= $Priv($path,days)} {incr i} {
+        set x [expr {$x0 + $i * $colW}]
+        $c create line $x [Y 0] $x $bottom -fill [vost::theme::color line]
+    }
+    return
+}
+
 # vost::weekview::DrawAppt --
 #   An appointment block: its times and as much of its text as fits.
 # Arguments:
@@ -503,7 +539,7 @@ proc ::vost::weekview::DrawAppt {path c h info x1 y1 x2 y2} {
     variable Priv
     lassign [vost::calview::colors $info] fill stripe fg
     set sel [expr {$h eq $Priv($path,sel)}]
-    set tags [list item i:$h]
+    set tags [list block item i:$h]
     $c create rectangle $x1 $y1 $x2 $y2 -fill $fill \
         -outline [expr {$sel ? [vost::theme::color selection] : $stripe}] \
         -width [expr {$sel ? 2 : 1}] -tags $tags

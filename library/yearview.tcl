@@ -41,7 +41,7 @@ proc ::vost::yearview::create {path} {
     grid rowconfigure $path 1 -weight 1
     bind $path.c <ButtonPress-1> [list ::vost::yearview::Click $path %x %y 0]
     bind $path.c <Double-ButtonPress-1> [list ::vost::yearview::Click $path %x %y 1]
-    bind $path.c <Configure> [list ::vost::view::schedule $path]
+    bind $path.c <Configure> [list ::vost::calview::resized $path %W %w %h]
     vost::view::watch $path [list ::vost::yearview::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::yearview::OnChange $path] \
@@ -92,8 +92,42 @@ proc ::vost::yearview::OnChange {path event args} {
 #   None.
 proc ::vost::yearview::show {path d} {
     variable Priv
+    set old $Priv($path,date)
     set Priv($path,date) $d
+    # Another day of the year shown only moves the marks of the selection.
+    if {$old ne "" && $Priv($path,year) ne "" && [llength $Priv($path,cells)]
+            && [lindex [::date split $d] 3] == $Priv($path,year)} {
+        MarkSelected $path
+        return
+    }
     refresh $path
+    return
+}
+
+# vost::yearview::MarkSelected --
+#   The selected day's frame and its month's name in the accent colour.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::yearview::MarkSelected {path} {
+    variable Priv
+    set c $path.c
+    $c delete selframe
+    set d $Priv($path,date)
+    set month [lindex [::date split $d] 2]
+    for {set m 1} {$m <= 12} {incr m} {
+        $c itemconfigure title$m \
+            -fill [vost::theme::color [expr {$m == $month ? "accent" : "text"}]]
+    }
+    foreach cell $Priv($path,cells) {
+        lassign $cell cd x1 y1 x2 y2
+        if {$cd == $d} {
+            $c create rectangle $x1 $y1 [expr {$x2 + 1}] [expr {$y2 + 1}] \
+                -outline [vost::theme::color selection] -width 2 -dash {2 2} -tags selframe
+            break
+        }
+    }
     return
 }
 
@@ -135,19 +169,13 @@ proc ::vost::yearview::Count {path year} {
     set counts [dict create]
     set marks [dict create]
     set cal [vost::files::calendar]
-    if {$cal ne ""} {
-        set off [vost::calview::offFiles]
-        if {[llength $off]} {
-            catch {$cal query $first $last item day {
-                if {[catch {$item calendar} file] || $file ni $off} {
-                    dict incr counts $day
-                }
-            }}
-        } else {
-            catch {$cal query $first $last item day {
-                dict incr counts $day
-            }}
-        }
+    set off [vost::calview::offFiles]
+    if {$cal ne "" && [llength $off] == 0} {
+        # The marks are what the small month shows: hilite_loop's modes
+        # other than always.
+        catch {$cal query $first $last item day {
+            dict incr counts $day
+        }}
         catch {
             hilite_loop $cal [vost::monthgrid::Modes $cal] $first $last day mode {
                 if {$mode ne "always"} {
@@ -155,6 +183,27 @@ proc ::vost::yearview::Count {path year} {
                 }
             }
         }
+    } elseif {$cal ne ""} {
+        # With calendars switched off, one pass that asks each item for its
+        # calendar and mode (never and expire mark nothing, as always).
+        catch {$cal query $first $last item day {
+            if {![info exists mode($item)]} {
+                set mode($item) [$item hilite]
+                if {[catch {$item calendar} file] || $file in $off} {
+                    set mode($item) off
+                }
+            }
+            switch -- $mode($item) {
+                off {}
+                always - never - expire {
+                    dict incr counts $day
+                }
+                default {
+                    dict incr counts $day
+                    dict lappend marks $day $mode($item)
+                }
+            }
+        }}
     }
     set Priv($path,counts) $counts
     set Priv($path,levels) [vost::layout::busyLevels $counts 4]
@@ -214,7 +263,7 @@ proc ::vost::yearview::Draw {path} {
         set mx [expr {(($m - 1) % $cols) * $mw + [vost::theme::px 8]}]
         set my [expr {(($m - 1) / $cols) * $mh + [vost::theme::px 4]}]
         $c create text $mx [expr {$my + $fontH / 2}] -anchor w -text [vost::fmt::monthName $m] \
-            -font VostSmallBold -fill [expr {$m == [lindex [::date split $sel] 2] ? [vost::theme::color accent] : [vost::theme::color text]}]
+            -font VostSmallBold -tags title$m
         set gy [expr {$my + $fontH + [vost::theme::px 6]}]
         set first [::date make 1 $m $year]
         set start [vost::layout::weekStart $first $mon]
@@ -252,10 +301,6 @@ proc ::vost::yearview::Draw {path} {
                     -outline [vost::theme::color today] -width 2
                 set font VostSmallBold
             }
-            if {$d == $sel} {
-                $c create rectangle $x1 $y1 [expr {$x2 + 1}] [expr {$y2 + 1}] \
-                    -outline [vost::theme::color selection] -width 2 -dash {2 2}
-            }
             $c create text [expr {($x1 + $x2) / 2.0}] [expr {($y1 + $y2) / 2.0}] \
                 -text [expr {$k + 1}] -font $font -fill $fg
             foreach mode $modes {
@@ -270,6 +315,7 @@ proc ::vost::yearview::Draw {path} {
             lappend Priv($path,cells) [list $d $x1 $y1 $x2 $y2]
         }
     }
+    MarkSelected $path
     return
 }
 

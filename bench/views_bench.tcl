@@ -1,0 +1,150 @@
+# How fast the views redraw: a calendar of many items (10,000 unless the
+# first argument says otherwise) is opened in the main window, and each
+# view steps through a year with its Next button; each step is timed from
+# the press to the end of the redraw (the small month included). A second
+# run selects each day of a month in every view, and a third switches
+# between the views. Prints the median and the 90th percentile of each in
+# milliseconds, with the processor time of this process per step (the
+# mean). Run it with a display, e.g. under Xvfb:
+#
+#   VOST_BUILD=build sh tests/with_xvfb.sh tclsh bench/views_bench.tcl 10000
+#
+# Optional second argument: a directory to write a screenshot of every
+# view into (needs ImageMagick's import). Each view steps through the
+# year three times and the pass with the lowest median is shown, so that
+# other work on the machine disturbs the figures less.
+#
+# The calendar is what years of use leave behind: 85% appointments and
+# notices on one date each, spread over 2016 to 2030; 10% yearly notices
+# (birthdays); 4% weekly or fortnightly appointments for one to six
+# months; and 1% weekly meetings without an end.
+source [file join [file dirname [info script]] .. tests gui winlib.tcl]
+
+set count [expr {[llength $argv] > 0 ? [lindex $argv 0] : 10000}]
+set shots [expr {[llength $argv] > 1 ? [lindex $argv 1] : ""}]
+
+# A deterministic generator, so that every run makes the same calendar.
+set seed 12345
+proc Rand {lo hi} {
+    global seed
+    set seed [expr {($seed * 1103515245 + 12345) % 2147483648}]
+    return [expr {$lo + ($seed >> 8) % ($hi - $lo + 1)}]
+}
+
+set words {Meeting Call Review Lunch Dentist Gym Workshop Interview Demo
+    Planning "Pay rent" Dinner Training "Team sync" "Design review" Trip
+    Flight Budget Report Concert Doctor Haircut Party Visit Class}
+set lo [date make 1 1 2016]
+set hi [date make 31 12 2030]
+set records {}
+for {set i 0} {$i < $count} {incr i} {
+    set kind [Rand 0 99]
+    set d [Rand $lo $hi]
+    set text "[lindex $words [Rand 0 [expr {[llength $words] - 1}]]] $i"
+    set start [expr {[Rand 14 40] * 30}]
+    if {$kind < 60} {
+        lappend records [Appt $d $start [expr {[Rand 1 6] * 15}] $text]
+    } elseif {$kind < 85} {
+        lappend records [Note $d $text]
+    } elseif {$kind < 95} {
+        lappend records [Note $d "Birthday $i" -dates "Months [D $d] 12"]
+    } elseif {$kind < 99} {
+        set every [expr {[Rand 0 1] ? 7 : 14}]
+        set last [expr {$d + [Rand 30 180]}]
+        lappend records [Appt $d $start 60 $text \
+            -dates "Days [D $d] $every\nStart [D $d]\nFinish [D $last]"]
+    } else {
+        lappend records [Appt $d $start 30 "Weekly $i" -dates "Days [D $d] 7\nStart [D $d]"]
+    }
+}
+set file [WriteCal bench.cal "MondayFirst \[1\]\n[join $records ""]"]
+
+set from [date make 1 1 2025]
+set t0 [clock milliseconds]
+OpenCal $file $from
+wm geometry . 1200x800+0+0
+update
+puts "calendar of $count items opened in [expr {[clock milliseconds] - $t0}] ms"
+
+# Stats --
+#   The median and the 90th percentile of a list of microseconds, in ms.
+proc Stats {times} {
+    set s [lsort -integer $times]
+    set n [llength $s]
+    set median [lindex $s [expr {$n / 2}]]
+    set p90 [lindex $s [expr {min($n - 1, int($n * 0.9))}]]
+    return [format "%6.2f %6.2f" [expr {$median / 1000.0}] [expr {$p90 / 1000.0}]]
+}
+
+# CpuMs --
+#   The processor time this process has used, in milliseconds (Linux), or
+#   0 where /proc cannot tell. It leaves out the X server's drawing, but
+#   not the waiting for other work on a busy machine that wall time holds.
+proc CpuMs {} {
+    if {[catch {open /proc/self/stat} f]} {
+        return 0
+    }
+    set fields [split [lindex [split [read $f] ")"] end]]
+    close $f
+    # After the command name: state is field 3, utime 14 and stime 15.
+    return [expr {([lindex $fields 12] + [lindex $fields 13]) * 10}]
+}
+
+# Median --
+#   The median of a list of numbers.
+proc Median {times} {
+    set s [lsort -integer $times]
+    return [lindex $s [expr {[llength $s] / 2}]]
+}
+
+# Timed --
+#   Microseconds a script takes, with the redraws it causes.
+proc Timed {script} {
+    set t [clock microseconds]
+    uplevel #0 $script
+    update
+    return [expr {[clock microseconds] - $t}]
+}
+
+set steps {day 365 week 52 workweek 52 multiweek 52 month 12 year 10 agenda 26}
+puts [format "%-10s %6s %6s %6s %6s   %6s %6s" view steps median p90 cpu "day:med" p90]
+set switch {}
+foreach {view n} $steps {
+    vost::current::setDate $from
+    lappend switch [Timed [list vost::views::setView $view]]
+    # The machine may be busy with other work: of three passes through
+    # the year, the one with the lowest median counts.
+    set best {}
+    foreach pass {1 2 3} {
+        vost::current::setDate $from
+        update
+        set times {}
+        set cpu0 [CpuMs]
+        for {set i 0} {$i < $n} {incr i} {
+            if {$view eq "day"} {
+                lappend times [Timed {.body.day.head.next invoke}]
+            } else {
+                lappend times [Timed [list [vost::views::path].head.next invoke]]
+            }
+        }
+        set cpu [expr {([CpuMs] - $cpu0) / double($n)}]
+        if {$best eq "" || [Median $times] < [Median $best]} {
+            set best $times
+            set bestCpu $cpu
+        }
+    }
+    set times $best
+    # Selecting each day of a month, as a click on the small month does.
+    set select {}
+    for {set d [date make 1 3 2025]} {$d <= [date make 31 3 2025]} {incr d} {
+        lappend select [Timed [list vost::current::setDate $d]]
+    }
+    puts [format "%-10s %6d %s %6.2f   %s" $view $n [Stats $times] $bestCpu [Stats $select]]
+    if {$shots ne ""} {
+        vost::current::setDate [date today]
+        update
+        exec import -window [winfo id .] [file join $shots $count-$view.png]
+    }
+}
+puts [format "%-10s %6d %s" switching [llength $switch] [Stats $switch]]
+exit 0
