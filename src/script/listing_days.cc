@@ -21,6 +21,7 @@
 #include "script/collect.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
+#include "script/tcl_text.h"
 
 namespace vost {
 
@@ -150,7 +151,7 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
                              included_file(run, ref.object));
       }
     }
-    if (entries == nullptr) entries = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+    if (entries == nullptr) entries = text_obj(text);
     Tcl_IncrRefCount(entries);
     if (!any) {
       Tcl_DecrRefCount(entries);
