@@ -14,7 +14,9 @@ namespace eval ::vost::repeat {
     #   day         the day the dialog was opened for (the anchor of new
     #               rules)
     #   kind, n, unit, from, weekday, wd1..wd7, start, end, hasEnd
-    #               the dialog's fields
+    #               the dialog's fields; also mo1..mo12 (months), mdays
+    #               (days of the month), pl1..pl6 (1st..5th, last weekday
+    #               of the month), hasCount and times (ends after so many)
     #   pending     1 while a preview update is scheduled
     #   ok          1 when the rule in the dialog can be applied
     variable Priv
@@ -34,6 +36,8 @@ namespace eval ::vost::repeat {
         years    "Every n years, on the same date"
         weekdays "On chosen weekdays"
         monthpos "On a chosen day of the month"
+        monthdays "On chosen days of the month"
+        places "On chosen weekdays of the month"
     }
 }
 
@@ -61,6 +65,8 @@ proc ::vost::repeat::fillMenu {m} {
         -command {::vost::repeat::dialogOfSelection weekdays}
     $m add command -label "On a Day of the Month..." \
         -command {::vost::repeat::dialogOfSelection monthpos}
+    $m add command -label "On Weekdays of the Month..." \
+        -command {::vost::repeat::dialogOfSelection places}
     $m add command -label "Start and End Dates..." \
         -command {::vost::repeat::dialogOfSelection keep}
     $m add separator
@@ -133,6 +139,10 @@ proc ::vost::repeat::describe {item} {
         if {$f < [::date last]} {
             append result " until [vost::fmt::date $f short]"
         }
+    }
+    set times [$item count]
+    if {$times > 0} {
+        append result [expr {$times == 1 ? ", once" : ", $times times"}]
     }
     return $result
 }
@@ -305,8 +315,20 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     if {$start eq "" && ![$item repeats]} {
         set Priv(start) [vost::fmt::date $d short]
     }
-    set Priv(hasEnd) [expr {$end ne ""}]
+    set Priv(times) [$item count]
+    set Priv(hasCount) [expr {$Priv(times) > 0}]
+    if {!$Priv(hasCount)} {
+        set Priv(times) 10
+    }
+    set Priv(hasEnd) [expr {$end ne "" && !$Priv(hasCount)}]
     set Priv(end) [expr {$end eq "" ? "" : [vost::fmt::date $end short]}]
+    for {set i 1} {$i <= 12} {incr i} {
+        set Priv(mo$i) 1
+    }
+    set Priv(mdays) $mday
+    for {set i 1} {$i <= 6} {incr i} {
+        set Priv(pl$i) [expr {$i == ($mday - 1) / 7 + 1}]
+    }
 
     set f $w.f
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
@@ -342,6 +364,14 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     pack $f.ef.v -side left -padx 8
     grid $f.el -row 5 -column 0 -sticky w
     grid $f.ef -row 5 -column 1 -sticky w -pady 3
+    ttk::checkbutton $f.cl -text "Ends after" -variable ::vost::repeat::Priv(hasCount) \
+        -style Panel.TCheckbutton
+    ttk::frame $f.cf -style Panel.TFrame
+    ttk::spinbox $f.cf.n -from 1 -to 9999 -width 6 -textvariable ::vost::repeat::Priv(times)
+    ttk::label $f.cf.l -text "times" -style Panel.TLabel
+    pack $f.cf.n $f.cf.l -side left -padx {0 6}
+    grid $f.cl -row 6 -column 0 -sticky w
+    grid $f.cf -row 6 -column 1 -sticky w -pady 3
 
     ttk::frame $f.preview -style Panel.TFrame -padding {12 10}
     ttk::label $f.preview.desc -text "" -style Panel.TLabel -font VostBold \
@@ -349,7 +379,7 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
     ttk::label $f.preview.dates -text "" -style Panel.TLabel -wraplength 420 \
         -justify left
     pack $f.preview.desc $f.preview.dates -side top -anchor w
-    grid $f.preview -row 6 -column 0 -columnspan 2 -sticky ew -pady {12 4}
+    grid $f.preview -row 7 -column 0 -columnspan 2 -sticky ew -pady {12 4}
     $f.preview configure -style Preview.TFrame
     ttk::style configure Preview.TFrame -background [vost::theme::color accentSoft]
     foreach child [winfo children $f.preview] {
@@ -370,7 +400,7 @@ proc ::vost::repeat::dialog {item {kind keep} {d {}}} {
         }
     }
     wm protocol $w WM_DELETE_WINDOW ::vost::repeat::Close
-    foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
+    foreach v [TracedFields] {
         trace add variable ::vost::repeat::Priv($v) write ::vost::repeat::Changed
     }
     trigger on delete ::vost::repeat::OnDelete
@@ -412,6 +442,26 @@ proc ::vost::repeat::setKind {kind} {
     return
 }
 
+# vost::repeat::TracedFields --
+#   The fields whose changes update the preview.
+# Arguments:
+#   none
+# Results:
+#   A list of Priv keys.
+proc ::vost::repeat::TracedFields {} {
+    set result {kind n unit count from start end hasEnd hasCount times mdays}
+    for {set i 1} {$i <= 12} {incr i} {
+        lappend result mo$i
+        if {$i <= 7} {
+            lappend result wd$i
+        }
+        if {$i <= 6} {
+            lappend result pl$i
+        }
+    }
+    return $result
+}
+
 # vost::repeat::Changed --
 #   Variable trace of the dialog's fields: rebuilds the rule's fields when
 #   the rule changes and schedules the preview.
@@ -423,6 +473,12 @@ proc ::vost::repeat::Changed {name1 name2 op} {
     variable Priv
     if {$name2 eq "kind"} {
         Params
+    }
+    # An end date and a number of times exclude each other.
+    if {$name2 eq "hasEnd" && $Priv(hasEnd) && $Priv(hasCount)} {
+        set Priv(hasCount) 0
+    } elseif {$name2 eq "hasCount" && $Priv(hasCount) && $Priv(hasEnd)} {
+        set Priv(hasEnd) 0
     }
     if {!$Priv(pending)} {
         set Priv(pending) 1
@@ -465,24 +521,51 @@ proc ::vost::repeat::Params {} {
             ttk::spinbox $p.n -from 1 -to 999 -width 5 -textvariable ::vost::repeat::Priv(n)
             set tail $unit
             switch -- $kind {
-                weeks {append tail " on [vost::fmt::weekdayName $wday]"}
+                weeks {append tail " on"}
                 months {append tail " on day $mday"}
                 years {append tail " on $mday [vost::fmt::monthName $month]"}
                 days {append tail ", counted from [vost::fmt::date $Priv(day) short]"}
             }
             ttk::label $p.l2 -text $tail -style Panel.TLabel
-            pack $p.l1 $p.n $p.l2 -side left -padx {0 6}
+            grid $p.l1 $p.n $p.l2 -sticky w -padx {0 6}
+            if {$kind eq "weeks"} {
+                WeekdayBoxes $p.wd
+                grid $p.wd -columnspan 3 -sticky w -pady {4 0}
+            }
         }
         weekdays {
-            set order {1 2 3 4 5 6 7}
-            if {[vost::fmt::mondayFirst]} {
-                set order {2 3 4 5 6 7 1}
+            WeekdayBoxes $p.wd
+            MonthBoxes $p.mo
+            grid $p.wd -sticky w
+            grid $p.mo -sticky w -pady {6 0}
+        }
+        monthdays {
+            ttk::label $p.l1 -text "Days" -style Panel.TLabel
+            ttk::entry $p.days -width 20 -textvariable ::vost::repeat::Priv(mdays)
+            ttk::label $p.l2 -text "for example 1 15, or 1-7" -style Panel.TLabel \
+                -foreground [vost::theme::color muted]
+            MonthBoxes $p.mo
+            grid $p.l1 $p.days $p.l2 -sticky w -padx {0 6}
+            grid $p.mo -columnspan 3 -sticky w -pady {6 0}
+        }
+        places {
+            ttk::frame $p.pl -style Panel.TFrame
+            ttk::label $p.pl.l -text "The" -style Panel.TLabel
+            pack $p.pl.l -side left -padx {0 6}
+            foreach i {1 2 3 4 5 6} label {1st 2nd 3rd 4th 5th last} {
+                ttk::checkbutton $p.pl.b$i -text $label -style Panel.TCheckbutton \
+                    -variable ::vost::repeat::Priv(pl$i)
+                pack $p.pl.b$i -side left -padx {0 6}
             }
-            foreach i $order {
-                ttk::checkbutton $p.wd$i -text [vost::fmt::weekdayName $i 1] \
-                    -variable ::vost::repeat::Priv(wd$i) -style Panel.TCheckbutton
-                pack $p.wd$i -side left -padx {0 6}
-            }
+            WeekdayBoxes $p.wd
+            ttk::frame $p.every -style Panel.TFrame
+            ttk::label $p.every.l1 -text "of every" -style Panel.TLabel
+            ttk::spinbox $p.every.n -from 1 -to 120 -width 4 -textvariable ::vost::repeat::Priv(n)
+            ttk::label $p.every.l2 -text "months" -style Panel.TLabel
+            pack $p.every.l1 $p.every.n $p.every.l2 -side left -padx {0 6}
+            grid $p.pl -sticky w
+            grid $p.wd -sticky w -pady {4 0}
+            grid $p.every -sticky w -pady {4 0}
         }
         monthpos {
             set units [list day "working day"]
@@ -510,6 +593,93 @@ proc ::vost::repeat::Params {} {
         }
     }
     return
+}
+
+# vost::repeat::WeekdayBoxes, vost::repeat::MonthBoxes --
+#   A row of check boxes for the weekdays (in the order the week is shown)
+#   or two rows for the months, on the fields wd1..wd7 and mo1..mo12.
+# Arguments:
+#   w   the frame to make
+# Results:
+#   None.
+proc ::vost::repeat::WeekdayBoxes {w} {
+    ttk::frame $w -style Panel.TFrame
+    set order {1 2 3 4 5 6 7}
+    if {[vost::fmt::mondayFirst]} {
+        set order {2 3 4 5 6 7 1}
+    }
+    foreach i $order {
+        ttk::checkbutton $w.wd$i -text [vost::fmt::weekdayName $i 1] \
+            -variable ::vost::repeat::Priv(wd$i) -style Panel.TCheckbutton
+        pack $w.wd$i -side left -padx {0 6}
+    }
+    return
+}
+
+proc ::vost::repeat::MonthBoxes {w} {
+    ttk::frame $w -style Panel.TFrame
+    ttk::label $w.l -text "In" -style Panel.TLabel
+    grid $w.l -row 0 -column 0 -sticky w -padx {0 6}
+    for {set i 1} {$i <= 12} {incr i} {
+        ttk::checkbutton $w.mo$i -text [string range [vost::fmt::monthName $i] 0 2] \
+            -variable ::vost::repeat::Priv(mo$i) -style Panel.TCheckbutton
+        grid $w.mo$i -row [expr {($i - 1) / 6}] -column [expr {($i - 1) % 6 + 1}] -sticky w \
+            -padx {0 6}
+    }
+    return
+}
+
+# vost::repeat::Chosen --
+#   The numbers whose check boxes are ticked.
+# Arguments:
+#   prefix  wd, mo or pl
+#   n       how many boxes there are
+# Results:
+#   A list of numbers from 1 to n.
+proc ::vost::repeat::Chosen {prefix n} {
+    variable Priv
+    set result {}
+    for {set i 1} {$i <= $n} {incr i} {
+        if {$Priv($prefix$i)} {
+            lappend result $i
+        }
+    }
+    return $result
+}
+
+# vost::repeat::MonthDays --
+#   The days of the month typed, as "1 15" or "1-7, 20".
+# Arguments:
+#   text    the text typed
+# Results:
+#   A sorted list of numbers from 1 to 31; an error when the text holds
+#   anything else.
+proc ::vost::repeat::MonthDays {text} {
+    set days {}
+    foreach word [split [string map {, " "} $text]] {
+        if {$word eq ""} {
+            continue
+        }
+        if {[regexp {^([0-9]+)-([0-9]+)$} $word -> a b]} {
+            scan $a %d a
+            scan $b %d b
+        } elseif {[string is digit -strict $word]} {
+            scan $word %d a
+            set b $a
+        } else {
+            return -code error "\u201c$word\u201d is no day of the month."
+        }
+        if {$a < 1 || $b > 31 || $a > $b} {
+            return -code error "The days of the month go from 1 to 31."
+        }
+        for {set i $a} {$i <= $b} {incr i} {
+            lappend days $i
+        }
+    }
+    if {[llength $days] == 0} {
+        return -code error "Type at least one day of the month."
+    }
+    return [lsort -integer -unique $days]
 }
 
 # vost::repeat::Suffix --
@@ -565,8 +735,16 @@ proc ::vost::repeat::Gather {} {
             return -code error "The end date is before the start date."
         }
     }
+    set times ""
+    if {$Priv(hasCount) && $kind ni {once}} {
+        set times [string trim $Priv(times)]
+        if {![string is integer -strict $times] || $times < 1} {
+            return -code error "The number of times must be a whole number of at least 1."
+        }
+        set end ""
+    }
     set n [string trim $Priv(n)]
-    if {$kind in {days weeks months years monthpos}} {
+    if {$kind in {days weeks months years monthpos places}} {
         if {![string is integer -strict $n] || $n < 1} {
             return -code error "The interval must be a whole number of at least 1."
         }
@@ -575,7 +753,13 @@ proc ::vost::repeat::Gather {} {
         keep {set method {}}
         once {set method [list date $Priv(day)]}
         days {set method [list dayrepeat $n $anchor]}
-        weeks {set method [list dayrepeat [expr {7 * $n}] $anchor]}
+        weeks {
+            set days [Chosen wd 7]
+            if {[llength $days] == 0} {
+                return -code error "Choose at least one weekday."
+            }
+            set method [list weekrepeat $n $anchor $days [expr {[vost::fmt::mondayFirst] ? 2 : 1}]]
+        }
         months {set method [list monthrepeat $n $anchor]}
         years {set method [list monthrepeat [expr {12 * $n}] $anchor]}
         weekdays {
@@ -588,7 +772,40 @@ proc ::vost::repeat::Gather {} {
             if {[llength $days] == 0} {
                 return -code error "Choose at least one weekday."
             }
-            set method [concat weekdays $days]
+            set months [Chosen mo 12]
+            if {[llength $months] == 0} {
+                return -code error "Choose at least one month."
+            }
+            if {[llength $months] == 12} {
+                set method [concat weekdays $days]
+            } else {
+                set method [list weekset $days $months]
+            }
+        }
+        monthdays {
+            set days [MonthDays $Priv(mdays)]
+            set months [Chosen mo 12]
+            if {[llength $months] == 0} {
+                return -code error "Choose at least one month."
+            }
+            set method [list monthset $days $months]
+        }
+        places {
+            set which [Chosen pl 6]
+            set days [Chosen wd 7]
+            if {[llength $which] == 0} {
+                return -code error "Choose which of the month's weekdays: 1st, 2nd, ..., last."
+            }
+            if {[llength $days] == 0} {
+                return -code error "Choose at least one weekday."
+            }
+            set pairs {}
+            foreach wd $days {
+                foreach i $which {
+                    lappend pairs [list $wd [expr {$i == 6 ? -1 : $i}]]
+                }
+            }
+            set method [list month_week_days $pairs $anchor $n]
         }
         monthpos {
             set count [string trim $Priv(count)]
@@ -625,7 +842,7 @@ proc ::vost::repeat::Gather {} {
         set start ""
         set end ""
     }
-    return [dict create kind $kind method $method start $start end $end]
+    return [dict create kind $kind method $method start $start end $end times $times]
 }
 
 # vost::repeat::ApplyRule --
@@ -641,6 +858,9 @@ proc ::vost::repeat::ApplyRule {item rule} {
         $item {*}$method
     }
     SetBounds $item [dict get $rule start] [dict get $rule end]
+    if {[dict exists $rule times] && [dict get $rule times] ne "" && [$item repeats]} {
+        $item count [dict get $rule times]
+    }
     return
 }
 
@@ -675,9 +895,11 @@ proc ::vost::repeat::Update {} {
         $f.$entry.v configure -text $label
     }
     $f.ef.e state [expr {$Priv(hasEnd) ? "!disabled" : "disabled"}]
+    $f.cf.n state [expr {$Priv(hasCount) ? "!disabled" : "disabled"}]
     set kind [KindKey]
     $f.sf.e state [expr {$kind eq "once" ? "disabled" : "!disabled"}]
     $f.el state [expr {$kind eq "once" ? "disabled" : "!disabled"}]
+    $f.cl state [expr {$kind eq "once" ? "disabled" : "!disabled"}]
 
     set ok 0
     if {[catch {Gather} rule]} {
@@ -807,7 +1029,7 @@ proc ::vost::repeat::Close {} {
     if {$Priv(w) eq ""} {
         return
     }
-    foreach v {kind n unit count from start end hasEnd wd1 wd2 wd3 wd4 wd5 wd6 wd7} {
+    foreach v [TracedFields] {
         trace remove variable ::vost::repeat::Priv($v) write ::vost::repeat::Changed
     }
     trigger off delete ::vost::repeat::OnDelete
