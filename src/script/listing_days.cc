@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calendar/calfile.h"
@@ -175,6 +178,131 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
   return code;
 }
 
+// The order one sort over the whole range gives, kept while the range is
+// collected in windows. Display order breaks the ties that no rule tells
+// apart the way a selection sort over the whole unsorted list leaves them
+// (display_order.h): a group of equal entries comes in the order of the
+// places where its entries stand when the sort reaches it, and entries of
+// earlier groups have pushed entries to other places by then. Entries are
+// named by their place in the unsorted list of the whole range (items in
+// list order, each item's occurrences in date order), and only the entries
+// are followed to where they stand now.
+class WholeRangeOrder {
+ public:
+  // The unsorted list is `items` in order, item i with count[i] entries.
+  WholeRangeOrder(const std::vector<ItemRef>& items, const std::vector<uint64_t>& count) {
+    uint64_t at = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+      first_.emplace(items[i].serial, Run{at, 0});
+      at += count[i];
+    }
+    grow(at);
+  }
+
+  // Whether the list is small enough to follow (names are 32 bits).
+  bool usable() const { return standing_.size() < UINT32_MAX; }
+
+  // The name of the next entry of the item with that serial: entries of an
+  // item come in date order. An item that was not in the list (a body
+  // added it) gets names after all others.
+  uint64_t next_name(uint64_t serial) {
+    auto found = first_.find(serial);
+    if (found == first_.end()) found = first_.emplace(serial, Run{standing_.size(), 0}).first;
+    Run& run = found->second;
+    const uint64_t name = run.first + run.taken++;
+    if (name >= standing_.size()) grow(name + 1);
+    return name;
+  }
+
+  // Sorts a group of entries that no rule tells apart, given by name, into
+  // the order the whole sort gives them, and moves on past them: the
+  // entry at the least place goes to the first unsorted place, the entry
+  // standing there to the place it left, and so on.
+  void place(std::vector<std::pair<uint64_t, uint32_t>>& group) {
+    for (auto& entry : group) entry.first = now_at_[entry.first];
+    std::sort(group.begin(), group.end());
+    for (size_t j = 0; j < group.size(); j++) {
+      const uint64_t slot = sorted_ + j;
+      const uint64_t from = group[j].first;
+      if (from == slot) continue;
+      const uint32_t pushed = standing_[slot];
+      standing_[from] = pushed;
+      now_at_[pushed] = static_cast<uint32_t>(from);
+    }
+    sorted_ += group.size();
+  }
+
+ private:
+  struct Run {
+    uint64_t first;
+    uint64_t taken;
+  };
+  void grow(uint64_t size) {
+    const size_t old = standing_.size();
+    if (size >= UINT32_MAX) size = UINT32_MAX;
+    standing_.resize(size);
+    now_at_.resize(size);
+    for (size_t i = old; i < size; i++) standing_[i] = now_at_[i] = static_cast<uint32_t>(i);
+  }
+
+  std::unordered_map<uint64_t, Run> first_;
+  uint64_t sorted_ = 0;             // places below are sorted for good
+  std::vector<uint32_t> standing_;  // place -> the entry standing there
+  std::vector<uint32_t> now_at_;    // entry -> where it stands
+};
+
+// How many entries each item has in the run's range, as the unsorted list
+// of the whole range would hold them.
+std::vector<uint64_t> entry_counts(const DaysRun& run, const std::vector<ItemRef>& items,
+                                   Date today) {
+  std::vector<uint64_t> count(items.size(), 0);
+  for (size_t i = 0; i < items.size(); i++) {
+    const Item& item = *items[i].object->value();
+    const int64_t limit = run.finish + (run.early_warning ? item.remind() : 0);
+    if (run.start > limit || run.start > Date::Last().DayNumber()) continue;
+    Date d;
+    bool found = occurrence_from(
+        item, Date(static_cast<int32_t>(std::max<int64_t>(run.start, INT32_MIN))), d, today);
+    while (found && d.DayNumber() <= limit) {
+      count[i]++;
+      found = next_occurrence(item, d, d, today);
+    }
+  }
+  return count;
+}
+
+// Puts a window's occurrences, collected item by item as the unsorted
+// list holds them, in the order the sort over the whole range gives them.
+void order_window(const std::vector<ItemRef>& items, std::vector<Occurrence>& list,
+                  WholeRangeOrder& order) {
+  std::vector<uint64_t> names(list.size());
+  for (size_t i = 0; i < list.size(); i++) names[i] = order.next_name(items[list[i].item].serial);
+  std::vector<const Item*> values(items.size(), nullptr);
+  for (const Occurrence& o : list) values[o.item] = items[o.item].object->value();
+  std::vector<uint32_t> rank;
+  display_ranks(values, rank);
+  std::vector<uint32_t> by_key(list.size());
+  for (uint32_t i = 0; i < by_key.size(); i++) by_key[i] = i;
+  auto key = [&](uint32_t e) {
+    return std::make_pair(list[e].date, rank[list[e].item]);
+  };
+  std::stable_sort(by_key.begin(), by_key.end(),
+                   [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  std::vector<Occurrence> sorted;
+  sorted.reserve(list.size());
+  std::vector<std::pair<uint64_t, uint32_t>> group;
+  for (size_t g = 0; g < by_key.size();) {
+    size_t h = g + 1;
+    while (h < by_key.size() && key(by_key[h]) == key(by_key[g])) h++;
+    group.clear();
+    for (size_t k = g; k < h; k++) group.emplace_back(names[by_key[k]], by_key[k]);
+    order.place(group);
+    for (const auto& entry : group) sorted.push_back(list[entry.second]);
+    g = h;
+  }
+  list.swap(sorted);
+}
+
 // The days of a run, window by window. A window starts at 8 days and
 // doubles up to 128 while it holds few entries, and halves while it holds
 // many; the early warnings after the range come as one more window.
@@ -186,9 +314,11 @@ int run_days(DaysRun& run) {
   if (run.finish < run.start) return result_empty(run.interp);
   items_of(run, run.start, run.finish, run.early_warning, items);
   if (run.form == Form::kText) run.width = time_width(run, items, today);
-  // A month or less is one window anyway; longer ranges are one when
-  // windows could break ties differently.
-  if (run.finish - run.start < 31 || ties_show(run, items)) {
+  // A month or less is one window. Longer ranges go in windows, and when
+  // entries that no rule tells apart could show in another order than one
+  // sort over the whole range puts them, that order is followed through
+  // the windows.
+  if (run.finish - run.start < 31) {
     // One window for the whole range, as query and listing sort it.
     collect_occurrences(items, run.start, run.finish, run.early_warning, today, list);
     sort_occurrences(items, list);
@@ -196,6 +326,18 @@ int run_days(DaysRun& run) {
     if (code != TCL_OK) return code;
     return result_empty(run.interp);
   }
+  std::unique_ptr<WholeRangeOrder> whole;
+  if (ties_show(run, items)) {
+    whole.reset(new WholeRangeOrder(items, entry_counts(run, items, today)));
+    if (!whole->usable()) whole.reset();
+  }
+  auto sort_window = [&]() {
+    if (whole) {
+      order_window(items, list, *whole);
+    } else {
+      sort_occurrences(items, list);
+    }
+  };
   constexpr size_t kFew = 20000, kMany = 200000;
   int64_t size = 8;
   for (int64_t c = run.start; c <= run.finish;) {
@@ -203,7 +345,7 @@ int run_days(DaysRun& run) {
     if (run.calendar->closed() || !items_of(run, c, hi, false, items))
       return result_empty(run.interp);
     collect_occurrences(items, c, run.finish, run.early_warning, today, list, nullptr, hi);
-    sort_occurrences(items, list);
+    sort_window();
     const int code = deliver(run, items, list, &stop);
     if (code != TCL_OK || stop) return code == TCL_OK ? result_empty(run.interp) : code;
     if (list.size() < kFew && size < 128) size *= 2;
@@ -215,7 +357,7 @@ int run_days(DaysRun& run) {
         !items_of(run, run.finish + 1, run.finish, true, items))
       return result_empty(run.interp);
     collect_occurrences(items, run.finish + 1, run.finish, true, today, list);
-    sort_occurrences(items, list);
+    sort_window();
     const int code = deliver(run, items, list, &stop);
     if (code != TCL_OK) return code;
   }

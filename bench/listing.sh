@@ -1,0 +1,80 @@
+#!/bin/sh
+# Whole-process listings side by side with another reminder program: the
+# display-free lister over the next 7, 31, 365 and 3650 days of generated
+# calendars of 1,000 and 10,000 items (the rule mix of the benchmarks), and
+# Remind's simple calendar (-s) of the same reminders over the same spans,
+# each the best of a few runs, with peak memory.
+#   bench/listing.sh [BUILD] [--base OTHER_SOURCE OTHER_BUILD] [--runs N]
+# BUILD is this tree's build folder (default build). With --base, the
+# lister of another checkout and build is measured beside it. Installs the
+# Debian package remind when it is missing (as root).
+set -e
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build
+base_src=
+base_build=
+runs=3
+while [ $# -gt 0 ]; do
+    case $1 in
+        --base) base_src=$2; base_build=$3; shift 3 ;;
+        --runs) runs=$2; shift 2 ;;
+        *) build=$1; shift ;;
+    esac
+done
+if ! command -v remind >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y --no-install-recommends remind >/dev/null
+    else
+        echo "listing.sh: remind is not installed (apt-get install remind)" >&2
+        exit 1
+    fi
+fi
+[ -x "$build/calgen" ] || cmake --build "$build" --target calgen >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# best CMD...: the least elapsed seconds and the largest peak memory (MB)
+# of $runs runs, output thrown away.
+best() {
+    t=; m=
+    i=0
+    while [ $i -lt "$runs" ]; do
+        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+            cat "$work/err" >&2; exit 1; }
+        read e k <"$work/time"
+        t=$(echo "$e $t" | awk '{ if ($2 == "" || $1 < $2) print $1; else print $2 }')
+        m=$(echo "$k $m" | awk '{ if ($2 == "" || $1 / 1024 > $2) printf "%.1f", $1 / 1024; else print $2 }')
+        i=$((i + 1))
+    done
+    echo "$t s, $m MB"
+}
+
+# lister SOURCE BUILD FILE DAYS: the command line of a lister (the
+# folders must hold no spaces).
+lister() {
+    echo env VOST_LIBRARY="$1/library" TCLLIBPATH="$2" DISPLAY= \
+        tclsh "$1/tools/vost-list.tcl" -calendar "$3" -from 12/22/2026 "$4"
+}
+
+echo "| items | days | entries | vost-list | Remind -s |${base_src:+ before |}"
+echo "|---|---|---|---|---|${base_src:+---|}"
+for n in 1000 10000; do
+    "$build/calgen" $n "$work/c$n.cal" "$work/c$n.rem"
+    for days in 7 31 365 3650; do
+        case $days in
+            7) spec=-s+1 ;;
+            31) spec=-s1 ;;
+            365) spec=-s12 ;;
+            3650) spec=-s120 ;;
+        esac
+        entries=$($(lister "$top" "$build" "$work/c$n.cal" $days) | grep -c '^    ' || true)
+        ours=$(best $(lister "$top" "$build" "$work/c$n.cal" $days))
+        theirs=$(best remind $spec "$work/c$n.rem" 22 Dec 2026)
+        line="| $n | $days | $entries | $ours | $theirs |"
+        if [ -n "$base_src" ]; then
+            line="$line $(best $(lister "$base_src" "$base_build" "$work/c$n.cal" $days)) |"
+        fi
+        echo "$line"
+    done
+done
