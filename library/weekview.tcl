@@ -559,21 +559,23 @@ proc ::vost::weekview::DrawAppt {path c h info x1 y1 x2 y2} {
     set lines [expr {max(1, int(($y2 - $y1 - 2) / $lineH))}]
     set time [vost::fmt::time [dict get $info start]]
     set text [vost::calview::itemLabel $info 0]
+    # A narrow block gives its room to the text, which says more than the
+    # time its place already shows.
+    set narrow [expr {$room < [vost::theme::px 72]}]
     if {$lines == 1} {
-        set t [vost::layout::elide $measure "$time $text" $room]
+        set t [vost::layout::elide $measure [expr {$narrow ? $text : "$time $text"}] $room]
         $c create text [expr {$x1 + 6}] [expr {($y1 + $y2) / 2.0}] -anchor w -text $t \
             -font $font -fill $fg -tags $tags
         return
     }
-    # The times go first when they fit; a narrow block keeps its room for
-    # the text.
+    # The times go first when they fit.
     set bold [list font measure VostSmallBold]
     set y [expr {$y1 + 2}]
     set range [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
     if {[{*}$bold $range] > $room} {
         set range $time
     }
-    if {[{*}$bold $range] <= $room} {
+    if {!$narrow && [{*}$bold $range] <= $room} {
         $c create text [expr {$x1 + 6}] $y -anchor nw -font VostSmallBold \
             -fill $stripe -tags $tags -text $range
         set y [expr {$y + $lineH}]
