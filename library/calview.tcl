@@ -29,7 +29,8 @@ namespace eval ::vost::calview {
 #     info  handle -> dict of the item: kind (note or appt), text, todo,
 #           done, file, index (0 the main calendar, then the included ones
 #           in order), readonly, hilite, repeats, and for appointments
-#           start and length
+#           start (on the user's clock), length and zone (the item's time
+#           zone, "" for a floating one)
 #     days  day -> list of handles in display order (days with items only)
 #     error the reason the calendar could not be read, or ""
 proc ::vost::calview::collect {first last} {
@@ -45,7 +46,9 @@ proc ::vost::calview::collect {first last} {
     set mainRo [vost::files::readonly]
     set incs [vost::files::includes]
     set off $Priv(off)
-    set code [catch {$cal query $first $last item day {
+    # The days are the user's: an appointment in another time zone shows
+    # where its moment falls on the user's clock.
+    set code [catch {$cal query -local $first $last item day {
         if {![dict exists $info $item]} {
             set file ""
             catch {set file [$item calendar]}
@@ -64,8 +67,15 @@ proc ::vost::calview::collect {first last} {
                 dict set i kind note
             } else {
                 dict set i kind appt
-                dict set i start [$item starttime]
                 dict set i length [$item length]
+                set tz ""
+                catch {set tz [$item timezone]}
+                dict set i zone $tz
+                if {$tz eq ""} {
+                    dict set i start [$item starttime]
+                } else {
+                    dict set i start [lindex [$item shown_on $day] 1]
+                }
             }
             dict set info $item $i
         }
@@ -233,7 +243,8 @@ proc ::vost::calview::heading {h} {
 #   Moves an item to another day and, for an appointment, another start.
 #   An item on one date gets the new date; a repeating item keeps its
 #   dates (they follow its rule, changed in the repetition dialog) and
-#   only its start moves, which the status line says.
+#   only its start moves, which the status line says. An appointment in a
+#   time zone of its own is not moved this way (the status line says so).
 # Arguments:
 #   item    the item's handle
 #   from    the day it was dragged from
@@ -245,6 +256,16 @@ proc ::vost::calview::moveItem {item from to {start {}}} {
     set appt [expr {![$item is note]}]
     if {$start eq "" || !$appt} {
         set start [expr {$appt ? [$item starttime] : ""}]
+    }
+    set zone ""
+    if {$appt} {
+        catch {set zone [$item timezone]}
+    }
+    if {$zone ne ""} {
+        # Its date and start are those of its own zone, which a place on
+        # the user's days and timeline does not give.
+        vost::current::status "An appointment in the time zone $zone is moved in its Properties dialog." error
+        return 0
     }
     set timeChanged [expr {$appt && $start != [$item starttime]}]
     set dayChanged [expr {$from != $to}]
