@@ -33,7 +33,8 @@ class Calendar_Tcl : public Object {
   int include_count() const { return static_cast<int>(includes_.size()); }
   CalFile* include_at(int i) const { return includes_[static_cast<size_t>(i)].get(); }
   // With no name the main file; else the main file or the first included
-  // file of exactly that name; null when there is none.
+  // file of exactly that name (`name` is a Tcl string, compared with what
+  // the file's name shows as in Tcl); null when there is none.
   CalFile* find_file(const char* name) const;
   // Whether the main calendar hides the item with `uid`.
   bool is_hidden(const std::string& uid) const;
@@ -61,7 +62,8 @@ class Calendar_Tcl : public Object {
   // Closes every calendar object of the process (at exit).
   static void close_all();
 
-  // The index of the first included file named `name`, or -1.
+  // The index of the first included file named `name` (a Tcl string, as
+  // for find_file), or -1.
   int find_include(const char* name) const;
   // Populates `file` and appends it to the included files.
   void adopt_include(std::unique_ptr<CalFile> file);
