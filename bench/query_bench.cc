@@ -3,7 +3,9 @@
 // loaded into an interpreter of the benchmark's own, then query with an
 // empty body over a day, a month and a year, listing over a month,
 // hilite_loop over a month and loop_forward from today until the body
-// breaks after 100 occurrences, each called inside a procedure. Reported
+// breaks after 100 occurrences, each called inside a procedure; and the
+// year query placed on the user's clock (-local), with no appointment in a
+// time zone and with a third of them in another zone. Reported
 // per call and per delivered occurrence, beside the floor: a C++ loop that
 // sets the two loop variables and evaluates an empty body object as often
 // as the year query delivers occurrences.
@@ -122,20 +124,27 @@ int main(int argc, char** argv) {
   }
   Tcl_CreateObjCommand(interp, "floor_loop", FloorLoopCmd, nullptr, nullptr);
   Eval("proc trigger args {}");
-  {
-    Tcl_Obj* words[3] = {Tcl_NewStringObj("calendar", -1), Tcl_NewStringObj("cal", -1),
+  // The same calendar twice: as written (every appointment floating), and
+  // with every third appointment in New York's zone, for a user in Berlin.
+  setenv("TZ", "Europe/Berlin", 1);
+  for (const char* name : {"cal", "zcal"}) {
+    Tcl_Obj* words[3] = {Tcl_NewStringObj("calendar", -1), Tcl_NewStringObj(name, -1),
                          Tcl_NewStringObj(path.c_str(), -1)};
     for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
     const int code = Tcl_EvalObjv(interp, 3, words, 0);
     for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
-    std::remove(path.c_str());
     if (code != TCL_OK) {
+      std::remove(path.c_str());
       std::fprintf(stderr, "query_bench: %s\n", Tcl_GetStringResult(interp));
       return 1;
     }
   }
+  std::remove(path.c_str());
+  Eval("set k 0; zcal loop i {if {[$i is appt] && [incr k] % 3 == 0} {$i timezone America/New_York}}; "
+       "set k");
   Eval("proc query {from to} {cal query $from $to i d {}}");
   Eval("proc listing {from to} {cal listing $from $to i d {}}");
+  Eval("proc query_local {c from to} {$c query -local $from $to i d {}}");
   Eval("proc hilite {from to} {hilite_loop cal {holiday} $from $to d m {}}");
   Eval("proc forward {from} {set n 0; cal loop_forward {} $from i d {if {[incr n] >= 100} break}}");
   Eval("proc floor {n} {floor_loop $n}");
@@ -159,6 +168,10 @@ int main(int argc, char** argv) {
        "count cal query " + day + " " + month + " i d"},
       {"query/year", range("query", from, from + 364),
        "count cal query " + day + " " + year + " i d"},
+      {"query/year/local", range("query_local cal", from, from + 364),
+       "count cal query -local " + day + " " + year + " i d"},
+      {"query/year/local/third_zoned", range("query_local zcal", from, from + 364),
+       "count zcal query -local " + day + " " + year + " i d"},
       {"listing/month", range("listing", from, from + 30),
        "count cal listing " + day + " " + month + " i d"},
       {"hilite_loop/month", range("hilite", from, from + 30),
