@@ -480,12 +480,12 @@ proc ::vost::alarms::check {} {
     set due {}
     if {$cal ne ""} {
         set main [$cal main]
-        $cal query $today [expr {$today + 1}] item d {
+        $cal query -local $today [expr {$today + 1}] item d {
             if {![$item is appt] || ([$item todo] && [$item is_done])
                     || [vost::edit::making $item]} {
                 continue
             }
-            set start [$item starttime]
+            set start [lindex [$item shown_on $d] 1]
             set at [Moment $d $start]
             set occ [list [$item uid] $d $start]
             set file ""

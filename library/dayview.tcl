@@ -263,7 +263,7 @@ proc ::vost::dayview::Collect {path} {
         set mainRo [vost::files::readonly]
         set incs [vost::files::includes]
         set off [vost::calview::offFiles]
-        set code [catch {$cal query $d $d item day {
+        set code [catch {$cal query -local $d $d item day {
             set file ""
             catch {set file [$item calendar]}
             if {$file in $off} {
@@ -281,7 +281,9 @@ proc ::vost::dayview::Collect {path} {
                 dict set info kind note
                 lappend notes $item
             } else {
-                set start [$item starttime]
+                # The start on the user's clock: an appointment in another
+                # time zone shows where its moment falls here.
+                set start [lindex [$item shown_on $day] 1]
                 set len [$item length]
                 dict set info kind appt
                 dict set info start $start
@@ -894,7 +896,15 @@ proc ::vost::dayview::Release {path x y} {
     set start [dict get $drag start]
     set len [dict get $drag length]
     if {$start != [dict get $drag start0] || $len != [dict get $drag length0]} {
-        vost::edit::setTimes $item $start $len
+        # The view shows the user's clock; an appointment in another time
+        # zone keeps its zone's time, moved by as much.
+        set wall [expr {[$item starttime] + $start - [dict get $drag start0]}]
+        if {$wall < 0 || $wall > 1439} {
+            vost::current::status "The appointment cannot move past midnight in its time zone ([$item timezone])." error
+            refresh $path
+            return
+        }
+        vost::edit::setTimes $item $wall $len
     }
     refresh $path
     return

@@ -456,10 +456,10 @@ proc ::vost::edit::FreeHour {d length} {
     set cal [vost::files::calendar]
     if {$cal ne ""} {
         catch {
-            $cal query $d $d item day {
+            $cal query -local $d $d item day {
                 if {[$item is appt]} {
-                    lappend busy [list [$item starttime] \
-                        [expr {[$item starttime] + [$item length]}]]
+                    set s [lindex [$item shown_on $day] 1]
+                    lappend busy [list $s [expr {$s + [$item length]}]]
                 }
             }
         }
@@ -715,12 +715,15 @@ proc ::vost::edit::deleteOccurrence {item d} {
     if {![writable $item]} {
         return 0
     }
-    if {![$item contains $d]} {
+    # The day shown is the user's; an appointment in another time zone may
+    # have its own date of that occurrence a day off.
+    set own [lindex [$item shown_on $d] 0]
+    if {$own eq ""} {
         vost::current::status "The item does not occur on [vost::fmt::date $d medium]." error
         return 0
     }
     set text [vost::files::ShortText [$item text]]
-    if {![change $item "Delete One Day" {$item deleteon $d} 1]} {
+    if {![change $item "Delete One Day" {$item deleteon $own} 1]} {
         return 0
     }
     vost::current::status "Deleted \u201c$text\u201d on [vost::fmt::date $d medium] only."

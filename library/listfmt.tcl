@@ -62,7 +62,7 @@ proc ::vost::listfmt::entries {cal start finish {early 1}} {
     set method [expr {$early ? "listing" : "query"}]
     set main [$cal main]
     set result {}
-    $cal $method $start $finish item day {
+    $cal $method -local $start $finish item day {
         lappend result [entry $item $day $finish $main]
     }
     # The calendar sorts each call by date first, so entries of one date
@@ -74,7 +74,7 @@ proc ::vost::listfmt::entries {cal start finish {early 1}} {
 #   One entry of a listing, as vost::listfmt::entries makes them.
 # Arguments:
 #   item        the item's handle
-#   day         the day of the occurrence
+#   day         the day of the occurrence, on the user's clock (-local)
 #   finish      the last day of the listing
 #   main        the main calendar file's name
 # Results:
@@ -89,7 +89,8 @@ proc ::vost::listfmt::entry {item day finish main} {
         early [expr {$day > $finish}]]
     if {[$item is appt]} {
         dict set e kind appt
-        dict set e start [$item starttime]
+        # The start on the user's clock, where day is the user's day.
+        dict set e start [lindex [$item shown_on $day] 1]
         dict set e length [$item length]
     } else {
         dict set e kind note
@@ -209,7 +210,7 @@ proc ::vost::listfmt::Each {cal start finish emitCmd} {
         set ampm [string is true $v]
     }
     set gap ""
-    $cal listing_text $start $finish $ampm d text {
+    $cal listing_text -local $start $finish $ampm d text {
         set head [vost::fmt::date $d long]
         if {$d > $finish} {
             append head "  (early warning)"

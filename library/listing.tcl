@@ -348,7 +348,7 @@ proc ::vost::listing::refresh {w} {
         # order, and go into the text at once.
         set main [$cal main]
         set finish $Priv($w,finish)
-        $cal listing_days $Priv($w,start) $finish d items {
+        $cal listing_days -local $Priv($w,start) $finish d items {
             InsertDate $t $d [expr {$d > $finish}] $today
             set firstOfDay 1
             foreach item $items {

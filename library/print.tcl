@@ -246,9 +246,11 @@ proc ::vost::print::Span {from to} {
 #   ampm    1 for the 12-hour clock, 0 for 24 hours
 #   short   1 to give an appointment's start only (for the small boxes of
 #           a month), 0 for its start and end
+#   day     the user's day it shows on, for its start on the user's clock
+#           (an appointment in another time zone); "" for its own start
 # Results:
 #   A list of strings.
-proc ::vost::print::ItemStrings {item ampm {short 0}} {
+proc ::vost::print::ItemStrings {item ampm {short 0} {day {}}} {
     set lines [vost::listfmt::textLines [$item text]]
     set lead ""
     if {[$item todo]} {
@@ -256,6 +258,9 @@ proc ::vost::print::ItemStrings {item ampm {short 0}} {
     }
     if {[$item is appt]} {
         set start [$item starttime]
+        if {$day ne ""} {
+            set start [lindex [$item shown_on $day] 1]
+        }
         set end [expr {$start + [$item length]}]
         if {$short} {
             set lead "[vost::fmt::time $start $ampm] $lead"
@@ -317,13 +322,13 @@ proc ::vost::print::document {cal kind from to opts} {
     # its last day has passed, and only its own days are kept meanwhile.
     set p 0
     if {$first ne ""} {
-        $cal query_days $first $last day items {
+        $cal query_days -local $first $last day items {
             while {[PageLast [lindex $pages $p]] < $day} {
                 append ps [Page [lindex $pages $p] [incr p] $opts byDate]
                 array unset byDate
             }
             foreach item $items {
-                lappend byDate($day) [ItemStrings $item $ampm $short]
+                lappend byDate($day) [ItemStrings $item $ampm $short $day]
             }
         }
     }

@@ -46,11 +46,14 @@ proc ::vost::search::find {cal query today} {
             continue
         }
         if {![catch {$item next [expr {$today - 1}]} d]} {
+            # The day it shows on for the user (another time zone's
+            # appointment may show a day off its own).
+            set d [lindex [$item local_time $d] 0]
             lappend coming [dict create item $item text $text date $d past 0]
             continue
         }
         set last ""
-        $cal loop_backward -items [list $item] "" $today i day {
+        $cal loop_backward -local -items [list $item] "" $today i day {
             set last $day
             break
         }

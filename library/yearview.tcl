@@ -173,7 +173,7 @@ proc ::vost::yearview::Count {path year} {
     if {$cal ne "" && [llength $off] == 0} {
         # The marks are what the small month shows: hilite_loop's modes
         # other than always.
-        catch {$cal query $first $last item day {
+        catch {$cal query -local $first $last item day {
             dict incr counts $day
         }}
         catch {

@@ -147,7 +147,7 @@ int listing_time_width(const Item& item, bool ampm) {
 }
 
 void append_listing_entry(std::string& out, const Item& item, int width, bool ampm,
-                          const std::string* included) {
+                          const std::string* included, int start) {
   const std::vector<std::string> lines = listing_text_lines(item.text());
   const char* mark = !item.todo() ? "" : item.done() ? "[x] " : "[ ] ";
   size_t lead = 0;
@@ -155,7 +155,9 @@ void append_listing_entry(std::string& out, const Item& item, int width, bool am
   if (width > 0) {
     const Appointment* appt = item.as_appointment();
     const std::string when =
-        appt != nullptr ? listing_time_range(appt->start(), appt->length(), ampm) : "";
+        appt != nullptr
+            ? listing_time_range(start >= 0 ? start : appt->start(), appt->length(), ampm)
+            : "";
     out += when;
     if (static_cast<int>(when.size()) < width) out.append(static_cast<size_t>(width) - when.size(), ' ');
     out += "  ";

@@ -47,8 +47,10 @@ bool listing_space(char32_t c);
 // included file's tail in brackets; then the other text lines, a line
 // "Location: ..." when the item has a location, and the lines of its notes,
 // all indented to the text, without white space at their end.
+// `start`, when not -1, is the start shown in place of an appointment's
+// own (its start on the user's clock, for one in another time zone).
 void append_listing_entry(std::string& out, const Item& item, int width, bool ampm,
-                          const std::string* included);
+                          const std::string* included, int start = -1);
 
 // The width of the time column an item needs: the length of its time range
 // for an appointment, 0 for a notice.

@@ -575,9 +575,9 @@ const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
     {"delete_option", 1, 3, CalDeleteOption},
     {"loop_forward", 5, 8, CalLoopForward},
     {"loop_backward", 5, 8, CalLoopBackward},
-    {"query_days", 5, 7, CalQueryDays},
-    {"listing_days", 5, 7, CalListingDays},
-    {"listing_text", 6, 8, CalListingText},
+    {"query_days", 5, 8, CalQueryDays},
+    {"listing_days", 5, 8, CalListingDays},
+    {"listing_text", 6, 9, CalListingText},
     {nullptr, 0, 0, nullptr},
 };
 

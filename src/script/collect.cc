@@ -276,16 +276,14 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
   return code;
 }
 
-namespace {
-
-// Takes a leading "-local" off argv: the user's zone when it was there, to
-// place every occurrence on the user's clock; else null.
 const tz::Zone* take_local(int& argc, const char**& argv) {
   if (argc < 1 || std::strcmp(argv[0], "-local") != 0) return nullptr;
   argc--;
   argv++;
   return tz::user();
 }
+
+namespace {
 
 // The count left after the range option must be exactly `want`.
 bool check_count(Tcl_Interp* interp, int argc, int want) {

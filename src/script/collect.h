@@ -48,6 +48,11 @@ struct ItemChoice {
   std::string file;  // kCalendar: the file's name
 };
 
+// Takes a leading "-local" off argv: the user's zone when it was there, to
+// place every occurrence on the user's clock (collect_occurrences); else
+// null.
+const tz::Zone* take_local(int& argc, const char**& argv);
+
 // Takes a leading range option off argv and builds the item list: for all
 // items (included files in order, then the main file) and for "-calendar",
 // each file's items in list order without those the main calendar hides;

@@ -19,6 +19,7 @@
 #include "calendar/item.h"
 #include "calendar/listing_text.h"
 #include "calendar/occurrence.h"
+#include "calendar/zoned.h"
 #include "script/cal_methods.h"
 #include "script/cal_tcl.h"
 #include "script/collect.h"
@@ -61,6 +62,7 @@ struct DaysRun {
   Tcl_Obj* date_var;
   Tcl_Obj* entries_var;
   Tcl_Obj* body;
+  const tz::Zone* local;  // -local: the user's zone
 };
 
 // The calendar file an entry of an included calendar names, or null.
@@ -100,13 +102,27 @@ bool ties_show(const DaysRun& run, const std::vector<ItemRef>& items) {
   return false;
 }
 
+// Whether any of the items is an appointment in a time zone: windows
+// would then order the ties of entries at shifted starts apart from one
+// sort over the range.
+bool any_zoned(const std::vector<ItemRef>& items) {
+  for (const ItemRef& ref : items)
+    if (item_zone(*ref.object->value()) != nullptr) return true;
+  return false;
+}
+
 // The width of the time column: the longest time range of an appointment
 // that shows in the range or its early warnings.
 int time_width(const DaysRun& run, const std::vector<ItemRef>& items, Date today) {
   std::vector<std::pair<int, const Item*>> appts;
   for (const ItemRef& ref : items) {
     const Item& item = *ref.object->value();
-    const int w = listing_time_width(item, run.ampm);
+    int w = listing_time_width(item, run.ampm);
+    // On the user's clock an appointment of another zone may show at any
+    // hour: room for the widest.
+    if (w > 0 && run.local != nullptr && item_zone(item) != nullptr)
+      w = std::max(w, static_cast<int>(listing_time_range(
+                          22 * 60, item.as_appointment()->length(), run.ampm).size()));
     if (w > 0) appts.emplace_back(w, &item);
   }
   std::sort(appts.begin(), appts.end(),
@@ -126,7 +142,10 @@ int time_width(const DaysRun& run, const std::vector<ItemRef>& items, Date today
 bool items_of(const DaysRun& run, int64_t from, int64_t to, bool early_warning,
               std::vector<ItemRef>& items) {
   if (run.choice.kind == ItemChoice::kItems) items = run.chosen;
-  return window_items(run.calendar, run.choice, from, to, early_warning, items);
+  // Placed on the user's clock, an appointment of another zone may show a
+  // day or two off its own dates.
+  const int64_t pad = run.local != nullptr ? kMostDaysOff : 0;
+  return window_items(run.calendar, run.choice, from - pad, to + pad, early_warning, items);
 }
 
 // Runs the body once per date of a sorted window. Entries whose item
@@ -151,7 +170,8 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
         Tcl_ListObjAppendElement(nullptr, entries, ref.object->handle_obj());
       } else {
         append_listing_entry(text, *ref.object->value(), run.width, run.ampm,
-                             included_file(run, ref.object));
+                             included_file(run, ref.object),
+                             run.local != nullptr ? list[i].start : -1);
       }
     }
     if (entries == nullptr) entries = text_obj(text);
@@ -318,10 +338,12 @@ int run_days(DaysRun& run) {
   // entries that no rule tells apart could show in another order than one
   // sort over the whole range puts them, that order is followed through
   // the windows.
-  if (run.finish - run.start < 31) {
+  // An appointment of another zone, placed on the user's clock, shifts
+  // against the rest: then the whole range is one window too.
+  if (run.finish - run.start < 31 || (run.local != nullptr && any_zoned(items))) {
     // One window for the whole range, as query and listing sort it.
-    collect_occurrences(items, run.start, run.finish, run.early_warning, today, list);
-    sort_occurrences(items, list);
+    collect_occurrences(items, run.start, run.finish, run.early_warning, today, list, run.local);
+    sort_occurrences(items, list, run.local != nullptr);
     const int code = deliver(run, items, list, &stop);
     if (code != TCL_OK) return code;
     return result_empty(run.interp);
@@ -344,7 +366,7 @@ int run_days(DaysRun& run) {
     const int64_t hi = std::min(run.finish, c + size - 1);
     if (run.calendar->closed() || !items_of(run, c, hi, false, items))
       return result_empty(run.interp);
-    collect_occurrences(items, c, run.finish, run.early_warning, today, list, nullptr, hi);
+    collect_occurrences(items, c, run.finish, run.early_warning, today, list, run.local, hi);
     sort_window();
     const int code = deliver(run, items, list, &stop);
     if (code != TCL_OK || stop) return code == TCL_OK ? result_empty(run.interp) : code;
@@ -356,7 +378,7 @@ int run_days(DaysRun& run) {
     if (run.calendar->closed() ||
         !items_of(run, run.finish + 1, run.finish, true, items))
       return result_empty(run.interp);
-    collect_occurrences(items, run.finish + 1, run.finish, true, today, list);
+    collect_occurrences(items, run.finish + 1, run.finish, true, today, list, run.local);
     sort_window();
     const int code = deliver(run, items, list, &stop);
     if (code != TCL_OK) return code;
@@ -370,7 +392,8 @@ int run_days(DaysRun& run) {
 int days_method(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
                 bool early_warning, Form form) {
   DaysRun run{object, interp, ItemChoice(), {}, 0, 0, early_warning, form, true, 0,
-              nullptr, nullptr, nullptr};
+              nullptr, nullptr, nullptr, nullptr};
+  run.local = take_local(argc, argv);
   if (!collect_items(object, interp, argc, argv, run.choice, run.chosen, false)) return TCL_ERROR;
   const int want = form == Form::kText ? 6 : 5;
   if (argc != want)

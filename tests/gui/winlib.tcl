@@ -102,6 +102,7 @@ proc Record {kind day text opts} {
             -uid {set uid [lindex $opts [incr i]]}
             -todo {append props "Todo \[\]\n"}
             -done {append props "Done \[\]\n"}
+            -timezone {append props "Timezone \[[lindex $opts [incr i]]\]\n"}
             default {error "bad record option $opt"}
         }
         incr i
