@@ -186,7 +186,7 @@ proc ::vost::yearview::Count {path year} {
     } elseif {$cal ne ""} {
         # With calendars switched off, one pass that asks each item for its
         # calendar and mode (never and expire mark nothing, as always).
-        catch {$cal query $first $last item day {
+        catch {$cal query -local $first $last item day {
             if {![info exists mode($item)]} {
                 set mode($item) [$item hilite]
                 if {[catch {$item calendar} file] || $file in $off} {
