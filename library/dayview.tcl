@@ -1,9 +1,10 @@
 # The day view: the selected day's notices, then its appointments on a
 # timeline from the DayviewTimeStart to the DayviewTimeFinish hour, placed
-# by start and length with overlapping ones side by side. Items are
-# selected with a click, their text is edited in place, appointments are
-# dragged to move them or to change their length, todo boxes toggle with a
-# click, and a line of free text above makes new items.
+# by start and length with overlapping ones side by side (vost::layout).
+# This module draws the view and answers what is where; the pointer, the
+# drags and the editor in place are vost::daypointer's, the quick entry
+# line and the menu of mouse button 3 vost::dayquick's, each attached to a
+# view once it is made.
 
 namespace eval ::vost::dayview {
     namespace export create show refresh selection select editText editing
@@ -18,8 +19,7 @@ namespace eval ::vost::dayview {
     #               kind is note or appt and box the todo box {x1 y1 x2 y2}
     #   vs, ve      the first and last hour of the timeline
     #   rowH        pixels per hour
-    #   drag        dict of the drag in progress, or ""
-    #   edit        dict of the text editor in place, or ""
+    #   pointer     command prefix of the view's pointer (see setPointer)
     #   deferred    1 when a redraw waits for the editor or a drag to end
     # Shared:
     #   gutter      width of the hour labels
@@ -45,7 +45,7 @@ namespace eval ::vost::dayview {
 proc ::vost::dayview::create {path} {
     variable Priv
     foreach {k v} {date {} sel {} notes {} appts {} blocks {} vs 8 ve 18
-                   rowH 44 drag {} edit {} deferred 0 noteBlocks {}} {
+                   rowH 44 pointer {} deferred 0 noteBlocks {}} {
         set Priv($path,$k) $v
     }
     lappend Priv(views) $path
@@ -85,23 +85,6 @@ proc ::vost::dayview::create {path} {
     grid $h.nav -row 0 -column 2 -rowspan 2
     grid columnconfigure $h 1 -weight 1
 
-    set q $path.quick
-    ttk::frame $q -style Panel.TFrame -padding {18 4 18 10}
-    ttk::entry $q.e -textvariable ::vost::dayview::Priv($path,quick) -font VostBase
-    set Priv($path,quick) ""
-    ttk::label $q.hint -text "Add: Dentist 10:30-11:15 tomorrow \u00b7 Mum's birthday Mar 5" \
-        -style Panel.TLabel -foreground [vost::theme::color faint] -font VostBase \
-        -cursor xterm
-    pack $q.e -side left -fill x -expand 1
-    place $q.hint -in $q.e -x 8 -rely 0.5 -anchor w
-    bind $q.hint <ButtonPress-1> [list focus $q.e]
-    bind $q.e <FocusIn> [list ::vost::dayview::QuickHint $path]
-    bind $q.e <FocusOut> [list ::vost::dayview::QuickHint $path]
-    bind $q.e <KeyRelease> [list ::vost::dayview::QuickHint $path]
-    bind $q.e <Return> [list ::vost::dayview::QuickAdd $path]
-    bind $q.e <KP_Enter> [list ::vost::dayview::QuickAdd $path]
-    bind $q.e <Escape> "[list set ::vost::dayview::Priv($path,quick) {}]; focus $path.time"
-
     canvas $path.notes -background $panel -height $Priv(noteRowH) \
         -yscrollincrement 1 -yscrollcommand [list $path.nsb set]
     ttk::scrollbar $path.nsb -orient vertical -command [list $path.notes yview]
@@ -111,7 +94,7 @@ proc ::vost::dayview::create {path} {
     ttk::scrollbar $path.sb -orient vertical -command [list $path.time yview]
 
     grid $h -row 0 -column 0 -columnspan 2 -sticky ew
-    grid $q -row 1 -column 0 -columnspan 2 -sticky ew
+    # Row 1 is the quick entry line's (vost::dayquick).
     grid $path.notes -row 2 -column 0 -sticky ew
     grid $path.nsb -row 2 -column 1 -sticky ns
     grid remove $path.nsb
@@ -121,27 +104,9 @@ proc ::vost::dayview::create {path} {
     grid columnconfigure $path 0 -weight 1
     grid rowconfigure $path 4 -weight 1
 
-    set t $path.time
-    bind $t <ButtonPress-1> [list ::vost::dayview::Press $path time %x %y]
-    bind $t <B1-Motion> [list ::vost::dayview::Drag $path %x %y]
-    bind $t <ButtonRelease-1> [list ::vost::dayview::Release $path %x %y]
-    bind $t <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path time %x %y]
-    bind $t <Motion> [list ::vost::dayview::Hover $path %x %y]
-    bind $t <ButtonPress-3> [list ::vost::dayview::Context $path time %x %y %X %Y]
-    bind $t <Configure> [list ::vost::view::schedule $path]
-    bind $t <MouseWheel> [list ::vost::dayview::Wheel $path.time %D]
-    bind $t <Button-4> [list $t yview scroll -40 units]
-    bind $t <Button-5> [list $t yview scroll 40 units]
-    $t configure -yscrollincrement 1
-    set n $path.notes
-    bind $n <ButtonPress-1> [list ::vost::dayview::Press $path notes %x %y]
-    bind $n <Double-ButtonPress-1> [list ::vost::dayview::DoubleClick $path notes %x %y]
-    bind $n <ButtonPress-3> [list ::vost::dayview::Context $path notes %x %y %X %Y]
-    bind $n <Configure> [list ::vost::view::schedule $path]
-    bind $n <MouseWheel> [list ::vost::dayview::Wheel $path.notes %D]
-    bind $n <Button-4> [list $n yview scroll -20 units]
-    bind $n <Button-5> [list $n yview scroll 20 units]
-
+    bind $path.time <Configure> [list ::vost::view::schedule $path]
+    $path.time configure -yscrollincrement 1
+    bind $path.notes <Configure> [list ::vost::view::schedule $path]
     vost::view::watch $path [list ::vost::dayview::refresh $path] \
         -events {flush add change text delete visibility} \
         -hear [list ::vost::dayview::OnChange $path] \
@@ -178,8 +143,8 @@ proc ::vost::dayview::Forget {path} {
 proc ::vost::dayview::show {path d} {
     variable Priv
     set changed [expr {$Priv($path,date) ne $d}]
-    if {$changed && $Priv($path,edit) ne ""} {
-        EndEdit $path commit
+    if {$changed} {
+        Pointer $path commit
     }
     set Priv($path,date) $d
     refresh $path
@@ -207,12 +172,7 @@ proc ::vost::dayview::OnChange {path event args} {
     if {$event eq "flush" || ($event eq "delete" && $h eq $Priv($path,sel))} {
         set Priv($path,sel) ""
     }
-    if {$Priv($path,edit) ne ""} {
-        set edited [dict get $Priv($path,edit) item]
-        if {$event eq "flush" || ($event eq "delete" && $h eq $edited)} {
-            EndEdit $path cancel
-        }
-    }
+    Pointer $path changed $event $h
     return
 }
 
@@ -229,7 +189,7 @@ proc ::vost::dayview::refresh {path} {
         return
     }
     set Priv($path,deferred) 0
-    if {$Priv($path,edit) ne "" || $Priv($path,drag) ne ""} {
+    if {[Pointer $path busy] eq "1"} {
         set Priv($path,deferred) 1
         return
     }
@@ -422,9 +382,28 @@ proc ::vost::dayview::DrawNotes {path} {
 #   the edges.
 proc ::vost::dayview::ViewHours {path} {
     variable Priv
-    return [vost::layout::viewHours [vost::files::option DayviewTimeStart 8] \
-                [vost::files::option DayviewTimeFinish 18] \
-                [vost::files::option AllowOverflow 1] $Priv($path,appts)]
+    set vs [vost::files::option DayviewTimeStart 8]
+    set ve [vost::files::option DayviewTimeFinish 18]
+    if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
+        set vs 8
+    }
+    if {![string is integer -strict $ve] || $ve < 1 || $ve > 24} {
+        set ve 18
+    }
+    if {$ve <= $vs} {
+        set ve [expr {min(24, $vs + 1)}]
+    }
+    set overflow [vost::files::option AllowOverflow 1]
+    set pin [expr {$overflow eq "0"}]
+    if {!$pin} {
+        foreach a $Priv($path,appts) {
+            lassign $a item start len
+            set end [expr {min(1440, $start + max($len, 1))}]
+            set vs [expr {min($vs, $start / 60)}]
+            set ve [expr {max($ve, ($end + 59) / 60)}]
+        }
+    }
+    return [list $vs $ve $pin]
 }
 
 # vost::dayview::Y --
@@ -440,28 +419,17 @@ proc ::vost::dayview::Y {path minute} {
     return [expr {$Priv(padTop) + ($m - $Priv($path,vs) * 60) * $Priv($path,rowH) / 60.0}]
 }
 
-# vost::dayview::MinuteAt --
+# vost::dayview::minuteAt --
 #   The time of day at a canvas y on the timeline.
 # Arguments:
 #   path    the view
 #   y       the canvas y
 # Results:
 #   Minutes after midnight (not snapped, not clamped).
-proc ::vost::dayview::MinuteAt {path y} {
+proc ::vost::dayview::minuteAt {path y} {
     variable Priv
     return [expr {$Priv($path,vs) * 60 + ($y - $Priv(padTop)) * 60.0 / $Priv($path,rowH)}]
 }
-
-# vost::dayview::Layout --
-#   Places overlapping appointments side by side (vost::layout::columns).
-# Arguments:
-#   appts   list of {handle start length}
-# Results:
-#   A dict: handle -> {column columns}.
-proc ::vost::dayview::Layout {appts} {
-    return [vost::layout::columns $appts]
-}
-
 
 # vost::dayview::DrawTimeline --
 #   The hour lines and the appointments.
@@ -473,7 +441,9 @@ proc ::vost::dayview::DrawTimeline {path} {
     variable Priv
     set c $path.time
     $c delete all
-    lassign [ViewHours $path] vs ve pin
+    lassign [vost::layout::viewHours [vost::files::option DayviewTimeStart 8] \
+        [vost::files::option DayviewTimeFinish 18] \
+        [vost::files::option AllowOverflow 1] $Priv($path,appts)] vs ve pin
     set Priv($path,vs) $vs
     set Priv($path,ve) $ve
     set height [winfo height $c]
@@ -505,15 +475,14 @@ proc ::vost::dayview::DrawTimeline {path} {
     $c configure -scrollregion [list 0 0 $width $total]
 
     set appts $Priv($path,appts)
-    if {[dict exists $Priv($path,drag) moved] && [dict get $Priv($path,drag) moved]} {
-        set item [dict get $Priv($path,drag) item]
-        set i [lsearch -exact -index 0 $appts $item]
+    set preview [Pointer $path preview]
+    if {$preview ne ""} {
+        set i [lsearch -exact -index 0 $appts [lindex $preview 0]]
         if {$i >= 0} {
-            lset appts $i [list $item [dict get $Priv($path,drag) start] \
-                [dict get $Priv($path,drag) length]]
+            lset appts $i $preview
         }
     }
-    set layout [Layout $appts]
+    set layout [vost::layout::columns $appts]
     set left [expr {$gutter + 2}]
     set right [expr {$width - 10}]
     set span [expr {$right - $left}]
@@ -574,7 +543,7 @@ proc ::vost::dayview::DrawNow {path} {
 #   None.
 proc ::vost::dayview::tick {path} {
     variable Priv
-    if {[info exists Priv($path,date)] && $Priv($path,drag) eq ""} {
+    if {[info exists Priv($path,date)] && [Pointer $path dragging] ne "1"} {
         DrawNow $path
     }
     return
@@ -640,7 +609,7 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     set textFont [expr {[dict get $info done] ? "VostDone" : "VostBase"}]
     DoneFont
     if {$kind eq "note"} {
-        set line [Elide $textFont [lindex [split $text \n] 0] [expr {$right - $tx}]]
+        set line [vost::layout::elide [list font measure $textFont] [lindex [split $text \n] 0] [expr {$right - $tx}]]
         $c create text $tx [expr {($y1 + $y2) / 2.0}] -text $line -anchor w \
             -font $textFont -fill $fg -tags $tags
         if {[dict get $info repeats]} {
@@ -664,7 +633,7 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
         if {[dict get $info repeats]} {
             set room [expr {$room - 18}]
         }
-        set line [Elide $textFont [lindex [split $text \n] 0] $room]
+        set line [vost::layout::elide [list font measure $textFont] [lindex [split $text \n] 0] $room]
         $c create text [expr {$tx + $w}] $cy -text $line \
             -anchor w -font $textFont -fill $fg -tags $tags
         if {[dict get $info repeats]} {
@@ -679,7 +648,7 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
         DrawRepeatMark $c [expr {$tx + [font measure VostSmallBold $times] + 8}] \
             [expr {$ty + $lineH / 2.0}] $stripe $tags
     }
-    set wrapped [Wrap $textFont $text [expr {$right - $tx + 4}] [expr {$lines - 1}]]
+    set wrapped [vost::layout::wrap [list font measure $textFont] $text [expr {$right - $tx + 4}] [expr {$lines - 1}]]
     set y [expr {$ty + $lineH}]
     foreach line $wrapped {
         $c create text $tx [expr {$y + $lineH / 2.0}] -text $line -anchor w \
@@ -736,32 +705,7 @@ proc ::vost::dayview::DrawRepeatMark {c x y colour tags} {
     return
 }
 
-# vost::dayview::Elide --
-#   Cuts a text to a width in a font (vost::layout::elide).
-# Arguments:
-#   font    the font it is drawn in
-#   text    the text
-#   width   the width in pixels
-# Results:
-#   The text that fits.
-proc ::vost::dayview::Elide {font text width} {
-    return [vost::layout::elide [list font measure $font] $text $width]
-}
-
-# vost::dayview::Wrap --
-#   Breaks a text into lines of a width in a font (vost::layout::wrap).
-# Arguments:
-#   font        the font
-#   text        the text (line breaks are kept)
-#   width       the width in pixels
-#   maxLines    the most lines to give
-# Results:
-#   The list of lines.
-proc ::vost::dayview::Wrap {font text width maxLines} {
-    return [vost::layout::wrap [list font measure $font] $text $width $maxLines]
-}
-
-# vost::dayview::HitAt --
+# vost::dayview::hitAt --
 #   The item under a point.
 # Arguments:
 #   path    the view
@@ -769,7 +713,7 @@ proc ::vost::dayview::Wrap {font text width maxLines} {
 #   x y     canvas coordinates
 # Results:
 #   A list: handle, part (body, edge or box), block; or "" when none.
-proc ::vost::dayview::HitAt {path which x y} {
+proc ::vost::dayview::hitAt {path which x y} {
     variable Priv
     set blocks [expr {$which eq "notes" ? $Priv($path,noteBlocks) : $Priv($path,blocks)}]
     set hit ""
@@ -790,202 +734,6 @@ proc ::vost::dayview::HitAt {path which x y} {
         }
     }
     return $hit
-}
-
-# vost::dayview::Press --
-#   Button 1: selects the item under the mouse, toggles its todo box, or
-#   starts dragging an appointment (its lower edge changes the length).
-# Arguments:
-#   path    the view
-#   which   notes or time
-#   x y     window coordinates
-# Results:
-#   None.
-proc ::vost::dayview::Press {path which x y} {
-    variable Priv
-    set c $path.$which
-    focus $path.time
-    if {$Priv($path,edit) ne ""} {
-        EndEdit $path commit
-    }
-    set cx [$c canvasx $x]
-    set cy [$c canvasy $y]
-    set hit [HitAt $path $which $cx $cy]
-    set Priv($path,drag) ""
-    if {$hit eq ""} {
-        select $path ""
-        return
-    }
-    lassign $hit item part
-    select $path $item
-    set info $Priv($path,info,$item)
-    if {$part eq "box"} {
-        vost::edit::setDone $item [expr {![dict get $info done]}] quiet
-        return
-    }
-    if {$which ne "time"} {
-        return
-    }
-    if {[dict get $info readonly]} {
-        return
-    }
-    set Priv($path,drag) [dict create item $item mode \
-        [expr {$part eq "edge" ? "resize" : "move"}] y0 $cy \
-        start0 [dict get $info start] length0 [dict get $info length] \
-        start [dict get $info start] length [dict get $info length] moved 0]
-    return
-}
-
-# vost::dayview::Drag --
-#   Moves or stretches the dragged appointment in steps of the snap time.
-# Arguments:
-#   path    the view
-#   x y     window coordinates
-# Results:
-#   None.
-proc ::vost::dayview::Drag {path x y} {
-    variable Priv
-    set drag $Priv($path,drag)
-    if {$drag eq ""} {
-        return
-    }
-    set c $path.time
-    set cy [$c canvasy $y]
-    set dy [expr {$cy - [dict get $drag y0]}]
-    if {![dict get $drag moved] && abs($dy) < 4} {
-        return
-    }
-    set snap $Priv(snap)
-    set dm [expr {$dy * 60.0 / $Priv($path,rowH)}]
-    set start0 [dict get $drag start0]
-    set len0 [dict get $drag length0]
-    if {[dict get $drag mode] eq "move"} {
-        set start [expr {int(round(($start0 + $dm) / $snap)) * $snap}]
-        set start [expr {max(0, min(1440 - max($len0, 1), $start))}]
-        set len $len0
-    } else {
-        set start $start0
-        set end [expr {int(round(($start0 + $len0 + $dm) / $snap)) * $snap}]
-        set len [expr {max($snap, min(1440 - $start0, $end - $start0))}]
-        set len [expr {min($len, 1440)}]
-    }
-    dict set drag start $start
-    dict set drag length $len
-    dict set drag moved 1
-    set Priv($path,drag) $drag
-    DrawTimeline $path
-    vost::current::status "[vost::fmt::timeRange $start $len]  ([vost::fmt::duration $len])"
-    return
-}
-
-# vost::dayview::Release --
-#   Ends a drag: the appointment takes its new start or length.
-# Arguments:
-#   path    the view
-#   x y     window coordinates
-# Results:
-#   None.
-proc ::vost::dayview::Release {path x y} {
-    variable Priv
-    set drag $Priv($path,drag)
-    set Priv($path,drag) ""
-    if {$drag eq "" || ![dict get $drag moved]} {
-        return
-    }
-    set item [dict get $drag item]
-    set start [dict get $drag start]
-    set len [dict get $drag length]
-    if {$start != [dict get $drag start0] || $len != [dict get $drag length0]} {
-        # The view shows the user's clock; an appointment in another time
-        # zone keeps its zone's time, moved by as much.
-        set wall [expr {[$item starttime] + $start - [dict get $drag start0]}]
-        if {$wall < 0 || $wall > 1439} {
-            vost::current::status "The appointment cannot move past midnight in its time zone ([$item timezone])." error
-            refresh $path
-            return
-        }
-        vost::edit::setTimes $item $wall $len
-    }
-    refresh $path
-    return
-}
-
-# vost::dayview::DoubleClick --
-#   A double click edits the text of the item under the mouse in place, or
-#   on an empty slot makes a new item there.
-# Arguments:
-#   path    the view
-#   which   notes or time
-#   x y     window coordinates
-# Results:
-#   None.
-proc ::vost::dayview::DoubleClick {path which x y} {
-    variable Priv
-    set c $path.$which
-    set cx [$c canvasx $x]
-    set cy [$c canvasy $y]
-    set Priv($path,drag) ""
-    set hit [HitAt $path $which $cx $cy]
-    if {$hit ne ""} {
-        lassign $hit item part
-        if {$part ne "box"} {
-            editText $path $item
-        }
-        return
-    }
-    if {$which eq "notes"} {
-        vost::edit::newNotice $Priv($path,date)
-        return
-    }
-    if {$cx < $Priv(gutter)} {
-        return
-    }
-    set m [expr {int([MinuteAt $path $cy]) / 30 * 30}]
-    set m [expr {max(0, min(1410, $m))}]
-    vost::edit::newAppointment $Priv($path,date) $m 60
-    return
-}
-
-# vost::dayview::Hover --
-#   The mouse pointer shows what a press would do.
-# Arguments:
-#   path    the view
-#   x y     window coordinates
-# Results:
-#   None.
-proc ::vost::dayview::Hover {path x y} {
-    variable Priv
-    if {$Priv($path,drag) ne ""} {
-        return
-    }
-    set c $path.time
-    set hit [HitAt $path time [$c canvasx $x] [$c canvasy $y]]
-    set cursor ""
-    if {$hit ne ""} {
-        lassign $hit item part
-        set ro [dict get $Priv($path,info,$item) readonly]
-        switch -- $part {
-            edge {set cursor [expr {$ro ? "" : "sb_v_double_arrow"}]}
-            box {set cursor hand2}
-            default {set cursor [expr {$ro ? "" : "fleur"}]}
-        }
-    }
-    if {[$c cget -cursor] ne $cursor} {
-        $c configure -cursor $cursor
-    }
-    return
-}
-
-# vost::dayview::Wheel --
-#   Scrolls a canvas with the mouse wheel.
-# Arguments:
-#   c       the canvas
-#   delta   the wheel's delta
-# Results:
-#   None.
-proc ::vost::dayview::Wheel {c delta} {
-    $c yview scroll [expr {$delta > 0 ? -40 : 40}] units
-    return
 }
 
 # vost::dayview::selection --
@@ -1018,7 +766,7 @@ proc ::vost::dayview::select {path item} {
         return
     }
     set Priv($path,sel) $item
-    if {$Priv($path,drag) eq "" && $Priv($path,edit) eq ""} {
+    if {[Pointer $path busy] ne "1"} {
         DrawNotes $path
         DrawTimeline $path
     }
@@ -1068,7 +816,7 @@ proc ::vost::dayview::Describe {path item} {
 #   length column columns}).
 proc ::vost::dayview::itemsShown {path} {
     variable Priv
-    set layout [Layout $Priv($path,appts)]
+    set layout [vost::layout::columns $Priv($path,appts)]
     set appts {}
     foreach a $Priv($path,appts) {
         lappend appts [concat $a [dict get $layout [lindex $a 0]]]
@@ -1096,14 +844,14 @@ proc ::vost::dayview::blockOf {path item} {
     return ""
 }
 
-# vost::dayview::See --
+# vost::dayview::see --
 #   Scrolls the timeline so that a stretch of it is in view.
 # Arguments:
 #   path    the view
 #   y1 y2   the stretch, in canvas coordinates
 # Results:
 #   None.
-proc ::vost::dayview::See {path y1 y2} {
+proc ::vost::dayview::see {path y1 y2} {
     set c $path.time
     set top [$c canvasy 0]
     set height [winfo height $c]
@@ -1131,6 +879,55 @@ proc ::vost::dayview::yOfTime {path minute} {
     return [expr {[Y $path $minute] - [$c canvasy 0]}]
 }
 
+# vost::dayview::setPointer --
+#   Names the command that the view asks about its pointer: with busy, 1
+#   while a drag or an edit in place is under way (the redraw waits for it);
+#   dragging; preview, the dragged appointment as {handle start length} to
+#   draw in its place; commit, to keep an edited text; changed EVENT HANDLE,
+#   when an item changed; editText ITEM ISNEW, editSelected, editing and
+#   finishEditing, for the commands of the same names. The view's path
+#   follows the question.
+# Arguments:
+#   path    the view
+#   cmd     the command prefix, or ""
+# Results:
+#   None.
+proc ::vost::dayview::setPointer {path cmd} {
+    variable Priv
+    set Priv($path,pointer) $cmd
+    return
+}
+
+# vost::dayview::Pointer --
+#   Asks the view's pointer.
+# Arguments:
+#   path    the view
+#   what    the question
+#   args    its arguments
+# Results:
+#   The answer; "" without a pointer.
+proc ::vost::dayview::Pointer {path what args} {
+    variable Priv
+    if {![info exists Priv($path,pointer)] || $Priv($path,pointer) eq ""} {
+        return ""
+    }
+    return [uplevel #0 $Priv($path,pointer) [list $what $path] $args]
+}
+
+# vost::dayview::editText --
+#   Opens the editor in place over an item of the view, through the view's
+#   pointer.
+# Arguments:
+#   path    the view
+#   item    the item's handle
+#   isNew   1 for an item just made
+# Results:
+#   1 when the editor opened, 0 when not.
+proc ::vost::dayview::editText {path item {isNew 0}} {
+    set r [Pointer $path editText $item $isNew]
+    return [expr {$r eq "" ? 0 : $r}]
+}
+
 # vost::dayview::editSelected --
 #   Edits the text of the selected item in place.
 # Arguments:
@@ -1138,12 +935,7 @@ proc ::vost::dayview::yOfTime {path minute} {
 # Results:
 #   None.
 proc ::vost::dayview::editSelected {path} {
-    set item [selection $path]
-    if {$item eq ""} {
-        vost::current::status "Select an item first."
-        return
-    }
-    editText $path $item
+    Pointer $path editSelected
     return
 }
 
@@ -1156,7 +948,7 @@ proc ::vost::dayview::editSelected {path} {
 proc ::vost::dayview::editing {} {
     variable Priv
     foreach path $Priv(views) {
-        if {$Priv($path,edit) ne ""} {
+        if {[Pointer $path editing] eq "1"} {
             return 1
         }
     }
@@ -1173,269 +965,76 @@ proc ::vost::dayview::editing {} {
 proc ::vost::dayview::finishEditing {} {
     variable Priv
     foreach path $Priv(views) {
-        if {$Priv($path,edit) ne ""} {
-            EndEdit $path commit
-        }
+        Pointer $path commit
     }
     return
 }
 
-# vost::dayview::editText --
-#   Opens the text editor in place over an item. Return keeps the text
-#   (Shift-Return starts a new line), Escape drops the change; clicking
-#   elsewhere keeps it.
+# vost::dayview::itemInfo --
+#   What the view shows of an item.
 # Arguments:
 #   path    the view
 #   item    the item's handle
-#   isNew   1 for an item just made: left empty, it is removed again
 # Results:
-#   1 when the editor opened, 0 when not.
-proc ::vost::dayview::editText {path item {isNew 0}} {
+#   A dict (text, todo, done, file, index, readonly, hilite, repeats, kind,
+#   and for appointments start and length), or "" when it is not shown.
+proc ::vost::dayview::itemInfo {path item} {
     variable Priv
-    if {$Priv($path,edit) ne ""} {
-        EndEdit $path commit
+    if {![info exists Priv($path,info,$item)]} {
+        return ""
     }
+    return $Priv($path,info,$item)
+}
+
+# vost::dayview::shownDay --
+#   The day the view shows.
+# Arguments:
+#   path    the view
+# Results:
+#   A day number, or "" before the first show.
+proc ::vost::dayview::shownDay {path} {
+    variable Priv
+    return $Priv($path,date)
+}
+
+# vost::dayview::metric --
+#   A measure of the view's drawing.
+# Arguments:
+#   name    gutter (the width of the hour labels), snap (the minutes that
+#           drags move in), noteRowH (the height of a notice's row), or
+#           rowH (the height of an hour, which needs the path)
+#   path    the view
+# Results:
+#   The number.
+proc ::vost::dayview::metric {name {path {}}} {
+    variable Priv
+    if {$path ne ""} {
+        return $Priv($path,$name)
+    }
+    return $Priv($name)
+}
+
+# vost::dayview::redrawTimeline --
+#   Draws the timeline again at once (a drag in progress).
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::dayview::redrawTimeline {path} {
+    DrawTimeline $path
+    return
+}
+
+# vost::dayview::catchUp --
+#   Runs a redraw that waits (asked for, or put off during an edit) now.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::dayview::catchUp {path} {
+    variable Priv
     if {$Priv($path,deferred) || [vost::view::pending $path]} {
         refresh $path
     }
-    if {![info exists Priv($path,info,$item)]} {
-        return 0
-    }
-    set info $Priv($path,info,$item)
-    if {[dict get $info readonly]} {
-        vost::edit::refuseReadonly $item
-        return 0
-    }
-    select $path $item
-    set b [blockOf $path $item]
-    if {$b eq ""} {
-        return 0
-    }
-    lassign $b which x1 y1 x2 y2
-    set c $path.$which
-    set lineH [font metrics VostBase -linespace]
-    set top [expr {$y1 + 1}]
-    if {$which eq "time"} {
-        # A block tall enough keeps its times in view above the editor.
-        if {$y2 - $y1 - 4 >= 3 * $lineH} {
-            set top [expr {$y1 + 4 + $lineH}]
-        }
-        set h [expr {max($y2 - $top - 2, 2 * $lineH + 8)}]
-        See $path $y1 [expr {$top + $h}]
-    } else {
-        set h [expr {$y2 - $y1}]
-    }
-    set t $c.editor
-    destroy $t
-    text $t -wrap word -font VostBase -relief flat -borderwidth 0 \
-        -highlightthickness 2 -highlightcolor [vost::theme::color accent] \
-        -highlightbackground [vost::theme::color accent] -padx 6 -pady 3 \
-        -undo 1 -background [vost::theme::color panel]
-    $t insert end [dict get $info text]
-    $t tag add sel 1.0 end-1c
-    $t mark set insert end-1c
-    $c create window [expr {$x1 + 6}] $top -window $t -anchor nw \
-        -width [expr {$x2 - $x1 - 8}] -height $h -tags editor
-    set Priv($path,edit) [dict create item $item widget $t isNew $isNew \
-        old [dict get $info text]]
-    bind $t <Return> "[list ::vost::dayview::EndEdit $path commit]; break"
-    bind $t <KP_Enter> "[list ::vost::dayview::EndEdit $path commit]; break"
-    bind $t <Shift-Return> "[list $t insert insert \n]; break"
-    bind $t <Escape> "[list ::vost::dayview::EndEdit $path cancel]; break"
-    bind $t <FocusOut> [list ::vost::dayview::EditFocusOut $path $t]
-    focus $t
-    vost::current::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."
-    return 1
-}
-
-# vost::dayview::EditFocusOut --
-#   Leaving the editor keeps the text.
-# Arguments:
-#   path    the view
-#   t       the editor widget
-# Results:
-#   None.
-proc ::vost::dayview::EditFocusOut {path t} {
-    variable Priv
-    if {$Priv($path,edit) ne "" && [dict get $Priv($path,edit) widget] eq $t} {
-        after idle [list ::vost::dayview::EndEditIf $path $t]
-    }
-    return
-}
-
-# vost::dayview::EndEditIf --
-#   Closes the editor unless the focus came back to it.
-# Arguments:
-#   path    the view
-#   t       the editor widget
-# Results:
-#   None.
-proc ::vost::dayview::EndEditIf {path t} {
-    variable Priv
-    if {![info exists Priv($path,edit)] || $Priv($path,edit) eq ""} {
-        return
-    }
-    if {[dict get $Priv($path,edit) widget] ne $t || [focus] eq $t} {
-        return
-    }
-    EndEdit $path commit
-    return
-}
-
-# vost::dayview::EndEdit --
-#   Closes the text editor.
-# Arguments:
-#   path    the view
-#   how     commit to keep the new text, cancel to drop it
-# Results:
-#   None.
-proc ::vost::dayview::EndEdit {path how} {
-    variable Priv
-    set ed $Priv($path,edit)
-    if {$ed eq ""} {
-        return
-    }
-    set Priv($path,edit) ""
-    set t [dict get $ed widget]
-    set item [dict get $ed item]
-    set text ""
-    if {[winfo exists $t]} {
-        set text [$t get 1.0 end-1c]
-        set hadFocus [expr {[focus] eq $t}]
-        destroy $t
-        if {$hadFocus} {
-            focus $path.time
-        }
-    }
-    $path.time delete editor
-    $path.notes delete editor
-    set isNew [dict get $ed isNew]
-    if {$how eq "commit" && [string trim $text] eq "" && $isNew} {
-        vost::edit::abandon $item
-    } elseif {$how eq "cancel" && $isNew && [string trim [dict get $ed old]] eq ""} {
-        vost::edit::abandon $item
-    } elseif {$how eq "commit" && $isNew} {
-        vost::edit::fillNew $item $text
-    } elseif {$how eq "commit" && $text ne [dict get $ed old]} {
-        vost::edit::setText $item $text
-    } else {
-        vost::current::status ""
-    }
-    if {$isNew} {
-        vost::edit::made $item
-    }
-    refresh $path
-    return
-}
-
-# vost::dayview::focusQuickEntry --
-#   Puts the keyboard focus into the quick entry line.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::dayview::focusQuickEntry {path} {
-    focus $path.quick.e
-    QuickHint $path
-    return
-}
-
-# vost::dayview::QuickHint --
-#   Shows the example text of the quick entry line while it is empty.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::dayview::QuickHint {path} {
-    variable Priv
-    set hint $path.quick.hint
-    if {$Priv($path,quick) eq "" && [focus] ne "$path.quick.e"} {
-        place $hint -in $path.quick.e -x 8 -rely 0.5 -anchor w
-    } else {
-        place forget $hint
-    }
-    return
-}
-
-# vost::dayview::QuickAdd --
-#   Return in the quick entry line: makes the item the line describes.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::dayview::QuickAdd {path} {
-    variable Priv
-    set text [string trim $Priv($path,quick)]
-    if {$text eq ""} {
-        return
-    }
-    if {[vost::quickentry::add $text $Priv($path,date)] ne ""} {
-        set Priv($path,quick) ""
-    }
-    return
-}
-
-# vost::dayview::Context --
-#   Button 3: a menu of what can be done with the item under the mouse, or
-#   on an empty slot.
-# Arguments:
-#   path    the view
-#   which   notes or time
-#   x y     window coordinates
-#   X Y     screen coordinates
-# Results:
-#   None.
-proc ::vost::dayview::Context {path which x y X Y} {
-    variable Priv
-    set c $path.$which
-    set cx [$c canvasx $x]
-    set cy [$c canvasy $y]
-    set hit [HitAt $path $which $cx $cy]
-    set m $path.context
-    destroy $m
-    menu $m -tearoff 0
-    if {$hit eq ""} {
-        select $path ""
-        set d $Priv($path,date)
-        $m add command -label "New Notice" -command [list ::vost::edit::newNotice $d]
-        if {$which eq "time"} {
-            set minute [expr {max(0, min(1410, int([MinuteAt $path $cy]) / 30 * 30))}]
-            $m add command -label "New Appointment at [vost::fmt::time $minute]" \
-                -command [list ::vost::edit::newAppointment $d $minute 60]
-        } else {
-            $m add command -label "New Appointment" \
-                -command [list ::vost::edit::newAppointment $d]
-        }
-        $m add separator
-        $m add command -label Paste -command ::vost::edit::paste \
-            -state [expr {[vost::edit::canPaste] ? "normal" : "disabled"}]
-    } else {
-        set item [lindex $hit 0]
-        select $path $item
-        set info $Priv($path,info,$item)
-        set ro [expr {[dict get $info readonly] ? "disabled" : "normal"}]
-        $m add command -label "Edit Text" -state $ro \
-            -command [list ::vost::dayview::editText $path $item]
-        $m add command -label "Properties..." \
-            -command [list ::vost::itemedit::properties $item]
-        menu $m.repeat -tearoff 0
-        vost::repeat::fillMenu $m.repeat
-        $m add cascade -label Repeat -menu $m.repeat -state $ro
-        if {[dict get $info todo]} {
-            $m add checkbutton -label Done -state $ro \
-                -variable ::vost::dayview::Priv($path,ctxDone) \
-                -command [list ::vost::edit::setDone $item [expr {![dict get $info done]}]]
-            set Priv($path,ctxDone) [dict get $info done]
-        }
-        $m add separator
-        $m add command -label Cut -state $ro -command ::vost::edit::cut
-        $m add command -label Copy -command ::vost::edit::copy
-        $m add command -label Delete -state $ro -command ::vost::edit::delete
-        if {[dict get $info index] > 0} {
-            $m add separator
-            $m add command -label "Hide" -command [list ::vost::files::hide $item]
-        }
-    }
-    tk_popup $m $X $Y
     return
 }

@@ -70,6 +70,8 @@ proc ::vost::mainwin::create {} {
     pack .body.side.cals -side top -fill x -anchor w
     ttk::separator .body.sep -orient vertical
     vost::dayview::create .body.day
+    vost::daypointer::attach .body.day
+    vost::dayquick::attach .body.day
     grid .body.side -row 0 -column 0 -sticky ns
     grid .body.sep -row 0 -column 1 -sticky ns
     grid .body.day -row 0 -column 2 -sticky nsew
@@ -350,7 +352,7 @@ proc ::vost::mainwin::FocusQuickEntry {} {
     if {[vost::views::current] ne "day"} {
         vost::views::setView day
     }
-    vost::dayview::focusQuickEntry .body.day
+    vost::dayquick::focusEntry .body.day
     return
 }
 

@@ -269,7 +269,7 @@ proc ClickItem {item {part body} {double 0}} {
 #   minutes how far down (negative: up)
 proc DragItem {item part minutes} {
     lassign [ItemPoint $item $part] c x y
-    set dy [expr {int(round($minutes * $vost::dayview::Priv(.body.day,rowH) / 60.0))}]
+    set dy [expr {int(round($minutes * [vost::dayview::metric rowH .body.day] / 60.0))}]
     set t [NextTime]
     event generate $c <Motion> -x $x -y $y
     event generate $c <ButtonPress-1> -x $x -y $y -time $t
@@ -301,8 +301,7 @@ proc Key {keysym {state {}}} {
 #   Types a text into the in-place editor that is open and presses Return.
 proc TypeText {text} {
     update
-    set ed $vost::dayview::Priv(.body.day,edit)
-    set t [dict get $ed widget]
+    set t [vost::daypointer::editor .body.day]
     focus -force $t
     update
     $t delete 1.0 end
