@@ -1,0 +1,252 @@
+// Merging local edits into server texts, and the item records that show
+// what changed.
+#include "sync/merge.h"
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "calendar/calendar.h"
+#include "calendar/lexer.h"
+#include "ical/ical_export.h"
+#include "ical/ical_import.h"
+#include "ical/ical_map.h"
+#include "time/date.h"
+
+namespace vost {
+namespace sync {
+
+namespace {
+
+std::string as_text(icalproperty* p) {
+  char* t = icalproperty_as_ical_string_r(p);
+  std::string out = t != nullptr ? t : "";
+  std::free(t);
+  return out;
+}
+
+std::string as_text(icalcomponent* c) {
+  char* t = icalcomponent_as_ical_string_r(c);
+  std::string out = t != nullptr ? t : "";
+  std::free(t);
+  return out;
+}
+
+bool is_entry(icalcomponent* c) {
+  const icalcomponent_kind k = icalcomponent_isa(c);
+  return (k == ICAL_VEVENT_COMPONENT || k == ICAL_VTODO_COMPONENT) &&
+         icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) == nullptr;
+}
+
+std::vector<icalcomponent*> children(icalcomponent* c, icalcomponent_kind kind) {
+  std::vector<icalcomponent*> out;
+  for (icalcomponent* k = icalcomponent_get_first_component(c, kind); k != nullptr;
+       k = icalcomponent_get_next_component(c, kind))
+    out.push_back(k);
+  return out;
+}
+
+std::vector<icalproperty*> properties(icalcomponent* c) {
+  std::vector<icalproperty*> out;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY))
+    out.push_back(p);
+  return out;
+}
+
+// The name a property is compared under: the end-of-entry properties as
+// one, since an entry holds only one of them.
+std::string group_of(icalproperty* p) {
+  const char* n = icalproperty_get_property_name(p);
+  const std::string name = n != nullptr ? n : "";
+  if (name == "DTEND" || name == "DURATION" || name == "DUE") return "END";
+  return name;
+}
+
+// The properties of `c` by group, each group's texts sorted.
+std::map<std::string, std::vector<std::string>> property_groups(icalcomponent* c) {
+  std::map<std::string, std::vector<std::string>> out;
+  for (icalproperty* p : properties(c)) out[group_of(p)].push_back(as_text(p));
+  for (auto& g : out) std::sort(g.second.begin(), g.second.end());
+  return out;
+}
+
+std::vector<std::string> alarm_texts(icalcomponent* c) {
+  std::vector<std::string> out;
+  for (icalcomponent* a : children(c, ICAL_VALARM_COMPONENT)) out.push_back(as_text(a));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool is_display_alarm(icalcomponent* a) {
+  icalproperty* action = icalcomponent_get_first_property(a, ICAL_ACTION_PROPERTY);
+  return action == nullptr || icalproperty_get_action(action) == ICAL_ACTION_DISPLAY;
+}
+
+icaltimetype fixed_stamp() {
+  return icaltime_from_timet_with_zone(0, 0, icaltimezone_get_utc_timezone());
+}
+
+}  // namespace
+
+std::string entry_uid(const std::string& text) {
+  ical_setup();
+  IcalComponent root(icalparser_parse_string(text.c_str()));
+  if (root == nullptr) return "";
+  std::vector<icalcomponent*> cals;
+  if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT)
+    cals.push_back(root.get());
+  else
+    cals = children(root.get(), ICAL_VCALENDAR_COMPONENT);
+  std::string any;
+  for (icalcomponent* cal : cals) {
+    for (icalcomponent* c : children(cal, ICAL_ANY_COMPONENT)) {
+      const icalcomponent_kind k = icalcomponent_isa(c);
+      if (k != ICAL_VEVENT_COMPONENT && k != ICAL_VTODO_COMPONENT) continue;
+      const char* uid = icalcomponent_get_uid(c);
+      if (uid == nullptr) continue;
+      if (is_entry(c)) return uid;
+      if (any.empty()) any = uid;
+    }
+  }
+  return any;
+}
+
+bool merge_edit(const std::string& server, const Item& before, const Item& after,
+                std::string& out, std::string& error) {
+  ical_setup();
+  IcalComponent root(icalparser_parse_string(server.c_str()));
+  if (root == nullptr || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+    error = "the server's text of the entry cannot be read";
+    return false;
+  }
+  icalcomponent* master = nullptr;
+  for (icalcomponent* c : children(root.get(), ICAL_ANY_COMPONENT))
+    if (master == nullptr && is_entry(c)) master = c;
+  if (master == nullptr) {
+    error = "the server's text of the entry holds no event or task";
+    return false;
+  }
+  std::string why;
+  IcalComponent old_gen = item_to_component(before, fixed_stamp(), why);
+  IcalComponent new_gen = item_to_component(after, fixed_stamp(), why);
+  if (old_gen == nullptr || new_gen == nullptr) {
+    error = why;
+    return false;
+  }
+  // An item that became a todo item (or stopped being one) changes kind:
+  // everything the server had moves over to a component of the new kind.
+  if (icalcomponent_isa(new_gen.get()) != icalcomponent_isa(master)) {
+    icalcomponent* moved = icalcomponent_new(icalcomponent_isa(new_gen.get()));
+    for (icalproperty* p : properties(master)) {
+      icalcomponent_remove_property(master, p);
+      icalcomponent_add_property(moved, p);
+    }
+    for (icalcomponent* k : children(master, ICAL_ANY_COMPONENT)) {
+      icalcomponent_remove_component(master, k);
+      icalcomponent_add_component(moved, k);
+    }
+    icalcomponent_remove_component(root.get(), master);
+    icalcomponent_free(master);
+    icalcomponent_add_component(root.get(), moved);
+    master = moved;
+  }
+
+  const auto old_groups = property_groups(old_gen.get());
+  const auto new_groups = property_groups(new_gen.get());
+  std::set<std::string> names;
+  for (const auto& g : old_groups) names.insert(g.first);
+  for (const auto& g : new_groups) names.insert(g.first);
+  static const std::set<std::string> kNeverCopied = {"UID", "DTSTAMP", "X-LIC-ERROR",
+                                                     "LAST-MODIFIED", "SEQUENCE", "CREATED"};
+  static const std::set<std::string> kTiming = {"DTSTART", "END", "RRULE", "RDATE", "EXDATE"};
+  bool timing_changed = false;
+  for (const std::string& name : names) {
+    if (kNeverCopied.count(name) != 0) continue;
+    const auto o = old_groups.find(name);
+    const auto n = new_groups.find(name);
+    const std::vector<std::string> empty;
+    if ((o == old_groups.end() ? empty : o->second) == (n == new_groups.end() ? empty : n->second))
+      continue;
+    timing_changed |= kTiming.count(name) != 0;
+    for (icalproperty* p : properties(master)) {
+      if (group_of(p) != name) continue;
+      icalcomponent_remove_property(master, p);
+      icalproperty_free(p);
+    }
+    for (icalproperty* p : properties(new_gen.get()))
+      if (group_of(p) == name) icalcomponent_add_property(master, icalproperty_new_clone(p));
+  }
+  if (alarm_texts(old_gen.get()) != alarm_texts(new_gen.get())) {
+    for (icalcomponent* a : children(master, ICAL_VALARM_COMPONENT)) {
+      if (!is_display_alarm(a)) continue;
+      icalcomponent_remove_component(master, a);
+      icalcomponent_free(a);
+    }
+    for (icalcomponent* a : children(new_gen.get(), ICAL_VALARM_COMPONENT))
+      icalcomponent_add_component(master, icalcomponent_new_clone(a));
+  }
+  const icaltimetype now = ical_now();
+  icalcomponent_set_dtstamp(master, now);
+  if (icalproperty* lm = icalcomponent_get_first_property(master, ICAL_LASTMODIFIED_PROPERTY))
+    icalproperty_set_lastmodified(lm, now);
+  else
+    icalcomponent_add_property(master, icalproperty_new_lastmodified(now));
+  if (timing_changed) {
+    icalproperty* seq = icalcomponent_get_first_property(master, ICAL_SEQUENCE_PROPERTY);
+    if (seq != nullptr)
+      icalproperty_set_sequence(seq, icalproperty_get_sequence(seq) + 1);
+  }
+  out = as_text(root.get());
+  return true;
+}
+
+bool entry_text(const Item& item, std::string& out, std::string& error) {
+  std::vector<IcalNote> notes;
+  int written = 0;
+  out = export_calendar_text({&item}, ical_now(), notes, written);
+  if (written != 1) {
+    error = notes.empty() ? "it cannot be written as iCalendar" : notes[0].message;
+    return false;
+  }
+  return true;
+}
+
+std::string item_record(Item& item) {
+  CharArray buf;
+  item.write(buf, 2, 0);
+  std::string out = item.as_notice() != nullptr ? "Note [\n" : "Appt [\n";
+  if (buf.size() > 0) out.append(&buf[0], static_cast<size_t>(buf.size()));
+  out += "]\n";
+  return out;
+}
+
+std::unique_ptr<Item> item_from_record(const std::string& record, bool notice) {
+  (void)notice;
+  const std::string text = "Calendar [v2.0]\n" + record;
+  Lexer lexer(text.data(), static_cast<int>(text.size()));
+  Calendar calendar;
+  if (!calendar.read(lexer) || calendar.item_count() != 1) return nullptr;
+  return calendar.remove_item(calendar.item_at(0));
+}
+
+bool entry_items(const std::string& text, std::vector<std::unique_ptr<Item>>& items,
+                 std::string& error) {
+  items.clear();
+  IcalImport imported;
+  if (!import_calendar_text(text, Date::Today(), [](const std::string&) { return false; },
+                            imported, error))
+    return false;
+  if (imported.items.empty()) {
+    error = imported.notes.empty() ? "it holds no event or task" : imported.notes[0].message;
+    return false;
+  }
+  items = std::move(imported.items);
+  return true;
+}
+
+}  // namespace sync
+}  // namespace vost

@@ -1,0 +1,51 @@
+// Carrying a local edit into the server's text of an entry, so that what
+// this calendar cannot show (attendees, organizer, categories, alarms of
+// other kinds, other programs' X- properties, changed occurrences) stays as
+// the server had it.
+#ifndef VOST_SYNC_MERGE_H_
+#define VOST_SYNC_MERGE_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/item.h"
+
+namespace vost {
+namespace sync {
+
+// The server text `server` with the edit that turned `before` into `after`
+// made to its main component (the VEVENT or VTODO without RECURRENCE-ID):
+// every property that the mapping writes differently for the two items is
+// replaced by the one of `after` (DTEND, DURATION and DUE as one), the
+// display alarms are replaced when they changed, and DTSTAMP, LAST-MODIFIED
+// and, when the time changed, SEQUENCE are brought forward. The UID stays
+// the server's. False, with the reason in `error`, when `server` holds no
+// such component or an item cannot be written as iCalendar.
+bool merge_edit(const std::string& server, const Item& before, const Item& after,
+                std::string& out, std::string& error);
+
+// The iCalendar text of a new entry for `item`.
+bool entry_text(const Item& item, std::string& out, std::string& error);
+
+// The UID of the main component of the iCalendar text `text` ("" when none).
+std::string entry_uid(const std::string& text);
+
+// The item's record in the calendar file format (its property lines), by
+// which two versions of an item are compared.
+std::string item_record(Item& item);
+
+// The item that `record` (from item_record of an item of kind `notice` or
+// not) describes; null when it cannot be read.
+std::unique_ptr<Item> item_from_record(const std::string& record, bool notice);
+
+// The items that the server text `text` gives: the entry first, then the
+// ones that hold what it could not (changed occurrences, days off its
+// rule). False, with the reason, when the text cannot be read.
+bool entry_items(const std::string& text, std::vector<std::unique_ptr<Item>>& items,
+                 std::string& error);
+
+}  // namespace sync
+}  // namespace vost
+
+#endif  // VOST_SYNC_MERGE_H_

@@ -1,0 +1,115 @@
+// vost-sync: syncs a calendar file with its server collection once and
+// ends, for cron or a timer; also lists the calendars of an account.
+//   vost-sync ?-calendar FILE?
+//   vost-sync -status ?-calendar FILE?
+//   vost-sync -discover URL ?-user USER?
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sync/credentials.h"
+#include "sync/dav.h"
+#include "sync/http.h"
+#include "sync/sync.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vost-sync ?-calendar FILE?\n"
+    "       vost-sync -status ?-calendar FILE?\n"
+    "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?\n";
+
+std::string default_calendar() {
+  const char* env = std::getenv("CALENDAR");
+  if (env != nullptr && *env != '\0') return env;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.calendar";
+}
+
+int usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+int discover(const std::string& url, const vost::sync::SyncConfig& base) {
+  vost::sync::SyncConfig config = base;
+  config.url = vost::sync::normal_url(url);
+  vost::sync::HttpSettings settings;
+  std::string error;
+  if (!vost::sync::http_settings(config, settings, error)) {
+    std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<vost::sync::HttpClient> http = vost::sync::make_sync_client(settings, error);
+  if (http == nullptr) {
+    std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+    return 1;
+  }
+  vost::sync::DavClient dav(*http, config.user);
+  std::vector<vost::sync::CalendarInfo> found;
+  if (!dav.discover(config.url, found, error)) {
+    std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& c : found)
+    std::printf("%s\t%s\t%s\n", c.url.c_str(),
+                c.events && c.todos ? "events,tasks" : c.events ? "events" : "tasks",
+                c.name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string calendar = default_calendar();
+  std::string discover_url;
+  bool status = false;
+  vost::sync::SyncConfig config;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "-calendar" && has_value) {
+      calendar = argv[++i];
+    } else if (a == "-discover" && has_value) {
+      discover_url = argv[++i];
+    } else if (a == "-user" && has_value) {
+      config.user = argv[++i];
+    } else if (a == "-cafile" && has_value) {
+      config.ca_file = argv[++i];
+    } else if (a == "-allowhttp") {
+      config.allow_http = true;
+    } else if (a == "-status") {
+      status = true;
+    } else if (a == "-help" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      return usage();
+    }
+  }
+  if (!discover_url.empty()) return discover(discover_url, config);
+  if (status) {
+    vost::sync::SyncStatus s;
+    std::string error;
+    if (!vost::sync::sync_status(calendar, s, error)) {
+      std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("%s: %d pending, %d conflicts%s%s\n", s.state.c_str(), s.pending, s.conflicts,
+                s.reason.empty() ? "" : ": ", s.reason.c_str());
+    return 0;
+  }
+  vost::sync::SyncReport report;
+  const bool ok = vost::sync::sync_file(calendar, nullptr, report);
+  for (const std::string& n : report.notes) std::fprintf(stderr, "vost-sync: %s\n", n.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "vost-sync: %s: %s\n", calendar.c_str(), report.error.c_str());
+    return 1;
+  }
+  std::printf("synced: %d down, %d up, %d conflicts\n", report.down, report.up, report.conflicts);
+  if (std::getenv("VOST_SYNC_REQUESTS") != nullptr)
+    std::fprintf(stderr, "requests: %d\n", report.requests);
+  return 0;
+}
