@@ -1,0 +1,89 @@
+#include "sync/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vost {
+namespace sync {
+namespace {
+
+const char kServer[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:m1@other\r\nDTSTAMP:20260101T000000Z\r\nSEQUENCE:3\r\n"
+    "DTSTART:20261223T100000\r\nDTEND:20261223T110000\r\nSUMMARY:Review\r\n"
+    "ORGANIZER:mailto:a@example.org\r\nATTENDEE;CN=Bob:mailto:b@example.org\r\n"
+    "CATEGORIES:WORK\r\nX-OTHER-PROG:keep\r\n"
+    "BEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER:-PT1H\r\nSUMMARY:s\r\nDESCRIPTION:d\r\n"
+    "ATTENDEE:mailto:a@example.org\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:m1@other\r\nRECURRENCE-ID:20261230T100000\r\nDTSTAMP:20260101T000000Z\r\n"
+    "DTSTART:20261230T120000\r\nDTEND:20261230T130000\r\nSUMMARY:Moved\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+std::string appt(const std::string& text, int start, int length) {
+  return "Appt [\nStart [" + std::to_string(start) + "]\nLength [" + std::to_string(length) +
+         "]\nUid [m1@other]\nContents [" + text +
+         "]\nRemind [1]\nHilite [always]\nDates [Single 23/12/2026 End\n]\n]\n";
+}
+
+bool has(const std::string& text, const std::string& line) {
+  return text.find(line + "\r\n") != std::string::npos;
+}
+
+TEST(MergeEdit, ChangesOnlyWhatTheUserChanged) {
+  const auto before = item_from_record(appt("Review", 600, 60), false);
+  ASSERT_NE(before, nullptr);
+  const auto renamed = item_from_record(appt("Review with Carol", 600, 60), false);
+  std::string out, error;
+  ASSERT_TRUE(merge_edit(kServer, *before, *renamed, out, error)) << error;
+  for (const char* kept : {"UID:m1@other", "DTSTART:20261223T100000", "DTEND:20261223T110000",
+                           "ORGANIZER:mailto:a@example.org", "CATEGORIES:WORK",
+                           "X-OTHER-PROG:keep", "ACTION:EMAIL", "SEQUENCE:3",
+                           "RECURRENCE-ID:20261230T100000", "SUMMARY:Moved",
+                           "SUMMARY:Review with Carol"})
+    EXPECT_TRUE(has(out, kept)) << kept << "\n" << out;
+  EXPECT_TRUE(out.find("ATTENDEE;CN=Bob:mailto:b@example.org") != std::string::npos) << out;
+  EXPECT_FALSE(has(out, "SUMMARY:Review"));
+}
+
+TEST(MergeEdit, ANewTimeReplacesTheEndAndCountsASequence) {
+  const auto before = item_from_record(appt("Review", 600, 60), false);
+  const auto moved = item_from_record(appt("Review", 660, 90), false);
+  std::string out, error;
+  ASSERT_TRUE(merge_edit(kServer, *before, *moved, out, error)) << error;
+  EXPECT_TRUE(has(out, "DTSTART:20261223T110000")) << out;
+  EXPECT_FALSE(has(out, "DTEND:20261223T110000")) << out;
+  EXPECT_TRUE(has(out, "DURATION:PT90M") || has(out, "DTEND:20261223T123000")) << out;
+  EXPECT_TRUE(has(out, "SEQUENCE:4")) << out;
+  EXPECT_TRUE(has(out, "X-OTHER-PROG:keep"));
+}
+
+TEST(MergeEdit, RefusesATextWithoutAnEntry) {
+  const auto item = item_from_record(appt("Review", 600, 60), false);
+  std::string out, error;
+  EXPECT_FALSE(merge_edit("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", *item, *item,
+                          out, error));
+  EXPECT_EQ(error, "the server's text of the entry holds no event or task");
+}
+
+TEST(EntryItems, GivesTheEntryFirstAndItsChangedOccurrenceBeside) {
+  std::vector<std::unique_ptr<Item>> items;
+  std::string error;
+  ASSERT_TRUE(entry_items(kServer, items, error)) << error;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->text(), "Review");
+  EXPECT_EQ(items[1]->text(), "Moved");
+  EXPECT_EQ(entry_uid(kServer), "m1@other");
+}
+
+TEST(ItemRecord, RoundTrips) {
+  const std::string record = appt("Review \\[x\\]", 600, 60);
+  auto item = item_from_record(record, false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item_record(*item), record);
+}
+
+}  // namespace
+}  // namespace sync
+}  // namespace vost

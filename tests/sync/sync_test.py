@@ -1,0 +1,753 @@
+#!/usr/bin/python3
+"""Two-way sync against real CalDAV servers on this machine.
+
+Starts the server on 127.0.0.1 on a free port, uses vost-sync for this
+calendar and python3-caldav as "another device", and after every scenario
+checks that both sides hold the same entries, none lost and none doubled.
+
+    sync_test.py SUITE      SUITE: radicale, xandikos, tls or random
+
+Environment: VOST_BUILD (the build directory, for vost-sync),
+VOST_SYNC_RANDOM_RUNS (random runs, default 20). Exits 0 when every check
+passed, 1 otherwise, 77 when the server program is not installed.
+"""
+
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+try:
+    import caldav
+except ImportError:
+    print("python3-caldav is not installed", file=sys.stderr)
+    sys.exit(77)
+
+BUILD = os.environ.get("VOST_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+VOST_SYNC = os.path.join(BUILD, "vost-sync")
+USER = "alice"
+PASSWORD = "s3cret-Pw"
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_port(port, proc, seconds=15):
+    end = time.time() + seconds
+    while time.time() < end:
+        if proc.poll() is not None:
+            raise RuntimeError("the server ended at start-up")
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.2).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("the server did not come up")
+
+
+class Radicale:
+    """Radicale with a test user and password, optionally over TLS."""
+    auth = True
+
+    def __init__(self, top, cert=None):
+        self.top = top
+        self.cert = cert
+        self.store = os.path.join(top, "radicale-store")
+        self.port = free_port()
+        users = os.path.join(top, "users")
+        with open(users, "w") as f:
+            f.write("%s:%s\n" % (USER, PASSWORD))
+        self.conf = os.path.join(top, "radicale.conf")
+        with open(self.conf, "w") as f:
+            f.write("[server]\nhosts = 127.0.0.1:%d\n" % self.port)
+            if cert:
+                f.write("ssl = True\ncertificate = %s\nkey = %s\n" % cert)
+            f.write("[auth]\ntype = htpasswd\nhtpasswd_filename = %s\n"
+                    "htpasswd_encryption = plain\n" % users)
+            f.write("[storage]\nfilesystem_folder = %s\n[logging]\nlevel = warning\n" % self.store)
+        self.proc = None
+        self.start()
+
+    def start(self):
+        self.log = open(os.path.join(self.top, "radicale.log"), "a")
+        self.proc = subprocess.Popen(["radicale", "--config", self.conf],
+                                     stdout=self.log, stderr=self.log)
+        wait_port(self.port, self.proc)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+    def base(self):
+        return "%s://127.0.0.1:%d/" % ("https" if self.cert else "http", self.port)
+
+    def client(self):
+        return caldav.DAVClient(self.base(), username=USER, password=PASSWORD,
+                                ssl_verify_cert=self.cert[0] if self.cert else True)
+
+
+class Xandikos:
+    auth = False
+
+    def __init__(self, top):
+        self.top = top
+        self.port = free_port()
+        self.log = open(os.path.join(top, "xandikos.log"), "a")
+        self.proc = subprocess.Popen(
+            ["xandikos", "--defaults", "-d", os.path.join(top, "xandikos-store"),
+             "-l", "127.0.0.1", "-p", str(self.port)], stdout=self.log, stderr=self.log)
+        wait_port(self.port, self.proc)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+    def base(self):
+        return "http://127.0.0.1:%d/" % self.port
+
+    def client(self):
+        return caldav.DAVClient(self.base())
+
+
+# --- The local calendar file ------------------------------------------------
+
+def read_items(path):
+    """The items of a calendar file: a list of dicts of property -> value."""
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        text = f.read()
+    items = []
+    pos = text.index("]") + 1
+    n = len(text)
+
+    def skip(p):
+        while p < n and text[p] in " \t\r\n":
+            p += 1
+        return p
+
+    def value(p):
+        out = []
+        while text[p] != "]":
+            if text[p] == "\\":
+                p += 1
+            out.append(text[p])
+            p += 1
+        return "".join(out), p + 1
+
+    while True:
+        pos = skip(pos)
+        if pos >= n:
+            break
+        m = re.compile(r"[A-Za-z_][A-Za-z0-9_]*").match(text, pos)
+        key = m.group(0)
+        pos = skip(m.end())
+        assert text[pos] == "["
+        pos += 1
+        if key in ("Appt", "Note"):
+            item = {"kind": key}
+            while True:
+                pos = skip(pos)
+                if text[pos] == "]":
+                    pos += 1
+                    break
+                m = re.compile(r"[A-Za-z_][A-Za-z0-9_]*").match(text, pos)
+                name = m.group(0)
+                pos = skip(m.end())
+                assert text[pos] == "["
+                v, pos = value(pos + 1)
+                item[name] = v
+            items.append(item)
+        else:
+            _, pos = value(pos)
+    return items
+
+
+def escape(s):
+    return s.replace("\\", "\\\\").replace("[", "\\[").replace("]", "\\]")
+
+
+def write_calendar(path, url, extra_options=None):
+    with open(path, "w") as f:
+        f.write("Calendar [v2.0]\n")
+        opts = {"SyncUrl": url, "SyncUser": USER}
+        opts.update(extra_options or {})
+        for k in sorted(opts):
+            f.write("%s [%s]\n" % (k, escape(opts[k])))
+
+
+def note_record(uid, text, day="24/12/2026"):
+    return ("Note [\nLength [30]\nUid [%s]\nContents [%s]\nRemind [0]\nHilite [always]\n"
+            "Dates [Single %s End\n]\n]\n" % (uid, escape(text), day))
+
+
+def add_local(path, uid, text):
+    with open(path, "a") as f:
+        f.write(note_record(uid, text))
+
+
+def records(path):
+    """The file split into its header-and-options part and its item records."""
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        text = f.read()
+    parts = re.split(r"(?m)^(?=(?:Appt|Note) \[$)", text)
+    return parts[0], parts[1:]
+
+
+def rewrite(path, head, recs):
+    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write(head + "".join(recs))
+
+
+def edit_local(path, uid, text):
+    head, recs = records(path)
+    found = False
+    for i, r in enumerate(recs):
+        if "\nUid [%s]\n" % uid in r:
+            recs[i] = re.sub(r"(?m)^Contents \[(?:\\.|[^\]\\])*\]$",
+                             lambda m: "Contents [%s]" % escape(text), r)
+            found = True
+    assert found, uid
+    rewrite(path, head, recs)
+
+
+def delete_local(path, uid):
+    head, recs = records(path)
+    kept = [r for r in recs if "\nUid [%s]\n" % uid not in r]
+    assert len(kept) == len(recs) - 1, uid
+    rewrite(path, head, kept)
+
+
+def set_item_option(path, uid, name, value):
+    head, recs = records(path)
+    for i, r in enumerate(recs):
+        if "\nUid [%s]\n" % uid in r:
+            assert r.endswith("]\n")
+            recs[i] = r[:-2] + "%s [%s]\n]\n" % (name, escape(value))
+    rewrite(path, head, recs)
+
+
+def local_entries(path):
+    """uid -> text of the synced items (conflict copies and parts left out)."""
+    out = {}
+    for it in read_items(path):
+        if "SyncConflict" in it or "SyncPart" in it:
+            continue
+        assert it["Uid"] not in out, "uid twice in the calendar: " + it["Uid"]
+        out[it["Uid"]] = it.get("Contents", "")
+    return out
+
+
+def conflict_copies(path):
+    return [it for it in read_items(path) if "SyncConflict" in it]
+
+
+# --- The server side, as another device -------------------------------------
+
+def ics(uid, summary, extra="", todo=False):
+    kind = "VTODO" if todo else "VEVENT"
+    when = "DUE;VALUE=DATE:20261228\r\n" if todo else \
+        "DTSTART:20261223T100000\r\nDURATION:PT1H\r\n"
+    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other device//EN\r\n"
+            "BEGIN:%s\r\nUID:%s\r\nDTSTAMP:20260101T000000Z\r\n%sSUMMARY:%s\r\n%s"
+            "END:%s\r\nEND:VCALENDAR\r\n" % (kind, uid, when, summary, extra, kind))
+
+
+QUERY = """<?xml version="1.0" encoding="utf-8"?>
+<c:calendar-query xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">
+<d:prop><d:getetag/><c:calendar-data/></d:prop>
+<c:filter><c:comp-filter name="VCALENDAR"/></c:filter></c:calendar-query>"""
+
+
+def server_texts(cal):
+    """href -> iCalendar text of every entry, in one request."""
+    import xml.etree.ElementTree as ET
+    r = cal.client.report(str(cal.url), QUERY, depth=1)
+    assert r.status == 207, r.status
+    root = ET.fromstring(r.raw.encode() if isinstance(r.raw, str) else r.raw)
+    out = {}
+    for resp in root.findall("{DAV:}response"):
+        href = resp.find("{DAV:}href").text
+        data = resp.find(".//{urn:ietf:params:xml:ns:caldav}calendar-data")
+        if data is not None and data.text:
+            out[href] = data.text
+    return out
+
+
+def server_entries(cal):
+    """uid -> summary of every entry in the collection."""
+    out = {}
+    for href, data in server_texts(cal).items():
+        uid = re.search(r"(?m)^UID:(.*?)\r?$", data).group(1)
+        summary = re.search(r"(?m)^SUMMARY:(.*?)\r?$", data)
+        assert uid not in out, "UID twice on the server: " + uid
+        out[uid] = summary.group(1).replace("\\,", ",").replace("\\;", ";") if summary else ""
+    return out
+
+
+def server_href(cal, uid):
+    for href, data in server_texts(cal).items():
+        if re.search(r"(?m)^UID:%s\r?$" % re.escape(uid), data):
+            return href, data
+    raise KeyError(uid)
+
+
+def put_server(cal, href, data):
+    url = str(cal.url.join(href))
+    r = cal.client.put(url, data, {"Content-Type": "text/calendar; charset=utf-8"})
+    assert r.status in (201, 204), r.status
+
+
+def edit_server(cal, uid, summary):
+    href, data = server_href(cal, uid)
+    data = re.sub(r"(?m)^SUMMARY:.*?(\r?)$", lambda m: "SUMMARY:%s%s" % (summary, m.group(1)), data)
+    put_server(cal, href, data)
+
+
+def replace_server(cal, uid, old, new):
+    href, data = server_href(cal, uid)
+    put_server(cal, href, data.replace(old, new))
+
+
+def delete_server(cal, uid):
+    href, _ = server_href(cal, uid)
+    r = cal.client.delete(str(cal.url.join(href)))
+    assert r.status in (200, 204), r.status
+
+
+# --- Running vost-sync --------------------------------------------------------
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+class World:
+    """One server, one collection on it, one local calendar file."""
+
+    def __init__(self, server, top, name):
+        self.server = server
+        self.top = top
+        self.dir = tempfile.mkdtemp(prefix=name + "-", dir=top)
+        self.path = os.path.join(self.dir, "cal.vtn")
+        self.client = server.client()
+        principal = self.client.principal()
+        self.cal = principal.make_calendar(name=name, cal_id=name)
+        self.url = str(self.cal.url)
+        self.config = os.path.join(self.dir, "config")
+        os.makedirs(os.path.join(self.config, "vost"))
+        self.set_password(PASSWORD)
+        write_calendar(self.path, self.url, self.options())
+
+    def options(self):
+        opts = {}
+        if getattr(self.server, "cert", None):
+            opts["SyncCaFile"] = self.server.cert[0]
+        return opts
+
+    def set_password(self, password, mode=0o600):
+        netrc = os.path.join(self.config, "vost", "netrc")
+        with open(netrc, "w") as f:
+            f.write("machine 127.0.0.1 login %s password %s\n" % (USER, password))
+        os.chmod(netrc, mode)
+
+    def run(self, faults=None, expect_ok=True, timeout=120):
+        env = dict(os.environ, XDG_CONFIG_HOME=self.config, VOST_SYNC_REQUESTS="1")
+        env.pop("VOST_NETRC", None)
+        env.pop("VOST_SYNC_FAULTS", None)
+        if faults:
+            env["VOST_SYNC_FAULTS"] = faults
+        p = subprocess.run([VOST_SYNC, "-calendar", self.path], env=env, capture_output=True,
+                           text=True, timeout=timeout)
+        for stream in (p.stdout, p.stderr):
+            check(PASSWORD not in stream, "the password shows in the output")
+        if expect_ok is not None:
+            check((p.returncode == 0) == expect_ok,
+                  "vost-sync %s (faults %s): exit %d\n%s%s" % (
+                      "failed" if expect_ok else "succeeded", faults, p.returncode, p.stdout,
+                      p.stderr))
+        return p
+
+    def summary(self, p):
+        m = re.match(r"synced: (\d+) down, (\d+) up, (\d+) conflicts\n$", p.stdout)
+        check(m is not None, "no summary line: %r" % p.stdout)
+        return tuple(int(x) for x in m.groups())
+
+    def requests(self, p):
+        return int(re.search(r"requests: (\d+)", p.stderr).group(1))
+
+    def equal(self, what=""):
+        local = local_entries(self.path)
+        remote = server_entries(self.cal)
+        if local != remote:
+            only_l = {k: v for k, v in local.items() if remote.get(k) != v}
+            only_r = {k: v for k, v in remote.items() if local.get(k) != v}
+            raise Failure("sides differ %s\n here: %r\n server: %r" % (what, only_l, only_r))
+        return local
+
+    def settle(self, what=""):
+        """A clean sync, then both sides equal, then a sync that does nothing."""
+        self.run()
+        entries = self.equal(what)
+        p = self.run()
+        check(self.summary(p) == (0, 0, 0), "a second sync still had work: " + p.stdout)
+        return entries
+
+
+# --- Scenarios ---------------------------------------------------------------
+
+def first_sync(w):
+    w.cal.save_event(ics("e1@other", "Meeting", "ATTENDEE;CN=Bob:mailto:bob@example.org\r\n"))
+    w.cal.save_todo(ics("t1@other", "File taxes", todo=True))
+    w.cal.save_event(ics("r1@other", "Weekly", "RRULE:FREQ=WEEKLY;COUNT=5\r\n"))
+    add_local(w.path, "here-1", "Dentist")
+    p = w.run()
+    check(w.summary(p) == (3, 1, 0), "first sync: " + p.stdout)
+    entries = w.settle("after the first sync")
+    check(entries == {"e1@other": "Meeting", "t1@other": "File taxes", "r1@other": "Weekly",
+                      "here-1": "Dentist"}, repr(entries))
+    todo = [it for it in read_items(w.path) if it["Uid"] == "t1@other"][0]
+    check("Todo" in todo, "the task came down as no todo item")
+
+
+def both_sides_change(w):
+    for i in range(6):
+        w.cal.save_event(ics("s%d@other" % i, "Server %d" % i))
+    w.settle("before")
+    edit_local(w.path, "s0@other", "Edited here")
+    edit_server(w.cal, "s1@other", "Edited there")
+    delete_local(w.path, "s2@other")
+    delete_server(w.cal, "s3@other")
+    add_local(w.path, "new-here", "New here [with brackets]")
+    w.cal.save_event(ics("new-there@other", "New there"))
+    p = w.run()
+    check(w.summary(p) == (3, 3, 0), "changes: " + p.stdout)
+    entries = w.settle("after changes on both sides")
+    check(entries == {"s0@other": "Edited here", "s1@other": "Edited there",
+                      "s4@other": "Server 4", "s5@other": "Server 5",
+                      "new-here": "New here [with brackets]", "new-there@other": "New there"},
+          repr(entries))
+    # A move: a new day here, and a new time there.
+    head, recs = records(w.path)
+    recs = [r.replace("Single 24/12/2026", "Single 27/12/2026") if "new-here" in r else r
+            for r in recs]
+    rewrite(w.path, head, recs)
+    replace_server(w.cal, "s4@other", "DTSTART:20261223T100000", "DTSTART:20261223T140000")
+    w.settle("after moves")
+    check("DTSTART;VALUE=DATE:20261227" in server_href(w.cal, "new-here")[1],
+          "the move here did not reach the server")
+    moved = [it for it in read_items(w.path) if it["Uid"] == "s4@other"][0]
+    check(moved["Start"] == "840", "the move there did not come here: %r" % moved)
+
+
+def keeps_server_data(w):
+    extra = ("ORGANIZER:mailto:ann@example.org\r\nATTENDEE;CN=Bob:mailto:bob@example.org\r\n"
+             "CATEGORIES:WORK,PLANNING\r\nX-OTHER-APP-COLOR:#ff0000\r\n"
+             "BEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER:-PT1H\r\nSUMMARY:s\r\nDESCRIPTION:d\r\n"
+             "ATTENDEE:mailto:ann@example.org\r\nEND:VALARM\r\n")
+    w.cal.save_event(ics("rich@other", "Planning", extra))
+    w.settle("before")
+    edit_local(w.path, "rich@other", "Planning, moved to room 4")
+    w.settle("after the edit")
+    data = server_href(w.cal, "rich@other")[1]
+    for kept in ("ORGANIZER:mailto:ann@example.org", "ATTENDEE;CN=Bob:mailto:bob@example.org",
+                 "WORK", "PLANNING", "X-OTHER-APP-COLOR:#ff0000", "ACTION:EMAIL",
+                 "DTSTART:20261223T100000"):
+        check(kept in data, "the server lost %s:\n%s" % (kept, data))
+
+
+def conflict(w):
+    w.cal.save_event(ics("c1@other", "Original"))
+    w.settle("before")
+    edit_local(w.path, "c1@other", "Mine")
+    edit_server(w.cal, "c1@other", "Theirs")
+    p = w.run()
+    check(w.summary(p) == (0, 0, 1), "conflict: " + p.stdout)
+    check("changed here and on the server" in p.stderr, "the user is not told: " + p.stderr)
+    check(local_entries(w.path)["c1@other"] == "Theirs", "the server's version is not in place")
+    copies = conflict_copies(w.path)
+    check(len(copies) == 1 and copies[0]["Contents"] == "Mine" and
+          copies[0]["SyncConflict"] == "c1@other", repr(copies))
+    w.settle("with a conflict copy")
+    # Keeping mine: the copy's contents go to the server and the copy goes.
+    set_item_option(w.path, copies[0]["Uid"], "SyncKeep", "1")
+    p = w.run()
+    check(w.summary(p) == (0, 1, 0), "keeping mine: " + p.stdout)
+    check(conflict_copies(w.path) == [], "the copy stayed")
+    check(w.settle("after keeping mine")["c1@other"] == "Mine", "mine was not kept")
+
+
+def deletion_against_change(w):
+    w.cal.save_event(ics("d1@other", "Keep me"))
+    w.cal.save_event(ics("d2@other", "Edit me"))
+    w.settle("before")
+    delete_local(w.path, "d1@other")
+    edit_server(w.cal, "d1@other", "Changed there")
+    edit_local(w.path, "d2@other", "Changed here")
+    delete_server(w.cal, "d2@other")
+    entries = w.settle("after deletions against changes")
+    check(entries == {"d1@other": "Changed there", "d2@other": "Changed here"}, repr(entries))
+
+
+def thousand(w):
+    with open(w.path, "a") as f:
+        for i in range(1000):
+            f.write(note_record("bulk-%04d" % i, "Bulk entry %d" % i))
+    p = w.run()
+    check(w.summary(p) == (0, 1000, 0), "1000 up: " + p.stdout)
+    w.settle("after 1000 up")
+    # A second device of this program starts from nothing.
+    other = os.path.join(w.dir, "other.vtn")
+    write_calendar(other, w.url, w.options())
+    saved, w.path = w.path, other
+    p = w.run()
+    check(w.summary(p) == (1000, 0, 0), "1000 down: " + p.stdout)
+    w.settle("after 1000 down")
+    edit_server(w.cal, "bulk-0500", "Changed once")
+    p = w.run()
+    check(w.summary(p) == (1, 0, 0), "one change: " + p.stdout)
+    check(w.requests(p) <= 3, "a one-change sync took %d requests" % w.requests(p))
+    w.path = saved
+    w.settle("first device after the change")
+
+
+def faults(w):
+    """Each fault at each request of a sync with work both ways, then a good sync."""
+    kinds = ["500", "412", "timeout", "garbage", "drop", "kill", "killafter"]
+    counter = [0]
+
+    def work():
+        counter[0] += 1
+        n = counter[0]
+        some = sorted(k for k in local_entries(w.path) if k.startswith("f-"))
+        add_local(w.path, "f-here-%d" % n, "Here %d" % n)
+        w.cal.save_event(ics("f-there-%d@other" % n, "There %d" % n))
+        if len(some) > 3:
+            edit_local(w.path, some[0], "Edited here %d" % n)
+            edit_server(w.cal, some[1], "Edited there %d" % n)
+            delete_local(w.path, some[2])
+            delete_server(w.cal, some[3])
+
+    for kind in kinds:
+        for at in range(1, 7):
+            work()
+            w.run(faults="%d:%s" % (at, kind), expect_ok=None)
+            w.settle("after fault %s at request %d" % (kind, at))
+
+
+def expired_token(w):
+    w.cal.save_event(ics("x1@other", "Before"))
+    w.settle("before")
+    state = w.path + ".sync"
+    with open(state, "rb") as f:
+        text = f.read()
+    m = re.search(rb"\ntoken (\d+)\n", text)
+    n = int(m.group(1))
+    start = m.end()
+    bogus = b"http://radicale.org/ns/sync/0000000000000000000000000000000000000000"
+    if b"radicale" not in text[start:start + n]:
+        bogus = b"bogus-token-" + b"0" * 20
+    text = text[:m.start()] + b"\ntoken %d\n" % len(bogus) + bogus + text[start + n:]
+    with open(state, "wb") as f:
+        f.write(text)
+    edit_server(w.cal, "x1@other", "After")
+    add_local(w.path, "x2", "Here")
+    p = w.run()
+    check(w.summary(p) == (1, 1, 0), "with an expired token: " + p.stdout + p.stderr)
+    w.settle("after an expired token")
+
+
+def wrong_password(w):
+    add_local(w.path, "wp", "Waiting")
+    w.set_password("not-the-password")
+    p = w.run(expect_ok=False)
+    check(p.stderr.endswith("the server 127.0.0.1 refused the user name or password for alice\n"),
+          "wrong password message: " + p.stderr)
+    check("not-the-password" not in p.stderr + p.stdout, "the password shows")
+    w.set_password(PASSWORD, 0o644)
+    p = w.run(expect_ok=False)
+    check("may be read by other users and is not used: make it private with chmod 600" in p.stderr,
+          "readable netrc: " + p.stderr)
+    w.set_password(PASSWORD)
+    check(w.settle("after the right password")["wp"] == "Waiting", "the queued entry was lost")
+
+
+def server_killed(w, server):
+    with open(w.path, "a") as f:
+        for i in range(400):
+            f.write(note_record("k-%04d" % i, "Kill test %d" % i))
+    env = dict(os.environ, XDG_CONFIG_HOME=w.config)
+    p = subprocess.Popen([VOST_SYNC, "-calendar", w.path], env=env,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    time.sleep(0.7)
+    server.stop()
+    out, err = p.communicate(timeout=120)
+    check(PASSWORD not in out + err, "the password shows")
+    server.start()
+    w.settle("after the server was killed")
+    check(len([k for k in local_entries(w.path) if k.startswith("k-")]) == 400, "entries lost")
+
+
+def offline(w, server):
+    add_local(w.path, "off-1", "Made offline")
+    server.stop()
+    p = w.run(expect_ok=False)
+    check("could not connect to 127.0.0.1: the server is not reachable" in p.stderr, p.stderr)
+    status = subprocess.run([VOST_SYNC, "-status", "-calendar", w.path], capture_output=True,
+                            text=True, env=dict(os.environ, XDG_CONFIG_HOME=w.config))
+    check(status.stdout.startswith("offline: 1 pending, 0 conflicts: could not connect"),
+          "status: " + status.stdout)
+    server.start()
+    w.settle("after coming back online")
+
+
+def randomised(w, runs, seed):
+    rng = random.Random(seed)
+    kinds = ["500", "412", "timeout", "garbage", "drop", "kill", "killafter", None, None]
+    n = 0
+    for run in range(runs):
+        for _ in range(rng.randint(1, 6)):
+            n += 1
+            local = sorted(local_entries(w.path))
+            remote = sorted(server_entries(w.cal))
+            op = rng.choice(["add_l", "add_r", "edit_l", "edit_r", "del_l", "del_r", "both"])
+            if op == "add_l" or not local:
+                add_local(w.path, "rnd-l-%d" % n, "Local %d" % n)
+            elif op == "add_r" or not remote:
+                w.cal.save_event(ics("rnd-r-%d@other" % n, "Remote %d" % n))
+            elif op == "edit_l":
+                edit_local(w.path, rng.choice(local), "Local edit %d" % n)
+            elif op == "edit_r":
+                edit_server(w.cal, rng.choice(remote), "Remote edit %d" % n)
+            elif op == "del_l":
+                delete_local(w.path, rng.choice(local))
+            elif op == "del_r":
+                delete_server(w.cal, rng.choice(remote))
+            else:
+                both = sorted(set(local) & set(remote))
+                if both:
+                    uid = rng.choice(both)
+                    edit_local(w.path, uid, "Both here %d" % n)
+                    edit_server(w.cal, uid, "Both there %d" % n)
+        for _ in range(rng.randint(0, 2)):
+            kind = rng.choice(kinds)
+            if kind:
+                w.run(faults="%d:%s" % (rng.randint(1, 8), kind), expect_ok=None)
+        w.run()
+        local = local_entries(w.path)
+        remote = server_entries(w.cal)
+        check(local == remote, "run %d (seed %d): sides differ\n%r\n%r" % (run, seed, local, remote))
+        # Conflict copies hold what was changed here: resolve half of them.
+        for copy in conflict_copies(w.path):
+            if rng.random() < 0.5:
+                set_item_option(w.path, copy["Uid"], "SyncKeep", "1")
+            else:
+                delete_local(w.path, copy["Uid"])
+    w.settle("after the random runs")
+
+
+# --- TLS ----------------------------------------------------------------------
+
+def make_cert(top):
+    cert = os.path.join(top, "cert.pem")
+    key = os.path.join(top, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+    return cert, key
+
+
+def tls(w):
+    w.cal.save_event(ics("tls@other", "Over TLS"))
+    # Without the CA file the certificate cannot be verified.
+    write_calendar(w.path, w.url)
+    p = w.run(expect_ok=False)
+    check("the certificate of 127.0.0.1 could not be verified" in p.stderr, "no CA: " + p.stderr)
+    write_calendar(w.path, w.url, {"SyncCaFile": os.path.join(w.top, "missing.pem")})
+    p = w.run(expect_ok=False)
+    check("could not read the CA certificate file" in p.stderr or
+          "could not be verified" in p.stderr, "missing CA file: " + p.stderr)
+    write_calendar(w.path, w.url, w.options())
+    check(w.settle("over TLS") == {"tls@other": "Over TLS"}, "TLS sync")
+    # Plain HTTP to another machine is refused before anything is sent.
+    write_calendar(w.path, "http://calendar.invalid/c/")
+    p = w.run(expect_ok=False)
+    check("refusing unencrypted http:// to calendar.invalid" in p.stderr, p.stderr)
+
+
+# --- Driver -------------------------------------------------------------------
+
+def main():
+    suite = sys.argv[1] if len(sys.argv) > 1 else "radicale"
+    program = "xandikos" if suite == "xandikos" else "radicale"
+    if shutil.which(program) is None:
+        print("%s is not installed" % program, file=sys.stderr)
+        return 77
+    top = tempfile.mkdtemp(prefix="vost-sync-test-")
+    failed = 0
+    server = None
+    try:
+        if suite == "xandikos":
+            server = Xandikos(top)
+        elif suite == "tls":
+            server = Radicale(top, make_cert(top))
+        else:
+            server = Radicale(top)
+        if suite in ("radicale", "xandikos"):
+            scenarios = [first_sync, both_sides_change, keeps_server_data, conflict,
+                         deletion_against_change, thousand, faults, expired_token]
+            if server.auth:
+                scenarios += [wrong_password]
+            scenarios += [lambda w: offline(w, server)]
+            if suite == "radicale":
+                scenarios += [lambda w: server_killed(w, server)]
+        elif suite == "tls":
+            scenarios = [tls]
+        else:
+            runs = int(os.environ.get("VOST_SYNC_RANDOM_RUNS", "20"))
+            seed = int(os.environ.get("VOST_SYNC_SEED", str(int(time.time()))))
+            print("random runs: %d, seed %d (VOST_SYNC_SEED repeats it)" % (runs, seed))
+            scenarios = [lambda w: randomised(w, runs, seed)]
+        for i, scenario in enumerate(scenarios):
+            name = getattr(scenario, "__name__", "scenario")
+            if name == "<lambda>":
+                name = "scenario%d" % i
+            started = time.time()
+            try:
+                scenario(World(server, top, "c%d" % i))
+                print("ok   %s (%.1f s)" % (name, time.time() - started))
+            except Exception:
+                failed += 1
+                print("FAIL %s" % name)
+                traceback.print_exc()
+    finally:
+        if server:
+            server.stop()
+        if failed == 0:
+            shutil.rmtree(top, ignore_errors=True)
+        else:
+            print("left for inspection:", top)
+    print("%s: %d failed" % (suite, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
