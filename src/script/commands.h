@@ -18,6 +18,7 @@ int IcalExportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int IcalImportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int LocaleCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int NotifyCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that

@@ -47,6 +47,7 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "ical_import", IcalImportCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_locale", LocaleCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_notify", NotifyCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vost_sync", SyncCmd, nullptr, nullptr);
 }
 
 }  // namespace vost

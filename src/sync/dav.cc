@@ -346,9 +346,10 @@ DavClient::SyncAnswer DavClient::sync_collection(const std::string& url, const s
   HttpResponse response;
   if (!request("REPORT", url, "", body, response, error)) return SyncAnswer::kError;
   if (response.status != 207) {
-    const bool told = response.body.find("valid-sync-token") != std::string::npos;
-    if (!token.empty() && (told || response.status == 403 || response.status == 409 ||
-                           response.status == 400 || response.status == 410))
+    // A token the server no longer knows is refused with 403 or 409 and
+    // DAV:valid-sync-token, by some servers with other codes, 500 among
+    // them; listing every entry afresh is right in each case.
+    if (!token.empty() && response.status != 401 && response.status >= 400)
       return SyncAnswer::kTokenInvalid;
     if (token.empty() && (response.status == 400 || response.status == 403 ||
                           response.status == 405 || response.status == 415 ||

@@ -13,7 +13,7 @@
 #include "calendar/lexer.h"
 #include "ical/ical_export.h"
 #include "ical/ical_import.h"
-#include "ical/ical_map.h"
+#include "ical/ical_util.h"
 #include "time/date.h"
 
 namespace vost {

@@ -14,7 +14,7 @@
 
 #include "calendar/calfile.h"
 #include "calendar/file_format.h"
-#include "ical/ical_map.h"
+#include "ical/ical_util.h"
 #include "sync/credentials.h"
 #include "sync/dav.h"
 #include "sync/merge.h"

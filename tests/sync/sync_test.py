@@ -106,9 +106,12 @@ class Xandikos:
     def __init__(self, top):
         self.top = top
         self.port = free_port()
-        self.log = open(os.path.join(top, "xandikos.log"), "a")
+        self.start()
+
+    def start(self):
+        self.log = open(os.path.join(self.top, "xandikos.log"), "a")
         self.proc = subprocess.Popen(
-            ["xandikos", "--defaults", "-d", os.path.join(top, "xandikos-store"),
+            ["xandikos", "--defaults", "-d", os.path.join(self.top, "xandikos-store"),
              "-l", "127.0.0.1", "-p", str(self.port)], stdout=self.log, stderr=self.log)
         wait_port(self.port, self.proc)
 

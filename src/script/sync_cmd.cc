@@ -1,0 +1,123 @@
+// The command that syncs calendar files with calendar servers: vost_sync
+// runs a sync, tells a file's sync state and lists an account's calendars.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/commands.h"
+#include "script/tcl_text.h"
+#include "sync/dav.h"
+#include "sync/http.h"
+#include "sync/sync.h"
+
+namespace vost {
+
+namespace {
+
+void append_pair(Tcl_Obj* dict, const char* key, Tcl_Obj* value) {
+  Tcl_ListObjAppendElement(nullptr, dict, Tcl_NewStringObj(key, -1));
+  Tcl_ListObjAppendElement(nullptr, dict, value);
+}
+
+int SyncRun(Tcl_Interp* interp, const char* file) {
+  sync::SyncReport report;
+  const bool ok = sync::sync_file(file, nullptr, report);
+  if (!ok) {
+    text_result(interp, report.error);
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  append_pair(result, "down", Tcl_NewIntObj(report.down));
+  append_pair(result, "up", Tcl_NewIntObj(report.up));
+  append_pair(result, "conflicts", Tcl_NewIntObj(report.conflicts));
+  Tcl_Obj* notes = Tcl_NewListObj(0, nullptr);
+  for (const std::string& n : report.notes) Tcl_ListObjAppendElement(nullptr, notes, text_obj(n));
+  append_pair(result, "notes", notes);
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+int SyncStatusOf(Tcl_Interp* interp, const char* file) {
+  sync::SyncStatus status;
+  std::string error;
+  if (!sync::sync_status(file, status, error)) {
+    text_result(interp, error);
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  append_pair(result, "state", text_obj(status.state));
+  append_pair(result, "reason", text_obj(status.reason));
+  append_pair(result, "pending", Tcl_NewIntObj(status.pending));
+  append_pair(result, "conflicts", Tcl_NewIntObj(status.conflicts));
+  append_pair(result, "when", Tcl_NewWideIntObj(status.when));
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+int SyncDiscover(Tcl_Interp* interp, int argc, const char* argv[]) {
+  sync::SyncConfig config;
+  config.url = sync::normal_url(argv[2]);
+  for (int i = 3; i < argc; i++) {
+    if (std::strcmp(argv[i], "-user") == 0 && i + 1 < argc) {
+      config.user = argv[++i];
+    } else if (std::strcmp(argv[i], "-cafile") == 0 && i + 1 < argc) {
+      config.ca_file = argv[++i];
+    } else if (std::strcmp(argv[i], "-allowhttp") == 0) {
+      config.allow_http = true;
+    } else {
+      return result_error(interp, "invalid arguments to vost_sync");
+    }
+  }
+  sync::HttpSettings settings;
+  std::string error;
+  std::unique_ptr<sync::HttpClient> http;
+  if (sync::http_settings(config, settings, error)) http = sync::make_sync_client(settings, error);
+  std::vector<sync::CalendarInfo> found;
+  if (http != nullptr) {
+    sync::DavClient dav(*http, config.user);
+    if (dav.discover(config.url, found, error)) {
+      Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+      for (const auto& c : found) {
+        Tcl_Obj* kinds = Tcl_NewListObj(0, nullptr);
+        if (c.events) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("events", -1));
+        if (c.todos) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("tasks", -1));
+        Tcl_Obj* row[3] = {text_obj(c.url), text_obj(c.name), kinds};
+        Tcl_ListObjAppendElement(nullptr, result, Tcl_NewListObj(3, row));
+      }
+      Tcl_SetObjResult(interp, result);
+      return TCL_OK;
+    }
+  }
+  text_result(interp, error);
+  return TCL_ERROR;
+}
+
+}  // namespace
+
+/*
+ * SyncCmd --
+ *   "vost_sync run FILE": syncs the calendar file FILE with the server
+ *   collection its SyncUrl option names, once (the file on disk: save it
+ *   first, reread it after). "vost_sync status FILE": its sync state.
+ *   "vost_sync discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?": the
+ *   calendars of the account at URL.
+ * Results:
+ *   run: a dictionary of "down", "up", "conflicts" (counts) and "notes" (a
+ *   list of sentences for the user). status: a dictionary of "state"
+ *   (synced, pending, offline or error), "reason", "pending", "conflicts"
+ *   and "when" (seconds since 1970 of the last sync, 0 for never).
+ *   discover: a list of {url name kinds}, kinds a list of "events" and
+ *   "tasks". Errors: "invalid arguments to vost_sync", or why the sync,
+ *   the state or the discovery failed (never holding the password).
+ * Side effects:
+ *   run writes FILE, its backup and its sync state, and talks to the server.
+ */
+int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
+  if (argc == 3 && std::strcmp(argv[1], "run") == 0) return SyncRun(interp, argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "status") == 0) return SyncStatusOf(interp, argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "discover") == 0) return SyncDiscover(interp, argc, argv);
+  return result_error(interp, "invalid arguments to vost_sync");
+}
+
+}  // namespace vost
