@@ -14,6 +14,10 @@ namespace {
 // binary search on their first date; the others are looked at one by one.
 constexpr int32_t kShortSpan = 62;
 
+// Windows shorter than this many days consult the memo of each spanning
+// item's next occurrence.
+constexpr int64_t kMemoWindow = 14;
+
 bool pending(const Item& item) { return item.todo() && !item.done(); }
 
 }  // namespace
@@ -108,10 +112,19 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
     any = true;
   }
   const int32_t last_day = Date::Last().DayNumber();
+  // Over a few days most spanning items have no occurrence, and the memo
+  // saves looking for one again; over longer windows most have one, and
+  // the caller finds it anyway.
+  const bool use_memo = hi - lo < kMemoWindow;
   for (Spanning& e : spanning_) {
     if (e.first > hi) break;
     if (e.last < lo || loose_[e.pos]) continue;
     if (lo > last_day) continue;
+    if (!use_memo) {
+      mark(e.pos);
+      any = true;
+      continue;
+    }
     // The first occurrence on or after lo, from the memo when it covers lo.
     if (!(e.from <= lo && lo <= e.next)) {
       if (lo <= e.first) {

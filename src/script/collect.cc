@@ -232,8 +232,10 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
 int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
              const std::vector<Occurrence>& list, Tcl_Obj* item_var, Tcl_Obj* date_var,
              Tcl_Obj* body, bool* broke) {
-  // Each item object's own handle object, and one day-number object per
-  // run of equal dates, shared by the variables they are set into.
+  // Each item object's own handle object, looked up once per item (the
+  // list's own copy is near at hand), and one day-number object per run of
+  // equal dates, shared by the variables they are set into.
+  std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
   Tcl_Obj* day = nullptr;
   int32_t day_value = 0;
   // An earlier body may have deleted the item object, or the calendar:
@@ -244,7 +246,9 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
     const ItemRef& ref = items[o.item];
     if (Item_Tcl::destroyed_count() != destroyed && Item_Tcl::find_serial(ref.serial) == nullptr)
       continue;
-    if (Tcl_ObjSetVar2(interp, item_var, nullptr, ref.object->handle_obj(), 0) == nullptr) {
+    Tcl_Obj*& handle = handles[o.item];
+    if (handle == nullptr) handle = ref.object->handle_obj();
+    if (Tcl_ObjSetVar2(interp, item_var, nullptr, handle, 0) == nullptr) {
       code = result_error(interp, "could not set loop variable");
       break;
     }
