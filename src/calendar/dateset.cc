@@ -7,6 +7,7 @@
 
 #include "base/check.h"
 #include "calendar/dateset_kinds.h"
+#include "calendar/work_calendar.h"
 
 namespace vost {
 
@@ -176,6 +177,8 @@ DateSet::DateSet(const DateSet& other) : normalized_(true) {
   start_ = other.start_;
   finish_ = other.finish_;
   count_ = other.count_;
+  work_ = other.work_;
+  AttachWork();
 }
 
 DateSet& DateSet::operator=(const DateSet& other) {
@@ -187,6 +190,8 @@ DateSet& DateSet::operator=(const DateSet& other) {
   start_ = other.start_;
   finish_ = other.finish_;
   count_ = other.count_;
+  work_ = other.work_;
+  AttachWork();
   normalized_ = true;
   return *this;
 }
@@ -243,7 +248,24 @@ void DateSet::Describe(CharArray& buffer) const {
 
 void DateSet::Install(std::unique_ptr<DateSetRep> rep) {
   rep_ = std::move(rep);
+  AttachWork();
   normalized_ = false;
+}
+
+void DateSet::SetWorkCalendar(std::shared_ptr<const WorkCalendar> work) {
+  if (work && work->is_default()) work = nullptr;
+  work_ = std::move(work);
+  AttachWork();
+}
+
+void DateSet::AttachWork() const {
+  if (rep_->kind() == DateSetRep::Kind::kComplexMonths)
+    static_cast<ComplexMonthsRep&>(*rep_).set_work(work_.get());
+}
+
+bool DateSet::DependsOnWork() const {
+  return work_ && rep_->kind() == DateSetRep::Kind::kComplexMonths &&
+         static_cast<const ComplexMonthsRep&>(*rep_).mtype() == ComplexMonthsRep::ByWorkDay;
 }
 
 void DateSet::ResetRestrictions() {
@@ -373,6 +395,7 @@ void DateSet::Normalize() const {
   // Marked first, so that a search made while normalising does not start
   // over.
   normalized_ = true;
+  if (DependsOnWork()) return;
 
   // No occurrence is the empty rule and one occurrence a single date, both
   // without bounds or deleted dates.

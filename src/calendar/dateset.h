@@ -18,7 +18,8 @@
 
 namespace vost {
 
-class Lexer;  // calendar/lexer.h
+class Lexer;         // calendar/lexer.h
+class WorkCalendar;  // calendar/work_calendar.h
 
 // The deleted dates of a DateSet: a DateArray in its specified order (files
 // list them in that order) with a lookup index beside it, so that asking
@@ -210,7 +211,8 @@ class DateSet {
   // MonthsRep when forward and count fits the anchor's month (the anchor moves
   // to that day), else a ComplexMonthsRep ByDay. Requires interval > 0.
   void SetMonthDay(int count, int interval, Date anchor, bool backward);
-  // The count-th (last) working day, Monday to Friday. Requires interval > 0.
+  // The count-th (last) working day: Monday to Friday, or the days of the
+  // set's work calendar (SetWorkCalendar). Requires interval > 0.
   void SetMonthWorkDay(int count, int interval, Date anchor, bool backward);
   // The count-th (last) given weekday. Requires interval > 0.
   void SetMonthWeekDay(int count, WeekDay weekday, int interval, Date anchor,
@@ -262,8 +264,18 @@ class DateSet {
   // the set unchanged) otherwise.
   bool ReadCount(std::string_view text);
 
-  // Rewrites the set into its canonical form; nothing while the set is normalized.
+  // Rewrites the set into its canonical form; nothing while the set is
+  // normalized. A working-day rule under a work calendar other than Monday
+  // to Friday is left as it stands: its dates move with the holidays, and a
+  // rewrite would fix them as they are today.
   void Normalize() const;
+
+  // --- The working days that a working-day rule counts: those of `work`,
+  // or Monday to Friday when it is null (or the default). The set shares
+  // it and keeps it across every rule change and copy; other rules ignore
+  // it.
+  void SetWorkCalendar(std::shared_ptr<const WorkCalendar> work);
+  const std::shared_ptr<const WorkCalendar>& work_calendar() const { return work_; }
 
   // --- Raw fields, as they are (no normalization).
   const DateSetRep& rep() const { return *rep_; }
@@ -274,6 +286,12 @@ class DateSet {
 
  private:
   void Install(std::unique_ptr<DateSetRep> rep);
+  // Hands the work calendar to the rule, which holds it while it is a
+  // working-day rule.
+  void AttachWork() const;
+  // Whether the rule's dates depend on a work calendar other than the
+  // default.
+  bool DependsOnWork() const;
   void ResetRestrictions();
   // The finish that count_ implies from start_.
   Date CountedFinish() const;
@@ -286,6 +304,7 @@ class DateSet {
   mutable Date start_;
   mutable Date finish_;
   mutable int count_ = 0;
+  std::shared_ptr<const WorkCalendar> work_;
 };
 
 // Collects the older date properties of one item record (`Wdays`, `Mdays`,

@@ -5,6 +5,7 @@
 
 #include "calendar/dateset.h"
 #include "calendar/dateset_kinds.h"
+#include "calendar/work_calendar.h"
 
 namespace vost {
 
@@ -117,6 +118,8 @@ void ComplexMonthsRep::Describe(CharArray& buffer) const {
     append_ordinal(buffer, interval_);
     append(buffer, " Month");
   }
+  if (mtype_ == ByWorkDay && work_ != nullptr && work_->skip_holidays())
+    append(buffer, ", skipping holidays");
 }
 
 void WeekDaysRep::Describe(CharArray& buffer) const {

@@ -3,6 +3,8 @@
 // text form in dateset_text.cc.
 #include "calendar/dateset_kinds.h"
 
+#include "calendar/work_calendar.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -190,8 +192,10 @@ void ComplexMonthsRep::SetAnchor(Date anchor) {
 }
 
 std::unique_ptr<DateSetRep> ComplexMonthsRep::Clone() const {
-  return std::make_unique<ComplexMonthsRep>(count_, interval_, anchor_, mtype_, weekday_,
-                                            backward_);
+  auto clone = std::make_unique<ComplexMonthsRep>(count_, interval_, anchor_, mtype_, weekday_,
+                                                  backward_);
+  clone->work_ = work_;
+  return clone;
 }
 
 int ComplexMonthsRep::RepeatType() const {
@@ -214,8 +218,20 @@ int ComplexMonthsRep::DayInMonth(int m, int y) const {
       if (count_ > n) return 0;
       return backward_ ? n - count_ + 1 : count_;
     case ByWorkDay: {
-      if (count_ > 23) return 0;  // no month has more working days
       const int64_t first = first_of_month(m, y);
+      if (work_ != nullptr) {
+        // The days of the work calendar, counted from the month's first
+        // (or last) day: at most 31 steps.
+        const int w1 = weekday_of(first);  // [1, 7]
+        int seen = 0;
+        for (int i = 0; i < n; i++) {
+          const int day = backward_ ? n - i : i + 1;
+          if (work_->is_work_day(first + day - 1, (w1 - 1 + day - 1) % 7 + 1) && ++seen == count_)
+            return day;
+        }
+        return 0;
+      }
+      if (count_ > 23) return 0;  // no month has more working days
       if (!backward_) {
         const int w1 = weekday_of(first);
         // First working day of the month, then its place in its Monday-based week.
@@ -264,7 +280,8 @@ bool ComplexMonthsRep::Contains(Date d) const {
 bool ComplexMonthsRep::SearchFrom(Date from, Date& result) const {
   // A count that no month can reach matches nothing.
   if (count_ < 1) return false;
-  if ((mtype_ == ByDay && count_ > 31) || (mtype_ == ByWorkDay && count_ > 23) ||
+  if ((mtype_ == ByDay && count_ > 31) ||
+      (mtype_ == ByWorkDay && count_ > (work_ != nullptr ? 31 : 23)) ||
       (mtype_ == ByWeek && count_ > 5)) {
     return false;
   }

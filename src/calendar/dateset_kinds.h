@@ -10,6 +10,8 @@
 
 namespace vost {
 
+class WorkCalendar;  // calendar/work_calendar.h
+
 // No dates at all. Type 12, "Empty".
 class EmptyRep final : public DateSetRep {
  public:
@@ -102,6 +104,11 @@ class ComplexMonthsRep : public DateSetRep {
   WeekDay weekday() const { return weekday_; }
   bool backward() const { return backward_; }
 
+  // The working days a ByWorkDay rule counts, owned by the DateSet that
+  // holds the rule; null for Monday to Friday. Clones share it.
+  void set_work(const WorkCalendar* work) { work_ = work; }
+  const WorkCalendar* work() const { return work_; }
+
  protected:
   ComplexMonthsRep(Kind kind, int count, int interval, Date anchor, MType mtype,
                    WeekDay weekday, bool backward);
@@ -115,6 +122,7 @@ class ComplexMonthsRep : public DateSetRep {
   MType mtype_;
   WeekDay weekday_;  // Sunday unless ByWeek
   bool backward_;
+  const WorkCalendar* work_ = nullptr;
 };
 
 // The anchor's day of the month every interval-th month: a ComplexMonthsRep

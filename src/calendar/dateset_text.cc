@@ -317,6 +317,7 @@ bool DateSet::Read(Lexer& lexer) {
     }
   }
   rep_ = std::move(rep);
+  AttachWork();
   start_ = start;
   finish_ = finish;
   deleted_ = deleted;
