@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <numeric>
 #include <set>
 
 #include "calendar/dateset_kinds.h"
+#include "calendar/work_calendar.h"
 
 namespace vost {
 
@@ -134,6 +137,44 @@ std::string rule_text(const IcalDates& e, bool timed) {
   return rule;
 }
 
+namespace {
+
+// For a working-day rule that skips holidays: the days up to the horizon
+// where the set and its RRULE (the working week alone) differ become RDATE
+// and EXDATE corrections.
+void correct_for_holidays(const DateSet& set, Date first, IcalDates& out) {
+  const DateSetRep& rep = set.rep();
+  if (rep.kind() != DateSetRep::Kind::kComplexMonths) return;
+  const auto& r = static_cast<const ComplexMonthsRep&>(rep);
+  if (r.mtype() != ComplexMonthsRep::ByWorkDay || r.work() == nullptr ||
+      !r.work()->skip_holidays())
+    return;
+  const int horizon_year = std::min(Date::Today().GetYear() + 10, kLastYear);
+  Date horizon(31, Month(12), horizon_year);
+  if (set.finish() < horizon) horizon = set.finish();
+  // The RRULE's days: the same rule over the working week without holidays.
+  DateSet plain = set;
+  plain.SetWorkCalendar(std::make_shared<WorkCalendar>(r.work()->weekdays(), false));
+  std::vector<Date> theirs, ours;
+  Date d = std::max(first, set.start()), found;
+  while (d <= horizon && plain.rep().SearchFrom(d, found) && found <= horizon) {
+    theirs.push_back(found);
+    d = found + 1;
+  }
+  for (bool more = true; more && first <= horizon; more = set.NextOccurrence(first, first))
+    ours.push_back(first);
+  std::vector<Date> removed;
+  std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                      std::back_inserter(out.added));
+  std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
+                      std::back_inserter(removed));
+  out.horizon = horizon;
+  out.corrected = !out.added.empty() || !removed.empty();
+  out.excluded.insert(out.excluded.end(), removed.begin(), removed.end());
+}
+
+}  // namespace
+
 IcalDates export_dates(const DateSet& set) {
   IcalDates out;
   set.GetType();  // normalizes
@@ -168,9 +209,18 @@ IcalDates export_dates(const DateSet& set) {
         case ComplexMonthsRep::ByDay:
           rule += ";BYMONTHDAY=" + count;
           break;
-        case ComplexMonthsRep::ByWorkDay:
-          rule += ";BYDAY=MO,TU,WE,TH,FR;BYSETPOS=" + count;
+        case ComplexMonthsRep::ByWorkDay: {
+          // The working week's days, Monday first.
+          const uint32_t days = r.work() != nullptr ? r.work()->weekdays()
+                                                    : WorkCalendar::kMondayToFriday;
+          std::string list;
+          for (int i = 0; i < 7; i++) {
+            const int w = i == 6 ? 1 : i + 2;
+            if ((days >> w) & 1) list += std::string(list.empty() ? "" : ",") + kDayCodes[w];
+          }
+          rule += ";BYDAY=" + list + ";BYSETPOS=" + count;
           break;
+        }
         case ComplexMonthsRep::ByWeek:
           rule += ";BYDAY=" + count + kDayCodes[r.weekday().Index()];
           break;
@@ -262,6 +312,7 @@ IcalDates export_dates(const DateSet& set) {
     const Date d = set.deleted()[i];
     if (d >= first && d >= set.start() && d <= last && rep.Contains(d)) out.excluded.push_back(d);
   }
+  correct_for_holidays(set, first, out);
   std::sort(out.excluded.begin(), out.excluded.end());
   out.excluded.erase(std::unique(out.excluded.begin(), out.excluded.end()), out.excluded.end());
   return out;

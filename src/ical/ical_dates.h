@@ -47,6 +47,15 @@ struct IcalDates {
   // ascending and each once. Deleted days that are no occurrence are left
   // out: they exclude nothing.
   std::vector<Date> excluded;
+  // A working-day rule that skips holidays: the RRULE counts the working
+  // week alone, and these correct it up to `horizon` (the set's finish, or
+  // the end of the tenth year from today): `added` holds the days a holiday
+  // moved an occurrence to (RDATE), and the days it moved one away from are
+  // among `excluded`. `corrected` tells whether any correction was needed;
+  // beyond the horizon the rule's own days stand.
+  std::vector<Date> added;
+  bool corrected = false;
+  Date horizon;
 };
 
 // Normalizes `set` and tells its iCalendar form. Every rule kind has an exact

@@ -15,7 +15,8 @@
 
 namespace vost {
 
-IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why) {
+IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why,
+                                std::string* note) {
   ical_setup();
   const Appointment* appt = item.as_appointment();
   const Notice* notice = item.as_notice();
@@ -107,6 +108,22 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   if (!e.any) icalcomponent_add_property(comp, zoned(icalproperty_new_exdate(when(first))));
   for (Date d : e.excluded)
     icalcomponent_add_property(comp, zoned(icalproperty_new_exdate(when(d))));
+  for (Date d : e.added) {
+    icaldatetimeperiodtype rdate{};
+    rdate.time = when(d);
+    rdate.period = icalperiodtype_null_period();
+    icalcomponent_add_property(comp, zoned(icalproperty_new_rdate(rdate)));
+  }
+  if (e.corrected && note != nullptr) {
+    int mday, year;
+    WeekDay wday;
+    Month month;
+    e.horizon.BreakDown(mday, wday, month, year);
+    *note = "working days that skip holidays: written as the working week's rule with " +
+            std::to_string(e.added.size()) + " days moved by holidays (RDATE, EXDATE) up to " +
+            std::to_string(mday) + " " + month.Name() + " " + std::to_string(year) +
+            "; later holidays are not reflected";
+  }
 
   if (item.todo()) {
     if (item.done()) {
@@ -170,18 +187,19 @@ std::string export_calendar_text(const std::vector<const Item*>& items, const ic
   ical_setup();
   written = 0;
   IcalComponent calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//vost//vost 2.2//EN"));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//vost//vost " VOST_VERSION "//EN"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
   std::set<std::string> zones;
   std::vector<IcalComponent> entries;
   for (const Item* item : items) {
-    std::string why;
-    IcalComponent c = item_to_component(*item, stamp, why);
+    std::string why, note;
+    IcalComponent c = item_to_component(*item, stamp, why, &note);
     if (c == nullptr) {
       notes.push_back({item->text().substr(0, item->text().find('\n')), why + ": not exported"});
       continue;
     }
+    if (!note.empty()) notes.push_back({item->text().substr(0, item->text().find('\n')), note});
     entries.push_back(std::move(c));
     written++;
     if (const tz::Zone* zone = item_zone(*item))

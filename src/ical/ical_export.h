@@ -20,8 +20,10 @@ namespace vost {
 // and, for a done todo item, as COMPLETED. Null, with the reason in `why`,
 // when the item cannot be written: an appointment whose start lies outside
 // the day or whose length is negative (only a hand-edited file holds one),
-// or a repetition that libical cannot carry.
-IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why);
+// or a repetition that libical cannot carry. `note`, when given, receives
+// what the report should say of an entry written with corrections.
+IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why,
+                                std::string* note = nullptr);
 
 // The current time in UTC, for DTSTAMP.
 icaltimetype ical_now();

@@ -10,6 +10,7 @@
 #include "calendar/file_format.h"
 #include "calendar/item.h"
 #include "calendar/uid.h"
+#include "calendar/work_calendar.h"
 #include "script/cal_methods.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
@@ -62,6 +63,38 @@ void Calendar_Tcl::forget() {
 
 void Calendar_Tcl::close_all() {
   while (!open_calendars().empty()) open_calendars().back()->close();
+}
+
+namespace {
+uint64_t change_serial = 1;  // moves on with every change that may matter
+}  // namespace
+
+void Calendar_Tcl::note_change() { change_serial++; }
+
+void Calendar_Tcl::refresh_work_calendars() {
+  for (Calendar_Tcl* calendar : open_calendars())
+    if (calendar->work_serial_ != change_serial) calendar->refresh_work();
+}
+
+void Calendar_Tcl::refresh_work() {
+  work_serial_ = change_serial;
+  if (closed_ || !main_) return;
+  std::vector<Calendar*> calendars{main_->calendar()};
+  for (const auto& file : includes_)
+    if (file) calendars.push_back(file->calendar());
+  const Calendar& main = *main_->calendar();
+  std::shared_ptr<const WorkCalendar> work = MakeWorkCalendar(
+      main.option(WorkCalendar::kWorkWeekOption), main.option(WorkCalendar::kSkipHolidaysOption),
+      std::vector<const Calendar*>(calendars.begin(), calendars.end()),
+      [this](const Item& item) { return !is_hidden(item.uid()); });
+  if (!work && !work_) return;  // Monday to Friday, as before
+  work_ = work;
+  for (Calendar* calendar : calendars) {
+    for (int i = 0; i < calendar->item_count(); i++)
+      calendar->item_at(i)->dates().SetWorkCalendar(work_);
+    // The index keeps first occurrences, which holidays move.
+    calendar->index().invalidate();
+  }
 }
 
 void Calendar_Tcl::teardown() {
@@ -524,6 +557,7 @@ int CalOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* ar
   calendar.set_option(name, old != nullptr ? engine_text_keeping(argv[1], *old)
                                            : engine_text(argv[1]));
   file->mark_dirty();
+  Calendar_Tcl::note_change();
   return result_empty(interp);
 }
 
@@ -548,6 +582,7 @@ int CalDeleteOption(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const ch
   if (calendar.option(name) == nullptr) return result_error(interp, "unknown calendar option");
   calendar.remove_option(name);
   file->mark_dirty();
+  Calendar_Tcl::note_change();
   return result_empty(interp);
 }
 
@@ -584,6 +619,7 @@ const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
 }  // namespace
 
 int Calendar_Tcl::method(int argc, const char* argv[]) {
+  refresh_work_calendars();
   // A method may run scripts that delete this object: it stays allocated
   // until the method is done.
   Tcl_Preserve(this);

@@ -4,6 +4,7 @@
 #ifndef VOST_SCRIPT_CAL_TCL_H_
 #define VOST_SCRIPT_CAL_TCL_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace vost {
 
 class CalFile;
 class Calendar;
+class WorkCalendar;
 
 class Calendar_Tcl : public Object {
  public:
@@ -62,6 +64,17 @@ class Calendar_Tcl : public Object {
   // Closes every calendar object of the process (at exit).
   static void close_all();
 
+  // Gives the working-day rules of the items of every open calendar the work
+  // calendar that its main calendar's options ask for (WorkWeek,
+  // WorkDaysSkipHolidays), with the holidays of its files, whenever anything
+  // may have changed since the last time (note_change); cheap otherwise.
+  // Run before every method of a calendar or an item, so that a holiday
+  // added or removed moves the occurrences at once.
+  static void refresh_work_calendars();
+  // Something a work calendar depends on may have changed: an item, an
+  // option, the files.
+  static void note_change();
+
   // The index of the first included file named `name` (a Tcl string, as
   // for find_file), or -1.
   int find_include(const char* name) const;
@@ -82,6 +95,12 @@ class Calendar_Tcl : public Object {
   bool error_ = false;
   std::string errors_;
   bool closed_ = false;
+  // The work calendar handed to the items, null for Monday to Friday; the
+  // change serial it was made at.
+  std::shared_ptr<const WorkCalendar> work_;
+  uint64_t work_serial_ = 0;
+
+  void refresh_work();
 };
 
 }  // namespace vost

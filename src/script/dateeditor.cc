@@ -22,6 +22,8 @@ namespace {
 Calendar_Tcl* find_calendar(Tcl_Interp* interp, const char* handle) {
   Object* object = Object::find(interp, handle);
   if (object == nullptr || std::strcmp(object->type(), "Calendar") != 0) return nullptr;
+  // Working days as the calendar's options and holidays have them now.
+  Calendar_Tcl::refresh_work_calendars();
   return static_cast<Calendar_Tcl*>(object);
 }
 

@@ -24,6 +24,8 @@ namespace {
 Calendar_Tcl* find_calendar(Tcl_Interp* interp, const char* name) {
   Object* object = Object::find(interp, name);
   if (object == nullptr || std::strcmp(object->type(), "Calendar") != 0) return nullptr;
+  // Working days as the calendar's options and holidays have them now.
+  Calendar_Tcl::refresh_work_calendars();
   return static_cast<Calendar_Tcl*>(object);
 }
 

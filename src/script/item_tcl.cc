@@ -13,6 +13,7 @@
 #include "calendar/calfile.h"
 #include "calendar/file_format.h"
 #include "calendar/item.h"
+#include "script/cal_tcl.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/tcl_text.h"
@@ -517,6 +518,7 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
 }  // namespace
 
 int Item_Tcl::method(int argc, const char* argv[]) {
+  Calendar_Tcl::refresh_work_calendars();
   return dispatch(kItemMethods, this, tcl(), argc, argv);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/check.h"
+#include "script/cal_tcl.h"
 
 namespace vost {
 
@@ -95,6 +96,9 @@ int dispatch_error(Tcl_Interp* interp, const char* message) {
 }
 
 void fire_trigger(Tcl_Interp* interp, const char* event, const char* arg) {
+  // Every change announced may move working days (a holiday notice, an
+  // added item, a reread).
+  Calendar_Tcl::note_change();
   Tcl_Obj* script = Tcl_NewListObj(0, nullptr);
   Tcl_IncrRefCount(script);
   Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj("trigger", -1));
