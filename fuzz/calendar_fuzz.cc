@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     }
   }
-  if (const char* reason = vost::unwritable_reason(first)) die(reason, "");
+  if (const std::string reason = vost::unwritable_reason(first); !reason.empty())
+    die(reason.c_str(), "");
   const Shape shape = shape_of(first);
   const std::string once = written(first);
 
