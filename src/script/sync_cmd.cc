@@ -9,6 +9,7 @@
 #include "script/tcl_text.h"
 #include "sync/dav.h"
 #include "sync/http.h"
+#include "sync/subscription.h"
 #include "sync/sync.h"
 
 namespace vost {
@@ -93,6 +94,35 @@ int SyncDiscover(Tcl_Interp* interp, int argc, const char* argv[]) {
   return TCL_ERROR;
 }
 
+int SyncRefresh(Tcl_Interp* interp, const char* file, bool force) {
+  sync::RefreshReport report;
+  if (!sync::refresh_subscription(file, nullptr, force, report)) {
+    text_result(interp, report.error);
+    return TCL_ERROR;
+  }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  append_pair(result, "asked", Tcl_NewBooleanObj(report.asked));
+  append_pair(result, "changed", Tcl_NewBooleanObj(report.changed));
+  append_pair(result, "entries", Tcl_NewIntObj(report.entries));
+  Tcl_Obj* notes = Tcl_NewListObj(0, nullptr);
+  for (const std::string& n : report.notes) Tcl_ListObjAppendElement(nullptr, notes, text_obj(n));
+  append_pair(result, "notes", notes);
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+int SyncSubscribe(Tcl_Interp* interp, const char* file, const char* url, const char* minutes) {
+  int m = 60;
+  if (minutes != nullptr && (Tcl_GetInt(nullptr, minutes, &m) != TCL_OK || m < 1))
+    return result_error(interp, "the refresh interval must be at least one minute");
+  std::string error;
+  if (!sync::create_subscription(file, url, m, error)) {
+    text_result(interp, error);
+    return TCL_ERROR;
+  }
+  return result_empty(interp);
+}
+
 }  // namespace
 
 /*
@@ -101,22 +131,33 @@ int SyncDiscover(Tcl_Interp* interp, int argc, const char* argv[]) {
  *   collection its SyncUrl option names, once (the file on disk: save it
  *   first, reread it after). "vost_sync status FILE": its sync state.
  *   "vost_sync discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?": the
- *   calendars of the account at URL.
+ *   calendars of the account at URL. "vost_sync subscribe FILE URL
+ *   ?MINUTES?": makes FILE (which must not exist) the copy of the iCalendar
+ *   feed at URL, refreshed every MINUTES (60) minutes; "vost_sync refresh
+ *   FILE ?-force?": refreshes that copy when due (or at once).
  * Results:
  *   run: a dictionary of "down", "up", "conflicts" (counts) and "notes" (a
  *   list of sentences for the user). status: a dictionary of "state"
  *   (synced, pending, offline or error), "reason", "pending", "conflicts"
  *   and "when" (seconds since 1970 of the last sync, 0 for never).
  *   discover: a list of {url name kinds}, kinds a list of "events" and
- *   "tasks". Errors: "invalid arguments to vost_sync", or why the sync,
+ *   "tasks". refresh: a dictionary of "asked" (whether the feed was asked),
+ *   "changed" (whether the copy was replaced), "entries" and "notes".
+ *   Errors: "invalid arguments to vost_sync", or why the sync,
  *   the state or the discovery failed (never holding the password).
  * Side effects:
- *   run writes FILE, its backup and its sync state, and talks to the server.
+ *   run and refresh write FILE, its backup and its sync state, and talk to
+ *   the server; subscribe writes FILE.
  */
 int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if (argc == 3 && std::strcmp(argv[1], "run") == 0) return SyncRun(interp, argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "status") == 0) return SyncStatusOf(interp, argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "discover") == 0) return SyncDiscover(interp, argc, argv);
+  if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "-force") == 0)) &&
+      std::strcmp(argv[1], "refresh") == 0)
+    return SyncRefresh(interp, argv[2], argc == 4);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "subscribe") == 0)
+    return SyncSubscribe(interp, argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   return result_error(interp, "invalid arguments to vost_sync");
 }
 

@@ -585,15 +585,8 @@ bool is_sync_local(const Item& item) {
   return item.fetch_option(kConflict) != nullptr || item.fetch_option(kPart) != nullptr;
 }
 
-bool sync_config(const Calendar& calendar, SyncConfig& config, std::string& error) {
+bool connection_config(const Calendar& calendar, SyncConfig& config, std::string& error) {
   config = SyncConfig();
-  const std::string* url = calendar.option("SyncUrl");
-  if (url == nullptr || url->empty()) {
-    error = "the calendar is not bound to a server collection (no SyncUrl option)";
-    return false;
-  }
-  config.url = normal_url(*url);
-  if (config.url.back() != '/') config.url += '/';
   if (const std::string* user = calendar.option("SyncUser")) config.user = *user;
   if (const std::string* ca = calendar.option("SyncCaFile")) config.ca_file = *ca;
   config.allow_http = option_flag(calendar, "SyncAllowHttp");
@@ -606,6 +599,19 @@ bool sync_config(const Calendar& calendar, SyncConfig& config, std::string& erro
     }
     config.timeout = v;
   }
+  return true;
+}
+
+bool sync_config(const Calendar& calendar, SyncConfig& config, std::string& error) {
+  const std::string* url = calendar.option("SyncUrl");
+  if (url == nullptr || url->empty()) {
+    config = SyncConfig();
+    error = "the calendar is not bound to a server collection (no SyncUrl option)";
+    return false;
+  }
+  if (!connection_config(calendar, config, error)) return false;
+  config.url = normal_url(*url);
+  if (config.url.back() != '/') config.url += '/';
   return true;
 }
 
@@ -678,7 +684,10 @@ bool sync_status(const std::string& path, SyncStatus& status, std::string& error
   if (!read_state(state_path(path), state, error)) return false;
   Calendar& cal = *file.calendar();
   std::set<std::string> here;
-  for (int i = 0; i < cal.item_count(); i++) {
+  // A subscription's copy has nothing to send.
+  const std::string* feed = cal.option("SubscriptionUrl");
+  const int count = feed != nullptr && !feed->empty() ? 0 : cal.item_count();
+  for (int i = 0; i < count; i++) {
     Item& item = *cal.item_at(i);
     if (item.fetch_option(kConflict) != nullptr) status.conflicts++;
     if (is_sync_local(item)) continue;

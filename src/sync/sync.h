@@ -36,6 +36,10 @@ struct SyncConfig {
   long timeout = 60;       // SyncTimeout: seconds
 };
 
+// The connection options of `calendar` (all but the URL). False, with the
+// reason, when one is malformed.
+bool connection_config(const Calendar& calendar, SyncConfig& config, std::string& error);
+
 // The configuration from `calendar`'s options. False, with the reason,
 // when SyncUrl is missing or an option is malformed.
 bool sync_config(const Calendar& calendar, SyncConfig& config, std::string& error);

@@ -3,6 +3,7 @@
 //   vost-sync ?-calendar FILE?
 //   vost-sync -status ?-calendar FILE?
 //   vost-sync -discover URL ?-user USER?
+//   vost-sync -subscribe URL FILE ?-minutes N?
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,9 @@
 
 #include "sync/credentials.h"
 #include "sync/dav.h"
+#include "calendar/calfile.h"
 #include "sync/http.h"
+#include "sync/subscription.h"
 #include "sync/sync.h"
 
 namespace {
@@ -19,7 +22,8 @@ namespace {
 const char kUsage[] =
     "usage: vost-sync ?-calendar FILE?\n"
     "       vost-sync -status ?-calendar FILE?\n"
-    "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?\n";
+    "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?\n"
+    "       vost-sync -subscribe URL FILE ?-minutes N?\n";
 
 std::string default_calendar() {
   const char* env = std::getenv("CALENDAR");
@@ -60,12 +64,28 @@ int discover(const std::string& url, const vost::sync::SyncConfig& base) {
   return 0;
 }
 
+// Refreshes the subscription `path`; prints what became of it.
+bool refresh(const std::string& path, bool force) {
+  vost::sync::RefreshReport r;
+  const bool ok = vost::sync::refresh_subscription(path, nullptr, force, r);
+  if (!ok) {
+    std::fprintf(stderr, "vost-sync: %s: %s\n", path.c_str(), r.error.c_str());
+    return false;
+  }
+  if (r.asked)
+    std::printf("refreshed %s: %d entries%s\n", path.c_str(), r.entries,
+                r.changed ? "" : ", unchanged");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string calendar = default_calendar();
   std::string discover_url;
   bool status = false;
+  std::string subscribe_url, subscribe_file;
+  int minutes = 60;
   vost::sync::SyncConfig config;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -74,6 +94,11 @@ int main(int argc, char** argv) {
       calendar = argv[++i];
     } else if (a == "-discover" && has_value) {
       discover_url = argv[++i];
+    } else if (a == "-subscribe" && i + 2 < argc) {
+      subscribe_url = argv[++i];
+      subscribe_file = argv[++i];
+    } else if (a == "-minutes" && has_value) {
+      minutes = std::atoi(argv[++i]);
     } else if (a == "-user" && has_value) {
       config.user = argv[++i];
     } else if (a == "-cafile" && has_value) {
@@ -90,6 +115,14 @@ int main(int argc, char** argv) {
     }
   }
   if (!discover_url.empty()) return discover(discover_url, config);
+  if (!subscribe_url.empty()) {
+    std::string error;
+    if (!vost::sync::create_subscription(subscribe_file, subscribe_url, minutes, error)) {
+      std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+      return 1;
+    }
+    return refresh(subscribe_file, true) ? 0 : 1;
+  }
   if (status) {
     vost::sync::SyncStatus s;
     std::string error;
@@ -101,6 +134,25 @@ int main(int argc, char** argv) {
                 s.reason.empty() ? "" : ": ", s.reason.c_str());
     return 0;
   }
+  // A subscription's copy is refreshed; a main calendar is synced, and the
+  // subscriptions it includes are refreshed when due.
+  vost::CalFile file(false, calendar.c_str());
+  if (!file.load()) {
+    std::fprintf(stderr, "vost-sync: %s: %s\n", calendar.c_str(), vost::storage_message());
+    return 1;
+  }
+  if (vost::sync::is_subscription(*file.calendar())) return refresh(calendar, true) ? 0 : 1;
+  bool subscriptions_ok = true;
+  int subscriptions = 0;
+  for (int i = 0; i < file.calendar()->include_count(); i++) {
+    const std::string name = file.calendar()->include_at(i);
+    vost::CalFile included(true, name.c_str());
+    if (!included.load() || !vost::sync::is_subscription(*included.calendar())) continue;
+    subscriptions++;
+    subscriptions_ok &= refresh(name, false);
+  }
+  if (subscriptions > 0 && file.calendar()->option("SyncUrl") == nullptr)
+    return subscriptions_ok ? 0 : 1;
   vost::sync::SyncReport report;
   const bool ok = vost::sync::sync_file(calendar, nullptr, report);
   for (const std::string& n : report.notes) std::fprintf(stderr, "vost-sync: %s\n", n.c_str());
@@ -111,5 +163,5 @@ int main(int argc, char** argv) {
   std::printf("synced: %d down, %d up, %d conflicts\n", report.down, report.up, report.conflicts);
   if (std::getenv("VOST_SYNC_REQUESTS") != nullptr)
     std::fprintf(stderr, "requests: %d\n", report.requests);
-  return 0;
+  return subscriptions_ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@ Starts the server on 127.0.0.1 on a free port, uses vost-sync for this
 calendar and python3-caldav as "another device", and after every scenario
 checks that both sides hold the same entries, none lost and none doubled.
 
-    sync_test.py SUITE      SUITE: radicale, xandikos, tls or random
+    sync_test.py SUITE      SUITE: radicale, xandikos, tls, random or feed
 
 Environment: VOST_BUILD (the build directory, for vost-sync),
 VOST_SYNC_RANDOM_RUNS (random runs, default 20). Exits 0 when every check
@@ -696,10 +696,154 @@ def tls(w):
     check("refusing unencrypted http:// to calendar.invalid" in p.stderr, p.stderr)
 
 
+# --- Subscriptions -------------------------------------------------------------
+
+class Feed:
+    """A web calendar on this machine: serves `text` with an ETag and a
+    Last-Modified, answers 304 to a matching conditional GET, and counts
+    what it was asked."""
+
+    def __init__(self):
+        import http.server
+        import threading
+        feed = self
+        self.text = ""
+        self.status = 200
+        self.version = 0
+        self.requests = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                etag = '"v%d"' % feed.version
+                feed.requests.append((self.headers.get("If-None-Match"),
+                                      self.headers.get("If-Modified-Since")))
+                if feed.status != 200:
+                    self.send_response(feed.status)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                if self.headers.get("If-None-Match") == etag:
+                    self.send_response(304)
+                    self.send_header("ETag", etag)
+                    self.end_headers()
+                    return
+                body = feed.text.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/calendar")
+                self.send_header("ETag", etag)
+                self.send_header("Last-Modified", "Mon, 21 Dec 2026 10:00:%02d GMT" % feed.version)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def publish(self, entries):
+        self.version += 1
+        body = "".join("BEGIN:VEVENT\r\nUID:%s\r\nDTSTAMP:20260101T000000Z\r\n"
+                       "DTSTART;VALUE=DATE:20261225\r\nSUMMARY:%s\r\nEND:VEVENT\r\n" % e
+                       for e in entries)
+        self.text = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//feed//EN\r\n" + body +
+                     "END:VCALENDAR\r\n")
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def subscriptions(top):
+    feed = Feed()
+    try:
+        d = tempfile.mkdtemp(prefix="feed-", dir=top)
+        copy = os.path.join(d, "holidays.cal")
+        main_cal = os.path.join(d, "main.cal")
+        with open(main_cal, "w") as f:
+            f.write("Calendar [v2.0]\nIncludeCalendar [%s]\n" % escape(copy))
+        env = dict(os.environ, VOST_NETRC=os.path.join(d, "no-netrc"))
+
+        def run(*args, ok=True):
+            p = subprocess.run([VOST_SYNC] + list(args), env=env, capture_output=True, text=True,
+                               timeout=60)
+            check((p.returncode == 0) == ok, "vost-sync %r: exit %d\n%s%s" % (
+                args, p.returncode, p.stdout, p.stderr))
+            return p
+
+        def texts():
+            return sorted(it.get("Contents", "") for it in read_items(copy))
+
+        url = "webcal://127.0.0.1:%d/holidays.ics" % feed.port
+        feed.publish([("h1@feed", "Christmas"), ("h2@feed", "Boxing Day")])
+        # webcal:// is https://, which this server does not speak.
+        p = run("-subscribe", url, copy, ok=False)
+        check("could not make a secure connection" in p.stderr or "connection" in p.stderr,
+              p.stderr)
+        os.remove(copy)
+        url = "http://127.0.0.1:%d/holidays.ics" % feed.port
+        p = run("-subscribe", url, copy, "-minutes", "30")
+        check(p.stdout == "refreshed %s: 2 entries\n" % copy, p.stdout)
+        check(texts() == ["Boxing Day", "Christmas"], repr(texts()))
+        # Not due yet: the main calendar's sync leaves it alone.
+        asked = len(feed.requests)
+        run("-calendar", main_cal)
+        check(len(feed.requests) == asked, "asked before the interval was over")
+        # On request: unchanged costs one conditional request and changes nothing.
+        before = open(copy).read()
+        p = run("-calendar", copy)
+        check(p.stdout == "refreshed %s: 2 entries, unchanged\n" % copy, p.stdout)
+        check(feed.requests[-1][0] == '"v1"', "not conditional: %r" % (feed.requests[-1],))
+        check(open(copy).read() == before, "an unchanged feed rewrote the copy")
+        # Changed.
+        feed.publish([("h1@feed", "Christmas Day"), ("h3@feed", "New Year")])
+        p = run("-calendar", copy)
+        check(texts() == ["Christmas Day", "New Year"], repr(texts()))
+        good = open(copy).read()
+        # Malformed, failing and unreachable feeds keep the last good copy and say why.
+        feed.version += 1
+        feed.text = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:cut"
+        p = run("-calendar", copy, ok=False)
+        check("the feed is not usable (" in p.stderr and "the last copy is kept" in p.stderr,
+              p.stderr)
+        check(open(copy).read() == good, "a malformed feed changed the copy")
+        st = run("-status", "-calendar", copy)
+        check(st.stdout.startswith("error: 0 pending, 0 conflicts: the feed is not usable"),
+              st.stdout)
+        feed.status = 500
+        p = run("-calendar", copy, ok=False)
+        check(p.stderr.endswith("the feed 127.0.0.1 answered 500: the last copy is kept\n"),
+              p.stderr)
+        feed.stop()
+        p = run("-calendar", copy, ok=False)
+        check("could not connect to 127.0.0.1" in p.stderr, p.stderr)
+        check(open(copy).read() == good, "a failing feed changed the copy")
+        # The copy is an ordinary calendar file: read-only as an included one.
+        check(texts() == ["Christmas Day", "New Year"], repr(texts()))
+    finally:
+        try:
+            feed.stop()
+        except Exception:
+            pass
+
+
 # --- Driver -------------------------------------------------------------------
 
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else "radicale"
+    if suite == "feed":
+        top = tempfile.mkdtemp(prefix="vost-feed-test-")
+        try:
+            subscriptions(top)
+            print("ok   subscriptions")
+            shutil.rmtree(top, ignore_errors=True)
+            return 0
+        except Exception:
+            traceback.print_exc()
+            print("left for inspection:", top)
+            return 1
     program = "xandikos" if suite == "xandikos" else "radicale"
     if shutil.which(program) is None:
         print("%s is not installed" % program, file=sys.stderr)
