@@ -22,12 +22,9 @@ namespace vost {
 
 namespace {
 
-// One object per item, from construction to destruction.
-std::unordered_map<const Item*, Item_Tcl*>& registry() {
-  static auto* map = new std::unordered_map<const Item*, Item_Tcl*>;
-  return *map;
-}
-
+// Every live item object by its serial. An item finds its own object
+// through its client pointer, which holds one object per item from the
+// object's construction to its destruction.
 std::unordered_map<uint64_t, Item_Tcl*>& live_serials() {
   static auto* map = new std::unordered_map<uint64_t, Item_Tcl*>;
   return *map;
@@ -52,8 +49,7 @@ Item_Tcl::Item_Tcl(Tcl_Interp* interp, std::unique_ptr<Item> item)
 }
 
 void Item_Tcl::register_object() {
-  const bool newentry = registry().emplace(item_, this).second;
-  VOST_CHECK(newentry, "item_tcl");
+  VOST_CHECK(item_->client() == nullptr, "item_tcl");
   item_->set_client(this);
   live_serials().emplace(serial_, this);
 }
@@ -61,9 +57,7 @@ void Item_Tcl::register_object() {
 uint64_t Item_Tcl::destroyed_ = 0;
 
 Item_Tcl::~Item_Tcl() {
-  auto entry = registry().find(item_);
-  VOST_CHECK(entry != registry().end() && entry->second == this, "item_tcl");
-  registry().erase(entry);
+  VOST_CHECK(item_->client() == this, "item_tcl");
   item_->set_client(nullptr);
   if (handle_obj_ != nullptr) Tcl_DecrRefCount(handle_obj_);
   live_serials().erase(serial_);
@@ -92,16 +86,15 @@ void Item_Tcl::replace_item(std::unique_ptr<Item> replacement) {
     old = std::move(owned_);
     owned_ = std::move(replacement);
   }
-  registry().erase(item_);
   old->set_client(nullptr);
   item_ = fresh;
-  registry().emplace(item_, this);
+  VOST_CHECK(item_->client() == nullptr, "item_tcl");
   item_->set_client(this);
 }
 
 void Item_Tcl::delete_all() {
   std::vector<Item_Tcl*> all;
-  for (const auto& entry : registry()) all.push_back(entry.second);
+  for (const auto& entry : live_serials()) all.push_back(entry.second);
   for (Item_Tcl* object : all) delete object;
 }
 

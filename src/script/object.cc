@@ -11,11 +11,7 @@ namespace {
 
 int handle_counter = 0;  // only grows
 
-std::string next_handle() {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "h%d", ++handle_counter);
-  return buf;
-}
+std::string next_handle() { return "h" + std::to_string(++handle_counter); }
 
 }  // namespace
 
