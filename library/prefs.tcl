@@ -9,7 +9,7 @@ namespace eval ::vost::prefs {
 
     # Priv --
     #   defs        name -> {default kind low high label}, kind being
-    #               boolean, integer, alarms or command; the limits are
+    #               boolean, integer, alarms, weekdays or command; the limits are
     #               those the windows use (the day view shows as many
     #               notice rows as NoticeHeight allows, never more)
     #   order       the names in the order the dialog shows them
@@ -30,6 +30,8 @@ namespace eval ::vost::prefs {
         NoticeHeight        {6 integer 1 6 "Notices shown above the timeline"}
         DefaultEarlyWarning {1 integer 0 365 "Days of early warning of new items"}
         DefaultAlarms       {{0 5 10 15} alarms 0 60 "Alarms of appointments without their own (minutes before)"}
+        WorkWeek            {{2 3 4 5 6} weekdays 1 7 "Working week (weekday numbers, 1 = Sunday)"}
+        WorkDaysSkipHolidays {0 boolean 0 1 "Working days skip holidays"}
         PrintCmd            {lpr command 0 0 "Printer command (reads the document on its input)"}
     }
     set Priv(order) [dict keys $Priv(defs)]
@@ -102,6 +104,19 @@ proc ::vost::prefs::check {name value} {
             }
             return [lsort -integer -unique $result]
         }
+        weekdays {
+            if {[catch {llength $value} n] || $n == 0} {
+                return -code error "$label: name at least one day"
+            }
+            set result {}
+            foreach w $value {
+                if {![regexp {^[1-7]$} $w]} {
+                    return -code error "$label: \"$w\" is no weekday number (1 to 7)"
+                }
+                lappend result $w
+            }
+            return [lsort -integer -unique $result]
+        }
         command {
             if {[catch {llength $value} n] || $n == 0} {
                 return -code error "$label: give a program and its arguments"
@@ -157,6 +172,7 @@ proc ::vost::prefs::fillMenu {m} {
         AmPm "12-Hour Clock"
         MondayFirst "Weeks Begin on Monday"
         AllowOverflow "Widen Day for Early and Late Items"
+        WorkDaysSkipHolidays "Working Days Skip Holidays"
     } {
         $m add checkbutton -label $label -variable ::vost::prefs::Priv($name) \
             -onvalue 1 -offvalue 0 -command [list ::vost::prefs::FromMenu $name]
@@ -169,6 +185,7 @@ proc ::vost::prefs::fillMenu {m} {
         DefaultAlarms "Default Alarms" {{} 0 5 15 {0 15} {0 5 10 15} {0 10 30} {0 15 30 60}}
         ItemWidth "Item Width" {6 7 8 9 10 11 12 14 16}
         NoticeHeight "Notices Shown" {}
+        WorkWeek "Working Week" {{2 3 4 5 6} {1 2 3 4 5} {2 3 4 5 6 7} {1 2 3 4 7} {1 2 3 4 5 6}}
     } {
         if {$values eq ""} {
             lassign [dict get $Priv(defs) $name] default kind low high
@@ -204,6 +221,20 @@ proc ::vost::prefs::ValueLabel {name v} {
         }
         DefaultEarlyWarning {
             return [expr {$v == 0 ? "None" : ($v == 1 ? "1 day" : "$v days")}]
+        }
+        WorkWeek {
+            # Runs of days, from the week's first working day round.
+            set names {}
+            foreach w $v {
+                lappend names [vost::fmt::weekdayName $w]
+            }
+            set runs [dict create {2 3 4 5 6} "Monday to Friday" {1 2 3 4 5} "Sunday to Thursday" \
+                          {2 3 4 5 6 7} "Monday to Saturday" {1 2 3 4 7} "Saturday to Wednesday" \
+                          {1 2 3 4 5 6} "Sunday to Friday"]
+            if {[dict exists $runs $v]} {
+                return [dict get $runs $v]
+            }
+            return [join $names ", "]
         }
         DefaultAlarms {
             if {[llength $v] == 0} {
@@ -319,7 +350,7 @@ proc ::vost::prefs::edit {} {
                 grid $f.${key}L -row $row -column 0 -sticky w -pady 3 -padx {0 12}
                 grid $f.$key -row $row -column 1 -sticky w
             }
-            alarms - command {
+            alarms - weekdays - command {
                 ttk::label $f.${key}L -text $label -style Panel.TLabel
                 ttk::entry $f.$key -textvariable $var -width 22
                 grid $f.${key}L -row $row -column 0 -sticky w -pady 3 -padx {0 12}
