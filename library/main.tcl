@@ -23,6 +23,7 @@ proc vost_tk_script {} {
         wm iconify .
     }
     if {$msg eq ""} {
+        after idle ::vost::syncui::start
         foreach path [dict get $opts import] {
             after idle [list vost::exchange::importFile [file normalize $path]]
         }

@@ -202,6 +202,15 @@ proc ::vost::mainwin::FillFileMenu {m} {
     $m add command -label "Exclude Calendar..." -underline 1 \
         -command ::vost::files::exclude
     $m add separator
+    $m add command -label "Sync Now" -accelerator Ctrl+Y -underline 1 \
+        -command ::vost::syncui::syncNow
+    $m add command -label "Sync Account..." -underline 5 \
+        -command ::vost::syncui::account
+    $m add command -label "Subscribe..." -underline 2 \
+        -command ::vost::syncui::subscribe
+    $m add command -label "Sync Conflicts..." -underline 5 \
+        -command ::vost::syncui::conflicts
+    $m add separator
     $m add command -label "Import..." -underline 1 \
         -command ::vost::exchange::importFile
     $m add command -label "Export..." -underline 2 \
@@ -236,6 +245,10 @@ proc ::vost::mainwin::PostFileMenu {m} {
     $m entryconfigure "Import..." \
         -state [expr {$writable ? "normal" : "disabled"}]
     $m entryconfigure "Export..." -state [expr {$open ? "normal" : "disabled"}]
+    $m entryconfigure "Sync Now" -state [expr {$open ? "normal" : "disabled"}]
+    foreach label {"Sync Account..." "Subscribe..." "Sync Conflicts..."} {
+        $m entryconfigure $label -state [expr {$writable ? "normal" : "disabled"}]
+    }
     $m entryconfigure "Save Automatically" \
         -state [expr {$writable ? "normal" : "disabled"}]
     return
@@ -476,6 +489,7 @@ proc ::vost::mainwin::Bindings {} {
         <Control-s> save
         <Control-q> quit
         <Control-r> reread
+        <Control-y> sync
         <Control-z> undo
         <Control-x> cut
         <Control-c> copy
@@ -537,6 +551,7 @@ proc ::vost::mainwin::Key {action w} {
         save {vost::files::save}
         quit {vost::files::quit}
         reread {vost::files::reread}
+        sync {vost::syncui::syncNow}
         undo {vost::edit::undo}
         cut {vost::edit::cut}
         copy {vost::edit::copy}
@@ -838,6 +853,10 @@ proc ::vost::mainwin::RefreshCalendars {} {
             }
         } else {
             set note "included, read-only"
+        }
+        set sync [vost::syncui::stateNote $file]
+        if {$sync ne ""} {
+            set note [expr {$note eq "" ? $sync : "$note, $sync"}]
         }
         set Priv(visible,$row) [vost::calview::visible $file]
         ttk::checkbutton $f.name$row -text $label \

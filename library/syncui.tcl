@@ -1,0 +1,647 @@
+# Syncing with calendar servers in the windows: File ▸ Sync Now, the account
+# dialog that binds the main calendar to a calendar on a server, the dialog
+# that subscribes to a web calendar, the list of conflicts, and the sync
+# state beside each calendar; on top of the vost_sync command.
+
+namespace eval ::vost::syncui {
+    namespace export start syncNow account subscribe conflicts stateNote
+
+    # Priv --
+    #   busy        1 while a sync runs
+    #   timer       the id of the refresh timer of the subscriptions
+    #   found       the calendars the account dialog found: {url name kinds}
+    #   done        the account and subscription dialogs' outcome
+    variable Priv
+    array set Priv {
+        busy 0
+        timer {}
+        found {}
+        done {}
+    }
+}
+
+# vost::syncui::start --
+#   Once the main calendar is open: refreshes the subscriptions it includes
+#   and looks every minute for those whose time has come.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::start {} {
+    variable Priv
+    RefreshSubscriptions 1
+    Tick
+    return
+}
+
+# vost::syncui::Tick --
+#   The minute timer: refreshes the subscriptions that are due.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::Tick {} {
+    variable Priv
+    after cancel $Priv(timer)
+    if {!$Priv(busy)} {
+        RefreshSubscriptions 0
+    }
+    set Priv(timer) [after 60000 ::vost::syncui::Tick]
+    return
+}
+
+# vost::syncui::Option --
+#   A calendar option, or "" when it is not set.
+# Arguments:
+#   cal     the calendar object
+#   file    the calendar file (the main one or an included one)
+#   name    the option
+# Results:
+#   Its value.
+proc ::vost::syncui::Option {cal file name} {
+    if {[catch {$cal option -calendar $file $name} value]} {
+        return ""
+    }
+    return $value
+}
+
+# vost::syncui::subscriptions --
+#   The included calendars that are copies of web calendars.
+# Arguments:
+#   none
+# Results:
+#   Their file names.
+proc ::vost::syncui::subscriptions {} {
+    set cal [vost::files::calendar]
+    set r {}
+    if {$cal eq ""} {
+        return $r
+    }
+    foreach f [vost::files::includes] {
+        if {[Option $cal $f SubscriptionUrl] ne ""} {
+            lappend r $f
+        }
+    }
+    return $r
+}
+
+# vost::syncui::bound --
+#   Whether the main calendar is bound to a calendar on a server.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::syncui::bound {} {
+    set cal [vost::files::calendar]
+    return [expr {$cal ne "" && [Option $cal [$cal main] SyncUrl] ne ""}]
+}
+
+# vost::syncui::RefreshSubscriptions --
+#   Refreshes the included copies of web calendars and rereads those that
+#   changed. A failing one keeps its copy; the reason goes to the status
+#   line.
+# Arguments:
+#   force   1 to ask every one now, 0 to ask only those that are due
+# Results:
+#   The number of copies that changed.
+proc ::vost::syncui::RefreshSubscriptions {force} {
+    set cal [vost::files::calendar]
+    set changed 0
+    foreach f [subscriptions] {
+        set args [list $f]
+        if {$force} {
+            lappend args -force
+        }
+        if {[catch {vost_sync refresh {*}$args} report]} {
+            vost::current::status "Could not refresh [vost::files::displayName $f]: $report" error
+            continue
+        }
+        if {[dict get $report changed] && ![catch {$cal reread $f}]} {
+            incr changed
+        }
+    }
+    if {$changed} {
+        trigger fire flush
+    }
+    vost::mainwin::RefreshCalendars
+    return $changed
+}
+
+# vost::syncui::syncNow --
+#   File ▸ Sync Now: saves the main calendar, syncs it with its calendar on
+#   the server, refreshes the subscriptions, and reads what came in. The
+#   outcome goes to the status line; conflicts are offered for review.
+# Arguments:
+#   none
+# Results:
+#   1 when the sync went through, 0 when not.
+proc ::vost::syncui::syncNow {} {
+    variable Priv
+    set cal [vost::files::calendar]
+    if {$cal eq "" || $Priv(busy)} {
+        return 0
+    }
+    set subs [subscriptions]
+    if {![bound] && ![llength $subs]} {
+        vost::dialog::message . "Sync" "This calendar is not synced with a server." \
+            "Choose File \u25b8 Sync Account... to keep it in step with a calendar on a CalDAV server, or File \u25b8 Subscribe... to add a web calendar." info
+        return 0
+    }
+    set Priv(busy) 1
+    set ok 1
+    set text ""
+    if {[bound]} {
+        if {[vost::files::dirty] && ![vost::files::save]} {
+            set Priv(busy) 0
+            return 0
+        }
+        vost::current::status "Syncing..." info
+        update idletasks
+        set failed [catch {vost_sync run [$cal main]} report]
+        # What a failed sync did before it stopped is in the file, too.
+        vost::files::reread 0
+        if {$failed} {
+            set ok 0
+            set text "Sync failed: $report"
+        } else {
+            set text [format "Synced: %d down, %d up, %d conflicts." [dict get $report down] \
+                          [dict get $report up] [dict get $report conflicts]]
+        }
+    }
+    RefreshSubscriptions 1
+    set Priv(busy) 0
+    vost::mainwin::RefreshCalendars
+    if {$text ne ""} {
+        vost::current::status $text [expr {$ok ? "info" : "error"}]
+    }
+    if {$ok && [bound] && [dict get $report conflicts] > 0} {
+        after idle ::vost::syncui::conflicts
+    }
+    return $ok
+}
+
+# vost::syncui::stateNote --
+#   The sync state shown beside a calendar in the list of calendars.
+# Arguments:
+#   file    the calendar file
+# Results:
+#   "" for a calendar that is not synced, else a short text: "synced",
+#   "3 pending", "offline", "error", "2 conflicts".
+proc ::vost::syncui::stateNote {file} {
+    set cal [vost::files::calendar]
+    if {$cal eq ""} {
+        return ""
+    }
+    if {[Option $cal $file SyncUrl] eq "" && [Option $cal $file SubscriptionUrl] eq ""} {
+        return ""
+    }
+    if {[catch {vost_sync status $file} s]} {
+        return "sync error"
+    }
+    set note [dict get $s state]
+    if {$note eq "pending" && [dict get $s pending] > 0} {
+        set note "[dict get $s pending] pending"
+    }
+    if {[dict get $s conflicts] > 0} {
+        append note ", [dict get $s conflicts] conflicts"
+    }
+    return $note
+}
+
+# vost::syncui::stateDetail --
+#   The reason for an offline or error state, for the status line.
+# Arguments:
+#   file    the calendar file
+# Results:
+#   The reason, or "".
+proc ::vost::syncui::stateDetail {file} {
+    if {[catch {vost_sync status $file} s]} {
+        return $s
+    }
+    return [dict get $s reason]
+}
+
+# vost::syncui::NetrcPath --
+#   The file the sync reads passwords from.
+# Arguments:
+#   none
+# Results:
+#   Its name.
+proc ::vost::syncui::NetrcPath {} {
+    global env
+    if {[info exists env(VOST_NETRC)] && $env(VOST_NETRC) ne ""} {
+        return $env(VOST_NETRC)
+    }
+    if {[info exists env(XDG_CONFIG_HOME)] && [string match /* $env(XDG_CONFIG_HOME)]} {
+        return [file join $env(XDG_CONFIG_HOME) vost netrc]
+    }
+    return [file join [file normalize ~] .config vost netrc]
+}
+
+# vost::syncui::savePassword --
+#   Keeps a password for the sync in the netrc file, private to the user,
+#   in place of an earlier one for the same server and user.
+# Arguments:
+#   host        the server's host name
+#   user        the user name
+#   password    the password
+# Results:
+#   "" when it was saved, else why not.
+proc ::vost::syncui::savePassword {host user password} {
+    set path [NetrcPath]
+    set kept {}
+    if {[file exists $path]} {
+        if {[catch {open $path r} f]} {
+            return "could not read $path"
+        }
+        foreach line [split [read $f] \n] {
+            if {[regexp {^\s*machine\s+(\S+)\s+login\s+(\S+)\s} $line -> h u]
+                    && $h eq $host && $u eq $user} {
+                continue
+            }
+            if {$line ne ""} {
+                lappend kept $line
+            }
+        }
+        close $f
+    }
+    set quoted "\"[string map {\\ \\\\ \" \\\"} $password]\""
+    lappend kept "machine $host login $user password $quoted"
+    if {[catch {
+        file mkdir [file dirname $path]
+        set f [open $path {WRONLY CREAT TRUNC} 0600]
+        file attributes $path -permissions 0600
+        puts $f [join $kept \n]
+        close $f
+    } msg]} {
+        return "could not write $path: $msg"
+    }
+    return ""
+}
+
+# vost::syncui::account --
+#   File ▸ Sync Account...: asks for a server address, a user name and a
+#   password, lists the calendars of that account, and binds the main
+#   calendar to the one chosen (the options SyncUrl and SyncUser; the
+#   password goes to the private netrc file, never to the calendar).
+# Arguments:
+#   none
+# Results:
+#   The address chosen, or "" when the dialog was cancelled.
+proc ::vost::syncui::account {} {
+    variable Priv
+    set cal [vost::files::calendar]
+    if {$cal eq "" || [vost::files::readonly]} {
+        vost::current::status "The calendar cannot be changed: it is not open or read-only." error
+        return ""
+    }
+    set w .syncaccount
+    destroy $w
+    toplevel $w
+    wm title $w "Sync Account"
+    wm transient $w .
+    set Priv(server) [Option $cal [$cal main] SyncUrl]
+    set Priv(user) [Option $cal [$cal main] SyncUser]
+    set Priv(password) ""
+    set Priv(found) {}
+    set Priv(message) "Give the server's address, your user name and your password, then Find Calendars."
+    ttk::frame $w.f -padding 12
+    pack $w.f -fill both -expand 1
+    ttk::label $w.f.sl -text "Server:"
+    ttk::entry $w.f.server -textvariable ::vost::syncui::Priv(server) -width 48
+    ttk::label $w.f.ul -text "User:"
+    ttk::entry $w.f.user -textvariable ::vost::syncui::Priv(user) -width 24
+    ttk::label $w.f.pl -text "Password:"
+    ttk::entry $w.f.password -textvariable ::vost::syncui::Priv(password) -width 24 -show *
+    ttk::button $w.f.find -text "Find Calendars" -command ::vost::syncui::AccountFind
+    listbox $w.f.list -height 6 -exportselection 0
+    ttk::label $w.f.msg -textvariable ::vost::syncui::Priv(message) -wraplength 420 \
+        -justify left
+    ttk::frame $w.f.b
+    ttk::button $w.f.b.ok -text "Use This Calendar" -command ::vost::syncui::AccountUse
+    ttk::button $w.f.b.cancel -text Cancel -command [list set ::vost::syncui::Priv(done) cancel]
+    pack $w.f.b.cancel $w.f.b.ok -side right -padx {6 0}
+    grid $w.f.sl $w.f.server -sticky w -pady 2
+    grid $w.f.ul $w.f.user -sticky w -pady 2
+    grid $w.f.pl $w.f.password -sticky w -pady 2
+    grid x $w.f.find -sticky w -pady 4
+    grid $w.f.list -columnspan 2 -sticky nsew
+    grid $w.f.msg -columnspan 2 -sticky w -pady 4
+    grid $w.f.b -columnspan 2 -sticky e
+    bind $w <Escape> [list set ::vost::syncui::Priv(done) cancel]
+    wm protocol $w WM_DELETE_WINDOW [list set ::vost::syncui::Priv(done) cancel]
+    set Priv(done) ""
+    vost::dialog::modal $w ::vost::syncui::Priv(done) $w.f.server
+    set chosen ""
+    if {$Priv(done) eq "use"} {
+        set chosen $Priv(chosen)
+    }
+    destroy $w
+    set Priv(password) ""
+    if {$chosen ne ""} {
+        vost::mainwin::RefreshCalendars
+        vost::current::status "The calendar is now synced with $chosen; File \u25b8 Sync Now syncs it." info
+    }
+    return $chosen
+}
+
+# vost::syncui::AccountFind --
+#   The account dialog's Find Calendars: keeps the password, then lists the
+#   account's calendars.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::AccountFind {} {
+    variable Priv
+    set w .syncaccount
+    set server [string trim $Priv(server)]
+    set user [string trim $Priv(user)]
+    if {$server eq ""} {
+        set Priv(message) "Give the server's address first."
+        return
+    }
+    if {![regexp {^(?:https?|webcals?)://(?:\[([^\]]*)\]|([^/:]+))} $server -> host6 host]} {
+        set Priv(message) "The server's address must begin with https:// (or http:// on this computer)."
+        return
+    }
+    if {$host6 ne ""} {
+        set host "\[$host6\]"
+    }
+    if {$Priv(password) ne "" && $user ne ""} {
+        set msg [savePassword $host $user $Priv(password)]
+        if {$msg ne ""} {
+            set Priv(message) "The password could not be kept: $msg"
+            return
+        }
+    }
+    set args [list $server]
+    if {$user ne ""} {
+        lappend args -user $user
+    }
+    set Priv(message) "Looking for calendars..."
+    update idletasks
+    $w.f.list delete 0 end
+    if {[catch {vost_sync discover {*}$args} found]} {
+        set Priv(found) {}
+        set Priv(message) "No calendars found: $found"
+        return
+    }
+    set Priv(found) $found
+    foreach c $found {
+        lassign $c url name kinds
+        $w.f.list insert end "$name ([join $kinds {, }])"
+    }
+    if {[llength $found]} {
+        $w.f.list selection set 0
+        set Priv(message) "Choose the calendar to keep this one in step with."
+    } else {
+        set Priv(message) "The account holds no calendars."
+    }
+    return
+}
+
+# vost::syncui::AccountUse --
+#   The account dialog's Use This Calendar: binds the main calendar to the
+#   calendar chosen.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::AccountUse {} {
+    variable Priv
+    set sel [.syncaccount.f.list curselection]
+    if {$sel eq ""} {
+        set Priv(message) "Find the account's calendars and choose one first."
+        return
+    }
+    set url [lindex $Priv(found) $sel 0]
+    vost::files::setOption SyncUrl $url
+    if {[string trim $Priv(user)] ne ""} {
+        vost::files::setOption SyncUser [string trim $Priv(user)]
+    }
+    set Priv(chosen) $url
+    set Priv(done) use
+    return
+}
+
+# vost::syncui::subscribe --
+#   File ▸ Subscribe...: asks for a web calendar's address, makes a copy of
+#   it in the user's data directory and includes that copy.
+# Arguments:
+#   url     the address; "" to ask the user
+#   name    the name of the copy; "" to take it from the address
+# Results:
+#   The copy's file name, or "" when nothing was added.
+proc ::vost::syncui::subscribe {{url {}} {name {}}} {
+    global env
+    if {[vost::files::calendar] eq "" || [vost::files::readonly]} {
+        vost::current::status "The calendar cannot be changed: it is not open or read-only." error
+        return ""
+    }
+    if {$url eq ""} {
+        set url [AskAddress]
+        if {$url eq ""} {
+            return ""
+        }
+    }
+    if {$name eq ""} {
+        set name [file rootname [file tail [regsub {[?#].*$} $url {}]]]
+    }
+    regsub -all {[^A-Za-z0-9._-]} $name _ name
+    if {$name eq "" || $name eq "." || $name eq ".."} {
+        set name subscription
+    }
+    if {[info exists env(XDG_DATA_HOME)] && [string match /* $env(XDG_DATA_HOME)]} {
+        set dir [file join $env(XDG_DATA_HOME) vost subscriptions]
+    } else {
+        set dir [file join [file normalize ~] .local share vost subscriptions]
+    }
+    file mkdir $dir
+    set path [file join $dir $name.cal]
+    set n 1
+    while {[file exists $path]} {
+        set path [file join $dir $name-[incr n].cal]
+    }
+    if {[catch {vost_sync subscribe $path $url} msg]} {
+        vost::dialog::message . "Subscribe" "Could not subscribe to $url." $msg error
+        return ""
+    }
+    if {[catch {vost_sync refresh $path -force} report]} {
+        vost::dialog::message . "Subscribe" "The calendar at $url could not be fetched now." \
+            "$report\n\nIt is added all the same and will be fetched again later." warning
+    }
+    vost::files::include $path
+    vost::mainwin::RefreshCalendars
+    return $path
+}
+
+# vost::syncui::AskAddress --
+#   Asks for the address of a web calendar.
+# Arguments:
+#   none
+# Results:
+#   The address, or "" when cancelled.
+proc ::vost::syncui::AskAddress {} {
+    variable Priv
+    set w .syncsubscribe
+    destroy $w
+    toplevel $w
+    wm title $w "Subscribe"
+    wm transient $w .
+    set Priv(address) ""
+    ttk::frame $w.f -padding 12
+    pack $w.f -fill both -expand 1
+    ttk::label $w.f.l -text "Address of the web calendar (https://, webcal://):"
+    ttk::entry $w.f.e -textvariable ::vost::syncui::Priv(address) -width 56
+    ttk::frame $w.f.b
+    ttk::button $w.f.b.ok -text Subscribe -command [list set ::vost::syncui::Priv(done) ok]
+    ttk::button $w.f.b.cancel -text Cancel -command [list set ::vost::syncui::Priv(done) cancel]
+    pack $w.f.b.cancel $w.f.b.ok -side right -padx {6 0}
+    pack $w.f.l $w.f.e -anchor w -pady 2
+    pack $w.f.b -anchor e -pady {8 0}
+    bind $w <Return> [list set ::vost::syncui::Priv(done) ok]
+    bind $w <Escape> [list set ::vost::syncui::Priv(done) cancel]
+    wm protocol $w WM_DELETE_WINDOW [list set ::vost::syncui::Priv(done) cancel]
+    set Priv(done) ""
+    vost::dialog::modal $w ::vost::syncui::Priv(done) $w.f.e
+    set url [expr {$Priv(done) eq "ok" ? [string trim $Priv(address)] : ""}]
+    destroy $w
+    return $url
+}
+
+# vost::syncui::conflictCopies --
+#   The conflict copies of the main calendar.
+# Arguments:
+#   none
+# Results:
+#   A list of pairs: the copy's item and the item it conflicts with ("" when
+#   that is gone).
+proc ::vost::syncui::conflictCopies {} {
+    set cal [vost::files::calendar]
+    set r {}
+    if {$cal eq ""} {
+        return $r
+    }
+    set byUid {}
+    set copies {}
+    $cal incalendar [$cal main] item {
+        dict set byUid [$item uid] $item
+        if {![catch {$item option SyncConflict} of]} {
+            lappend copies $item $of
+        }
+    }
+    foreach {item of} $copies {
+        lappend r $item [expr {[dict exists $byUid $of] ? [dict get $byUid $of] : ""}]
+    }
+    return $r
+}
+
+# vost::syncui::keepMine --
+#   Resolves a conflict for the version made here: the next sync puts the
+#   copy's contents in place of the server's version.
+# Arguments:
+#   copy    the conflict copy
+# Results:
+#   None.
+proc ::vost::syncui::keepMine {copy} {
+    $copy option SyncKeep 1
+    vost::files::Changed
+    return
+}
+
+# vost::syncui::keepTheirs --
+#   Resolves a conflict for the server's version: the copy goes.
+# Arguments:
+#   copy    the conflict copy
+# Results:
+#   None.
+proc ::vost::syncui::keepTheirs {copy} {
+    set cal [vost::files::calendar]
+    $cal remove $copy
+    $copy delete
+    vost::files::Changed
+    return
+}
+
+# vost::syncui::conflicts --
+#   The list of conflicts: for each entry changed both here and on the
+#   server, both versions, and the choice which one to keep.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::conflicts {} {
+    set w .syncconflicts
+    destroy $w
+    toplevel $w
+    wm title $w "Sync Conflicts"
+    ttk::frame $w.f -padding 12
+    pack $w.f -fill both -expand 1
+    FillConflicts $w
+    return
+}
+
+# vost::syncui::FillConflicts --
+#   (Re)fills the list of conflicts.
+# Arguments:
+#   w   the conflict window
+# Results:
+#   None.
+proc ::vost::syncui::FillConflicts {w} {
+    foreach c [winfo children $w.f] {
+        destroy $c
+    }
+    set pairs [conflictCopies]
+    if {![llength $pairs]} {
+        ttk::label $w.f.none -text "No conflicts: every entry is the same here and on the server."
+        grid $w.f.none -sticky w
+    } else {
+        ttk::label $w.f.head -text "Changed here and on the server since the last sync:" \
+            -style Small.TLabel
+        grid $w.f.head -columnspan 4 -sticky w -pady {0 6}
+    }
+    set row 1
+    foreach {copy original} $pairs {
+        set mine [lindex [split [$copy text] \n] 0]
+        set theirs [expr {$original eq "" ? "(gone)" : [lindex [split [$original text] \n] 0]}]
+        set kept [expr {![catch {$copy option SyncKeep}]}]
+        ttk::label $w.f.mine$row -text "Here: $mine"
+        ttk::label $w.f.theirs$row -text "Server: $theirs" -style Small.TLabel
+        ttk::button $w.f.keep$row -text "Keep Mine" \
+            -command [list ::vost::syncui::Resolve $w keepMine $copy]
+        ttk::button $w.f.drop$row -text "Keep Server's" \
+            -command [list ::vost::syncui::Resolve $w keepTheirs $copy]
+        if {$kept} {
+            $w.f.keep$row state disabled
+            $w.f.mine$row configure -text "Here: $mine (kept at the next sync)"
+        }
+        grid $w.f.mine$row $w.f.keep$row $w.f.drop$row -sticky w -padx {0 6}
+        grid $w.f.theirs$row -row [expr {$row + 1}] -column 0 -sticky w -pady {0 6}
+        incr row 2
+    }
+    ttk::button $w.f.close -text Close -command [list destroy $w]
+    grid $w.f.close -column 2 -sticky e -pady {8 0}
+    return
+}
+
+# vost::syncui::Resolve --
+#   A button of the conflict list.
+# Arguments:
+#   w       the conflict window
+#   how     keepMine or keepTheirs
+#   copy    the conflict copy
+# Results:
+#   None.
+proc ::vost::syncui::Resolve {w how copy} {
+    if {[vost::files::readonly]} {
+        vost::current::status "The calendar is read-only." error
+        return
+    }
+    $how $copy
+    FillConflicts $w
+    vost::mainwin::RefreshCalendars
+    vost::current::status [expr {$how eq "keepMine"
+        ? "Your version is sent at the next sync." : "The server's version is kept."}] info
+    return
+}
