@@ -123,7 +123,7 @@ proc ::vost::syncui::RefreshSubscriptions {force} {
     if {$changed} {
         trigger fire flush
     }
-    vost::mainwin::RefreshCalendars
+    trigger fire state
     return $changed
 }
 
@@ -170,7 +170,7 @@ proc ::vost::syncui::syncNow {} {
     }
     RefreshSubscriptions 1
     set Priv(busy) 0
-    vost::mainwin::RefreshCalendars
+    trigger fire state
     if {$text ne ""} {
         vost::current::status $text [expr {$ok ? "info" : "error"}]
     }
@@ -339,7 +339,7 @@ proc ::vost::syncui::account {} {
     destroy $w
     set Priv(password) ""
     if {$chosen ne ""} {
-        vost::mainwin::RefreshCalendars
+        trigger fire state
         vost::current::status "The calendar is now synced with $chosen; File \u25b8 Sync Now syncs it." info
     }
     return $chosen
@@ -472,7 +472,7 @@ proc ::vost::syncui::subscribe {{url {}} {name {}}} {
             "$report\n\nIt is added all the same and will be fetched again later." warning
     }
     vost::files::include $path
-    vost::mainwin::RefreshCalendars
+    trigger fire state
     return $path
 }
 
@@ -640,7 +640,7 @@ proc ::vost::syncui::Resolve {w how copy} {
     }
     $how $copy
     FillConflicts $w
-    vost::mainwin::RefreshCalendars
+    trigger fire state
     vost::current::status [expr {$how eq "keepMine"
         ? "Your version is sent at the next sync." : "The server's version is kept."}] info
     return
