@@ -72,7 +72,7 @@ if command -v desktop-file-validate >/dev/null; then
 else
     check "desktop entry" grep -q "^MimeType=text/calendar;" "$prefix/share/applications/vost.desktop"
 fi
-for page in vost vost-list vost-remind; do
+for page in vost vost-list vost-remind vost-sync; do
     man=$prefix/share/man/man1/$page.1
     check "manual page $page(1)" grep -q "^\.TH $(echo $page | tr a-z A-Z) 1 " "$man"
     if command -v groff >/dev/null; then

@@ -5,9 +5,9 @@
 #   tclsh genman.tcl PAGE SECTION VERSION SUMMARY INPUT OUTPUT ?HEADING ...?
 #
 # PAGE and SECTION name the page (vost 1), SUMMARY is the one line of its
-# NAME section. With HEADING arguments only the level-1 sections of those
-# names are taken (their subsections with them), in the order given;
-# without them, every section. The first paragraph of the section
+# NAME section. With HEADING arguments only the sections of those names
+# are taken (their subsections with them), in the order given; without
+# them, every section. The first paragraph of the section
 # "Synopsis" whose text starts with **PAGE** is the page's synopsis, and
 # the synopsis lines of other programs are left out of it.
 
@@ -172,7 +172,9 @@ proc genman::Blocks {data} {
 }
 
 # genman::Select --
-#   Keeps the level-1 sections named, in the order named.
+#   Keeps the sections named, in the order named: each with its
+#   subsections, a section of any level, which then stands as a section of
+#   the page (its subsections one level below).
 # Arguments:
 #   blocks      the blocks of the whole manual
 #   headings    the section names; empty for all
@@ -182,22 +184,30 @@ proc genman::Select {blocks headings} {
     if {[llength $headings] == 0} {
         return $blocks
     }
-    set sections [dict create]
-    set current ""
-    foreach b $blocks {
-        if {[lindex $b 0] eq "heading" && [lindex $b 1] == 1} {
-            set current [lindex $b 2]
-        }
-        if {$current ne ""} {
-            dict lappend sections $current $b
-        }
-    }
     set kept {}
     foreach h $headings {
-        if {![dict exists $sections $h]} {
+        set found 0
+        set level 0
+        foreach b $blocks {
+            if {[lindex $b 0] eq "heading"} {
+                if {$found && [lindex $b 1] <= $level} {
+                    break
+                }
+                if {!$found && [lindex $b 2] eq $h} {
+                    set found 1
+                    set level [lindex $b 1]
+                }
+            }
+            if {$found} {
+                if {[lindex $b 0] eq "heading"} {
+                    lset b 1 [expr {[lindex $b 1] - $level + 1}]
+                }
+                lappend kept $b
+            }
+        }
+        if {!$found} {
             Fail "no section \"$h\" in the manual"
         }
-        lappend kept {*}[dict get $sections $h]
     }
     return $kept
 }
