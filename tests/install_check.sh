@@ -42,6 +42,9 @@ lister -help >"$tmp/help.out" 2>&1
 check "vost-list -help" grep -q "^Usage: vost-list" "$tmp/help.out"
 lister -calendar "$src/tests/data/list/week.cal" -from "4 Mar 2090" 7 >"$tmp/week.out" 2>&1
 check "vost-list lists a calendar from the installed library" cmp "$tmp/week.out" "$src/tests/data/list/week.expected"
+check "the lister's core package needs none of the exchange libraries" sh -c \
+    'ldd "$1" | grep -E "libcurl|libical|libdbus|libxml2" && exit 1; exit 0' - \
+    "$prefix/lib/vost/v$version/vost-pkg/libvostcore.so"
 
 # The program: a script run once its windows are open reports where the
 # library is and which package it loaded.

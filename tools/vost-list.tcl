@@ -54,7 +54,9 @@ proc Main {argList} {
             catch {source [file join $dir pkgIndex.tcl]}
         }
     }
-    if {[catch {package require vost} msg]} {
+    # A listing needs only the core of the package, without the libraries
+    # of iCalendar exchange, notifications and sync.
+    if {[catch {package require vost::core}] && [catch {package require vost} msg]} {
         puts stderr "vost-list: cannot load the calendar package: $msg"
         exit 1
     }

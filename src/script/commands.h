@@ -22,8 +22,15 @@ int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that
-// exist). The interpreter's stubs table must be initialised.
+// exist), then the locale's; register_commands also those of iCalendar
+// exchange, notifications and sync (package_full.cc). The interpreter's
+// stubs table must be initialised.
+void register_core_commands(Tcl_Interp* interp);
 void register_commands(Tcl_Interp* interp);
+
+// What a package entry does once per process before it registers the
+// commands: the exit handler that frees what is still open.
+void init_package();
 
 // Sets the interpreter's result to a copy of `text`.
 void set_result(Tcl_Interp* interp, const char* text);

@@ -35,7 +35,7 @@ int result_long(Tcl_Interp* interp, long value) {
   return TCL_OK;
 }
 
-void register_commands(Tcl_Interp* interp) {
+void register_core_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "calendar", CalendarCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "notice", NoticeCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "appointment", AppointmentCmd, nullptr, nullptr);
@@ -43,26 +43,10 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "vost_time", TimeCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "de_monthdays", DeMonthDaysCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "hilite_loop", HiliteLoopCmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "ical_export", IcalExportCmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "ical_import", IcalImportCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_locale", LocaleCmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vost_notify", NotifyCmd, nullptr, nullptr);
-  Tcl_CreateCommand(interp, "vost_sync", SyncCmd, nullptr, nullptr);
 }
 
-}  // namespace vost
-
-/*
- * Vost_Init --
- *   Package entry for "load": initialises the stubs table and registers the
- *   script commands.
- * Results:
- *   TCL_OK, or TCL_ERROR when the interpreter's Tcl is too old.
- * Side effects:
- *   Creates the commands and provides the package vost at the program's version.
- */
-extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
-  if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
+void init_package() {
   static bool exit_handler = false;
   if (!exit_handler) {
     // The calendars and items still open when the process exits are freed
@@ -75,6 +59,25 @@ extern "C" DLLEXPORT int Vost_Init(Tcl_Interp* interp) {
         nullptr);
     exit_handler = true;
   }
-  vost::register_commands(interp);
-  return Tcl_PkgProvide(interp, "vost", VOST_VERSION);
+}
+
+}  // namespace vost
+
+/*
+ * Vostcore_Init --
+ *   Package entry for "load" of the core module, for programs that only
+ *   read calendars and list them (the display-free lister): initialises
+ *   the stubs table and registers the commands of calendars, items, dates,
+ *   times and the locale, without iCalendar exchange, notifications and
+ *   sync, and so without the libraries those need.
+ * Results:
+ *   TCL_OK, or TCL_ERROR when the interpreter's Tcl is too old.
+ * Side effects:
+ *   Creates the commands and provides the package vost::core.
+ */
+extern "C" DLLEXPORT int Vostcore_Init(Tcl_Interp* interp) {
+  if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
+  vost::init_package();
+  vost::register_core_commands(interp);
+  return Tcl_PkgProvide(interp, "vost::core", VOST_VERSION);
 }
