@@ -303,6 +303,31 @@ proc ::vost::dialog::Release {held} {
     return
 }
 
+# vost::dialog::Field --
+#   Reads or sets a field of a dialog, by the name its module gives it: the
+#   common part of the modules' "field" commands.
+# Arguments:
+#   var     the fully qualified array that holds the fields
+#   names   the names of the fields there are
+#   name    the field
+#   args    a new value, to set it
+#   key     the array element that holds the field ("" for the name)
+# Results:
+#   The field's value; an error for a name that is no field.
+proc ::vost::dialog::Field {var names name args} {
+    if {$name ni $names} {
+        return -code error "unknown field \"$name\": must be [join $names {, }]"
+    }
+    upvar #0 $var fields
+    if {[llength $args] > 1} {
+        return -code error "wrong # args: should be \"field name ?value?\""
+    }
+    if {[llength $args]} {
+        set fields($name) [lindex $args 0]
+    }
+    return $fields($name)
+}
+
 # vost::dialog::transient --
 #   Ties a window to its parent's toplevel, as a dialog of it, when that
 #   toplevel is on the screen; a dialog of an iconified or withdrawn window

@@ -101,6 +101,21 @@ proc ::vost::edit::Remember {h} {
     return
 }
 
+# vost::edit::clearClipboard --
+#   Forgets the copied item.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::edit::clearClipboard {} {
+    variable Priv
+    if {$Priv(clip) ne ""} {
+        catch {$Priv(clip) delete}
+        set Priv(clip) ""
+    }
+    return
+}
+
 # vost::edit::clearUndo --
 #   Forgets the undo history, deleting the item copies it held.
 # Arguments:

@@ -757,6 +757,32 @@ proc ::vost::files::Merge {main} {
     return merged
 }
 
+# vost::files::setAutosaveDelay --
+#   How long the calendar waits after the last change before it saves
+#   itself (tests shorten it).
+# Arguments:
+#   ms      milliseconds
+# Results:
+#   None.
+proc ::vost::files::setAutosaveDelay {ms} {
+    variable Priv
+    set Priv(autosaveDelay) $ms
+    return
+}
+
+# vost::files::setExitCommand --
+#   The command that quitting runs once everything is saved (tests keep
+#   the process alive with it).
+# Arguments:
+#   cmd     a command prefix
+# Results:
+#   None.
+proc ::vost::files::setExitCommand {cmd} {
+    variable Priv
+    set Priv(exitCmd) $cmd
+    return
+}
+
 # vost::files::setAsker --
 #   Names the command that asks, after another program changed the main
 #   file, which version to keep of the items changed on both sides. It is

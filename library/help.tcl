@@ -15,6 +15,21 @@ namespace eval ::vost::help {
     }
 }
 
+# vost::help::findText --
+#   The text of a manual window's find field, for tests and scripts.
+# Arguments:
+#   w       the window
+#   args    a new text, to put in the field
+# Results:
+#   The text.
+proc ::vost::help::findText {w args} {
+    variable Priv
+    if {[llength $args]} {
+        set Priv(find,$w) [lindex $args 0]
+    }
+    return $Priv(find,$w)
+}
+
 # vost::help::fillMenu --
 #   Fills the Help menu.
 # Arguments:

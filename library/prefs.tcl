@@ -160,6 +160,27 @@ proc ::vost::prefs::change {name value} {
     return ""
 }
 
+# vost::prefs::field --
+#   A field of the Preferences dialog, for tests and scripts: the value
+#   shown for a preference (by its option name), or "error", the message
+#   under the fields. With a value, sets it as typing into it would.
+# Arguments:
+#   name    an option name, or error
+#   args    a new value, to set it
+# Results:
+#   The field's value.
+proc ::vost::prefs::field {name args} {
+    variable Priv
+    set key [expr {$name eq "error" ? "error" : "edit,$name"}]
+    if {![info exists Priv($key)]} {
+        return -code error "unknown field \"$name\""
+    }
+    if {[llength $args]} {
+        set Priv($key) [lindex $args 0]
+    }
+    return $Priv($key)
+}
+
 # vost::prefs::fillMenu --
 #   Fills the Option menu.
 # Arguments:

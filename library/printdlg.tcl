@@ -30,6 +30,30 @@ namespace eval ::vost::printdlg {
     }
 }
 
+# vost::printdlg::field --
+#   The print dialog's fields, for tests and scripts: reads one, or sets it as
+#   typing into it would. The fields: kind from to paper orient dest cmd file error.
+# Arguments:
+#   name    the field
+#   args    a new value, to set it
+# Results:
+#   The field's value.
+proc ::vost::printdlg::field {name args} {
+    return [vost::dialog::Field ::vost::printdlg::Priv {kind from to paper orient dest cmd file error} $name {*}$args]
+}
+
+# vost::printdlg::waitForJob --
+#   Waits until the printer command started last has ended.
+# Arguments:
+#   none
+# Results:
+#   Its status and message.
+proc ::vost::printdlg::waitForJob {} {
+    variable Priv
+    vwait ::vost::printdlg::Priv(lastJob)
+    return $Priv(lastJob)
+}
+
 # vost::printdlg::open --
 #   Opens the print dialog (or brings it forward).
 # Arguments:

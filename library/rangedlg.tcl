@@ -19,6 +19,18 @@ namespace eval ::vost::rangedlg {
     }
 }
 
+# vost::rangedlg::field --
+#   The range dialog's fields, for tests and scripts: reads one, or sets it as
+#   typing into it would. The fields: from to error.
+# Arguments:
+#   name    the field
+#   args    a new value, to set it
+# Results:
+#   The field's value.
+proc ::vost::rangedlg::field {name args} {
+    return [vost::dialog::Field ::vost::rangedlg::Priv {from to error} $name {*}$args]
+}
+
 # vost::rangedlg::ask --
 #   Asks for a range of days.
 # Arguments:

@@ -107,6 +107,20 @@ proc ::vost::reminder::show {occ} {
     return $w
 }
 
+# vost::reminder::setSnooze --
+#   The minutes a reminder window's Snooze button is set to, as choosing
+#   them beside it does.
+# Arguments:
+#   w       the window
+#   minutes the minutes
+# Results:
+#   None.
+proc ::vost::reminder::setSnooze {w minutes} {
+    variable Priv
+    set Priv(snooze,$w) $minutes
+    return
+}
+
 # vost::reminder::Make --
 #   Builds a reminder window.
 # Arguments:

@@ -961,21 +961,25 @@ proc ::vost::repeat::preview {} {
 }
 
 # vost::repeat::field --
-#   Sets a field of the open dialog (for tests and scripts).
+#   Reads or sets a field of the open dialog (for tests and scripts).
 # Arguments:
-#   name    kind (a rule key), n, unit, count, from, start, end, hasEnd or
-#           wd1..wd7
-#   value   the value
+#   name    kind (a rule key), n, unit, count, from, start, end, hasEnd,
+#           hasCount, times or wd1..wd7
+#   args    a value, to set the field
 # Results:
-#   None.
-proc ::vost::repeat::field {name value} {
+#   The field's value.
+proc ::vost::repeat::field {name args} {
     variable Priv
+    if {![llength $args]} {
+        return $Priv($name)
+    }
+    set value [lindex $args 0]
     if {$name eq "kind"} {
         setKind $value
     } else {
         set Priv($name) $value
     }
-    return
+    return $value
 }
 
 # vost::repeat::Apply --

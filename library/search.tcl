@@ -146,6 +146,20 @@ proc ::vost::search::open {{query {}}} {
     return $w
 }
 
+# vost::search::query --
+#   The text of the search field, for tests and scripts.
+# Arguments:
+#   args    a new text, to put in the field
+# Results:
+#   The text.
+proc ::vost::search::query {args} {
+    variable Priv
+    if {[llength $args]} {
+        set Priv(query) [lindex $args 0]
+    }
+    return $Priv(query)
+}
+
 # vost::search::Make --
 #   Builds the search window.
 # Arguments:

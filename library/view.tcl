@@ -15,6 +15,27 @@
 #       1 while a redraw is asked for and has not run.
 #   vost::view::forget PATH
 #       What destroying PATH does, without destroying it.
+#
+# What scripts and tests may ask the windows. Nothing outside a module
+# reads its Priv array; these commands are the windows' public face:
+#   vost::current     date, setDate, view, selection, select, editText,
+#                     editing, status, statusText
+#   vost::dayview     itemsShown, itemInfo, blockOf, yOfTime, shownDay,
+#                     metric (gutter, snap, noteRowH, rowH)
+#   vost::daypointer  editor (the text widget of the editor in place)
+#   vost::dayquick    entryText, focusEntry
+#   vost::monthgrid   selected, marks, slotOf, dateOf
+#   vost::dialog      current, text, answer (the open question box)
+#   vost::mergedlg    current, shown, choose, answer
+#   vost::itemedit, vost::printdlg, vost::rangedlg, vost::repeat, vost::prefs
+#                     field NAME ?VALUE?: a field of the open dialog, read
+#                     or set as typing into it would
+#   vost::search      query;  vost::help  findText
+#   vost::reminder    window, setSnooze;  vost::alarms  pending, given,
+#                     reset, stateFile, setClock
+#   vost::files       setAutosaveDelay, setExitCommand, choose (the include
+#                     chooser);  vost::edit  undoLabel, clearClipboard
+#   vost::printdlg    waitForJob
 
 namespace eval ::vost::view {
     namespace export watch schedule pending forget

@@ -54,7 +54,7 @@ proc bgerror {msg} {
 
 # Quitting must not end the test run.
 vost::files::calendar
-set vost::files::Priv(exitCmd) {set ::quitCalled 1}
+vost::files::setExitCommand {set ::quitCalled 1}
 set ::quitCalled 0
 
 # D --
