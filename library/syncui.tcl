@@ -20,6 +20,23 @@ namespace eval ::vost::syncui {
     }
 }
 
+# vost::syncui::field --
+#   A field of the account or address dialog, for tests and scripts: read
+#   one, or set it as typing into it would. The fields: server, user,
+#   password, address, message.
+# Arguments:
+#   name    the field
+#   args    a new value, to set it
+# Results:
+#   The field's value.
+proc ::vost::syncui::field {name args} {
+    variable Priv
+    if {![info exists Priv($name)]} {
+        set Priv($name) ""
+    }
+    return [vost::dialog::Field ::vost::syncui::Priv {server user password address message} $name {*}$args]
+}
+
 # vost::syncui::start --
 #   Once the main calendar is open: refreshes the subscriptions it includes
 #   and looks every minute for those whose time has come.

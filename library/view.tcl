@@ -35,7 +35,7 @@
 #                     reset, stateFile, setClock
 #   vost::files       setAutosaveDelay, setExitCommand, choose (the include
 #                     chooser);  vost::edit  undoLabel, clearClipboard
-#   vost::printdlg    waitForJob
+#   vost::printdlg    waitForJob;  vost::syncui  field NAME ?VALUE?
 
 namespace eval ::vost::view {
     namespace export watch schedule pending forget
