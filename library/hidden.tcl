@@ -23,7 +23,7 @@ proc ::vost::hidden::show {} {
     if {![winfo exists $w]} {
         toplevel $w
         wm title $w "Hidden Items"
-        wm transient $w .
+        vost::dialog::transient $w .
         ttk::frame $w.f -padding 12
         ttk::label $w.f.msg -wraplength [vost::theme::px 380] -justify left \
             -text "These items of included calendars are hidden from your calendar. Select one or more and choose Show Again."

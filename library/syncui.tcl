@@ -316,7 +316,7 @@ proc ::vost::syncui::account {} {
     destroy $w
     toplevel $w
     wm title $w "Sync Account"
-    wm transient $w .
+    vost::dialog::transient $w .
     set Priv(server) [Option $cal [$cal main] SyncUrl]
     set Priv(user) [Option $cal [$cal main] SyncUser]
     set Priv(password) ""
@@ -505,7 +505,7 @@ proc ::vost::syncui::AskAddress {} {
     destroy $w
     toplevel $w
     wm title $w "Subscribe"
-    wm transient $w .
+    vost::dialog::transient $w .
     set Priv(address) ""
     ttk::frame $w.f -padding 12
     pack $w.f -fill both -expand 1
