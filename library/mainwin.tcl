@@ -42,10 +42,16 @@ proc ::vost::mainwin::create {} {
     catch {wm iconbitmap . [vost::theme::bitmap vost_icon]}
     catch {wm iconname . Vost}
     wm minsize . [vost::theme::px 720] [vost::theme::px 520]
+    set size [vost::theme::px 1000]x[vost::theme::px 680]
     if {[info exists vost(geometry)] && $vost(geometry) ne ""} {
-        catch {wm geometry . $vost(geometry)}
+        # A position alone (-geometry +X+Y) keeps the usual size.
+        set geometry $vost(geometry)
+        if {[regexp {^[-+]-?[0-9]+[-+]-?[0-9]+$} $geometry]} {
+            set geometry $size$geometry
+        }
+        catch {wm geometry . $geometry}
     } else {
-        wm geometry . [vost::theme::px 1000]x[vost::theme::px 680]
+        wm geometry . $size
     }
     wm protocol . WM_DELETE_WINDOW ::vost::files::quit
 
