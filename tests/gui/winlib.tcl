@@ -20,6 +20,11 @@ set auto_path [linsert $auto_path 0 $libDir]
 package require vost
 
 set workDir [file normalize [makeDirectory [file rootname [file tail $argv0]]-work]]
+# Today stays the day the tests started on, also across midnight, for
+# this process and the programs it starts.
+if {![info exists env(VOST_TODAY)]} {
+    set env(VOST_TODAY) [date today]
+}
 # State the program keeps between runs (the alarms given, the view
 # chosen) stays in the work directory.
 set env(XDG_STATE_HOME) [file join $workDir state]
