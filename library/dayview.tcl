@@ -19,7 +19,7 @@ namespace eval ::vost::dayview {
     #               kind is note or appt and box the todo box {x1 y1 x2 y2}
     #   vs, ve      the first and last hour of the timeline
     #   rowH        pixels per hour
-    #   pointer     command prefix of the view's pointer (see setPointer)
+    #   pointerCmd  command prefix of the view's pointer (see setPointer)
     #   deferred    1 when a redraw waits for the editor or a drag to end
     # Shared:
     #   gutter      width of the hour labels
@@ -45,7 +45,7 @@ namespace eval ::vost::dayview {
 proc ::vost::dayview::create {path} {
     variable Priv
     foreach {k v} {date {} sel {} notes {} appts {} blocks {} vs 8 ve 18
-                   rowH 44 pointer {} deferred 0 noteBlocks {}} {
+                   rowH 44 pointerCmd {} deferred 0 noteBlocks {}} {
         set Priv($path,$k) $v
     }
     lappend Priv(views) $path
@@ -894,7 +894,7 @@ proc ::vost::dayview::yOfTime {path minute} {
 #   None.
 proc ::vost::dayview::setPointer {path cmd} {
     variable Priv
-    set Priv($path,pointer) $cmd
+    set Priv($path,pointerCmd) $cmd
     return
 }
 
@@ -908,10 +908,10 @@ proc ::vost::dayview::setPointer {path cmd} {
 #   The answer; "" without a pointer.
 proc ::vost::dayview::Pointer {path what args} {
     variable Priv
-    if {![info exists Priv($path,pointer)] || $Priv($path,pointer) eq ""} {
+    if {![info exists Priv($path,pointerCmd)] || $Priv($path,pointerCmd) eq ""} {
         return ""
     }
-    return [uplevel #0 $Priv($path,pointer) [list $what $path] $args]
+    return [uplevel #0 $Priv($path,pointerCmd) [list $what $path] $args]
 }
 
 # vost::dayview::editText --

@@ -30,7 +30,7 @@ namespace eval ::vost::files {
     #                   were changed here since base
     #   merging         1 while another program's changes are brought in
     #   touchedOptions  dict of the options changed here since base
-    #   asker           command prefix that asks about items changed on both
+    #   askerCmd        command prefix that asks about items changed on both
     #                   sides (see setAsker), or ""
     variable Priv
     array set Priv {
@@ -53,7 +53,7 @@ namespace eval ::vost::files {
         headTouched 0
         merging 0
         touchedOptions {}
-        asker {}
+        askerCmd {}
     }
 }
 
@@ -705,8 +705,8 @@ proc ::vost::files::Merge {main} {
                 [expr {[dict exists $disk $uid] ? [dict get $disk $uid] : ""}]]
         }
         set answer ""
-        if {$Priv(asker) ne ""} {
-            set answer [uplevel #0 $Priv(asker) [list . $name $pairs]]
+        if {$Priv(askerCmd) ne ""} {
+            set answer [uplevel #0 $Priv(askerCmd) [list . $name $pairs]]
         }
         if {$answer eq ""} {
             catch {$scratch delete}
@@ -796,7 +796,7 @@ proc ::vost::files::setExitCommand {cmd} {
 #   None.
 proc ::vost::files::setAsker {cmd} {
     variable Priv
-    set Priv(asker) $cmd
+    set Priv(askerCmd) $cmd
     return
 }
 

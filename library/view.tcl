@@ -41,11 +41,11 @@ namespace eval ::vost::view {
     namespace export watch schedule pending forget
 
     # Priv (keyed by "path,field") --
-    #   redraw  the command prefix that redraws the window
-    #   events  the events it hears
-    #   hear    the command that hears each event first, or ""
-    #   forget  the command run once it is gone, or ""
-    #   after   the id of the pending redraw, or ""
+    #   redrawCmd   the command prefix that redraws the window
+    #   events      the events it hears
+    #   hearCmd     the command that hears each event first, or ""
+    #   forgetCmd   the command run once it is gone, or ""
+    #   after       the id of the pending redraw, or ""
     variable Priv
     array set Priv {}
     variable changes {flush add change text delete option}
@@ -55,11 +55,11 @@ namespace eval ::vost::view {
 #   Makes a window hear of changes and redraw itself once per burst.
 # Arguments:
 #   path    the window
-#   redraw  command prefix that redraws it
+#   redrawCmd   command prefix that redraws it
 #   args    -events LIST, -hear CMD, -forget CMD
 # Results:
 #   None.
-proc ::vost::view::watch {path redraw args} {
+proc ::vost::view::watch {path redrawCmd args} {
     variable Priv
     variable changes
     set opts [dict create -events $changes -hear "" -forget ""]
@@ -69,13 +69,13 @@ proc ::vost::view::watch {path redraw args} {
         }
         dict set opts $k $v
     }
-    if {[info exists Priv($path,redraw)]} {
+    if {[info exists Priv($path,redrawCmd)]} {
         forget $path
     }
-    set Priv($path,redraw) $redraw
+    set Priv($path,redrawCmd) $redrawCmd
     set Priv($path,events) [dict get $opts -events]
-    set Priv($path,hear) [dict get $opts -hear]
-    set Priv($path,forget) [dict get $opts -forget]
+    set Priv($path,hearCmd) [dict get $opts -hear]
+    set Priv($path,forgetCmd) [dict get $opts -forget]
     set Priv($path,after) ""
     foreach event $Priv($path,events) {
         trigger on $event [list ::vost::view::Heard $path]
@@ -94,11 +94,11 @@ proc ::vost::view::watch {path redraw args} {
 #   None.
 proc ::vost::view::Heard {path args} {
     variable Priv
-    if {![info exists Priv($path,redraw)]} {
+    if {![info exists Priv($path,redrawCmd)]} {
         return
     }
-    if {$Priv($path,hear) ne ""} {
-        uplevel #0 $Priv($path,hear) $args
+    if {$Priv($path,hearCmd) ne ""} {
+        uplevel #0 $Priv($path,hearCmd) $args
     }
     schedule $path
     return
@@ -142,7 +142,7 @@ proc ::vost::view::Run {path} {
     }
     set Priv($path,after) ""
     if {[winfo exists $path]} {
-        uplevel #0 $Priv($path,redraw)
+        uplevel #0 $Priv($path,redrawCmd)
     }
     return
 }
@@ -170,7 +170,7 @@ proc ::vost::view::Destroyed {path w} {
 #   None.
 proc ::vost::view::forget {path} {
     variable Priv
-    if {![info exists Priv($path,redraw)]} {
+    if {![info exists Priv($path,redrawCmd)]} {
         return
     }
     foreach event $Priv($path,events) {
@@ -179,7 +179,7 @@ proc ::vost::view::forget {path} {
     if {$Priv($path,after) ne ""} {
         after cancel $Priv($path,after)
     }
-    set cmd $Priv($path,forget)
+    set cmd $Priv($path,forgetCmd)
     array unset Priv $path,*
     if {$cmd ne ""} {
         uplevel #0 $cmd
