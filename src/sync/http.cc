@@ -148,9 +148,15 @@ class CurlClient : public HttpClient {
   bool send(const HttpRequest& request, HttpResponse& response, std::string& error) override;
 
  private:
+  bool send_again(const HttpRequest& request, HttpResponse& response, std::string& error) {
+    requests_--;
+    return send(request, response, error);
+  }
+
   CURL* curl_;
   HttpSettings settings_;
   long auth_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
+  bool digestSeen_ = false;
 };
 
 bool CurlClient::send(const HttpRequest& request, HttpResponse& response, std::string& error) {
@@ -182,10 +188,19 @@ bool CurlClient::send(const HttpRequest& request, HttpResponse& response, std::s
   if (!settings_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.ca_file.c_str());
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_USERAGENT, "vost/2.2");
+  // Over TLS or to this machine the password may go with the first request
+  // (Basic), which saves the round trip of a challenge; a server that asks
+  // for Digest instead gets it from the second request on. Elsewhere the
+  // server's challenge comes first, so that a server that takes Digest
+  // never sees the password.
+  long auth = auth_;
+  if (auth == (CURLAUTH_BASIC | CURLAUTH_DIGEST) && !digestSeen_ &&
+      (url.compare(0, 6, "https:") == 0 || is_loopback(host)))
+    auth = CURLAUTH_BASIC;
   if (!settings_.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, settings_.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, settings_.password.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, auth_);
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, auth);
   }
   if (request.method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -238,6 +253,12 @@ bool CurlClient::send(const HttpRequest& request, HttpResponse& response, std::s
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   response.status = static_cast<int>(status);
+  if (status == 401 && auth == CURLAUTH_BASIC && auth_ != CURLAUTH_BASIC && !digestSeen_ &&
+      lower(response.header("www-authenticate")).find("digest") != std::string::npos) {
+    // The server wants Digest: ask again, letting curl answer its challenge.
+    digestSeen_ = true;
+    return send_again(request, response, error);
+  }
   char* effective = nullptr;
   curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &effective);
   response.url = effective != nullptr ? effective : url;
