@@ -519,6 +519,11 @@ bool Run::send_removal(const std::string& uid) {
     case WriteResult::kGone:
       state_.entries.erase(uid);
       uidOfHref_.erase(e.href);
+      // What the entry could not hold in one item goes with it.
+      if (partsOf_.count(uid) != 0) {
+        drop_parts(uid);
+        calendarChanged_ = true;
+      }
       return true;
     case WriteResult::kPreconditionFailed: {
       bool gone = false;

@@ -8,7 +8,8 @@ checks that both sides hold the same entries, none lost and none doubled.
     sync_test.py SUITE      SUITE: radicale, xandikos, tls, random or feed
 
 Environment: VOST_BUILD (the build directory, for vost-sync),
-VOST_SYNC_RANDOM_RUNS (random runs, default 20). Exits 0 when every check
+VOST_SYNC_RANDOM_RUNS (random runs, default 20), VOST_SYNC_SEED (their
+seed), VOST_SYNC_ONLY (a comma-separated list of the scenarios to run). Exits 0 when every check
 passed, 1 otherwise, 77 when the server program is not installed.
 """
 
@@ -477,6 +478,31 @@ def keeps_server_data(w):
         check(kept in data, "the server lost %s:\n%s" % (kept, data))
 
 
+def overrides(w):
+    """A series with a changed occurrence: shown as two items, the second
+    a part of the first; an edit keeps the changed occurrence on the
+    server; a deletion here takes both away."""
+    text = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other device//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:series@other\r\nDTSTAMP:20260101T000000Z\r\n"
+            "DTSTART:20261221T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+            "SUMMARY:Stand-up\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:series@other\r\nDTSTAMP:20260101T000000Z\r\n"
+            "RECURRENCE-ID:20261223T090000\r\nDTSTART:20261223T110000\r\nDURATION:PT1H\r\n"
+            "SUMMARY:Stand-up, later\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+    w.cal.save_event(text)
+    w.settle("before")
+    parts = [it for it in read_items(w.path) if it.get("SyncPart") == "series@other"]
+    check(len(parts) == 1 and parts[0]["Contents"] == "Stand-up, later", repr(read_items(w.path)))
+    edit_local(w.path, "series@other", "Daily stand-up")
+    w.settle("after an edit of the series")
+    data = server_href(w.cal, "series@other")[1]
+    check("RECURRENCE-ID:20261223T090000" in data and "SUMMARY:Stand-up\\, later" in data and
+          "SUMMARY:Daily stand-up" in data, "the changed occurrence was lost:\n" + data)
+    delete_local(w.path, "series@other")
+    w.settle("after deleting the series")
+    check(read_items(w.path) == [], "parts stayed behind: %r" % read_items(w.path))
+
+
 def conflict(w):
     w.cal.save_event(ics("c1@other", "Original"))
     w.settle("before")
@@ -859,7 +885,7 @@ def main():
         else:
             server = Radicale(top)
         if suite in ("radicale", "xandikos"):
-            scenarios = [first_sync, both_sides_change, keeps_server_data, conflict,
+            scenarios = [first_sync, both_sides_change, keeps_server_data, overrides, conflict,
                          deletion_against_change, thousand, faults, expired_token]
             if server.auth:
                 scenarios += [wrong_password]
@@ -877,6 +903,9 @@ def main():
             name = getattr(scenario, "__name__", "scenario")
             if name == "<lambda>":
                 name = "scenario%d" % i
+            only = os.environ.get("VOST_SYNC_ONLY")
+            if only and name not in only.split(","):
+                continue
             started = time.time()
             try:
                 scenario(World(server, top, "c%d" % i))
