@@ -5,7 +5,7 @@ Starts the server on 127.0.0.1 on a free port, uses vost-sync for this
 calendar and python3-caldav as "another device", and after every scenario
 checks that both sides hold the same entries, none lost and none doubled.
 
-    sync_test.py SUITE      SUITE: radicale, xandikos, tls, random or feed
+    sync_test.py SUITE      SUITE: radicale, xandikos, tls, random, feed or digest
 
 Environment: VOST_BUILD (the build directory, for vost-sync),
 VOST_SYNC_RANDOM_RUNS (random runs, default 20), VOST_SYNC_SEED (their
@@ -722,6 +722,105 @@ def tls(w):
     check("refusing unencrypted http:// to calendar.invalid" in p.stderr, p.stderr)
 
 
+# --- Digest authentication ---------------------------------------------------
+
+class DigestGate:
+    """Digest authentication (RFC 7616, MD5, qop=auth) in front of a server
+    without authentication: every request must carry a valid Digest
+    answer, then goes on to the server."""
+
+    def __init__(self, upstream_port):
+        import hashlib
+        import http.client
+        import http.server
+        import threading
+        gate = self
+        self.nonce = "n%d" % random.randint(0, 1 << 30)
+        self.accepted = 0
+        self.refused = 0
+        realm = "vost-test"
+
+        def h(x):
+            return hashlib.md5(x.encode()).hexdigest()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def answer(self):
+                auth = self.headers.get("Authorization", "")
+                ok = False
+                if auth.startswith("Digest "):
+                    f = dict(re.findall(r'(\w+)="?([^",]*)"?', auth[7:]))
+                    ha1 = h("%s:%s:%s" % (USER, realm, PASSWORD))
+                    ha2 = h("%s:%s" % (self.command, f.get("uri", "")))
+                    want = h(":".join([ha1, f.get("nonce", ""), f.get("nc", ""),
+                                       f.get("cnonce", ""), f.get("qop", ""), ha2]))
+                    ok = f.get("username") == USER and f.get("response") == want
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length) if length else b""
+                if not ok:
+                    gate.refused += 1
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Digest realm="%s", nonce="%s", '
+                                     'qop="auth", algorithm=MD5' % (realm, gate.nonce))
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                gate.accepted += 1
+                conn = http.client.HTTPConnection("127.0.0.1", upstream_port, timeout=30)
+                headers = {k: v for k, v in self.headers.items()
+                           if k.lower() not in ("authorization", "host", "connection")}
+                conn.request(self.command, self.path, body, headers)
+                r = conn.getresponse()
+                data = r.read()
+                self.send_response(r.status)
+                for k, v in r.getheaders():
+                    if k.lower() not in ("transfer-encoding", "connection", "content-length"):
+                        self.send_header(k, v)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+                conn.close()
+
+            do_GET = do_PUT = do_DELETE = do_PROPFIND = do_REPORT = do_OPTIONS = answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def digest(top):
+    """A sync through Digest authentication: it goes through, and a wrong
+    password is refused with the right message."""
+    server = Xandikos(top)
+    gate = DigestGate(server.port)
+    try:
+        w = World(server, top, "digest")
+        w.cal.save_event(ics("dg@other", "Behind Digest"))
+        url = w.url.replace(":%d/" % server.port, ":%d/" % gate.port)
+        write_calendar(w.path, url)
+        add_local(w.path, "dg-here", "Sent through Digest")
+        p = w.run()
+        check(w.summary(p) == (1, 1, 0), "through Digest: " + p.stdout + p.stderr)
+        check(gate.accepted >= 3, "the gate let %d requests through" % gate.accepted)
+        check(w.equal("through Digest") == {"dg@other": "Behind Digest",
+                                            "dg-here": "Sent through Digest"}, "sides")
+        w.set_password("wrong")
+        p = w.run(expect_ok=False)
+        check(p.stderr.endswith("the server 127.0.0.1 refused the user name or password for alice\n"),
+              p.stderr)
+    finally:
+        gate.stop()
+        server.stop()
+
+
 # --- Subscriptions -------------------------------------------------------------
 
 class Feed:
@@ -859,11 +958,14 @@ def subscriptions(top):
 
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else "radicale"
-    if suite == "feed":
-        top = tempfile.mkdtemp(prefix="vost-feed-test-")
+    if suite in ("feed", "digest"):
+        if suite == "digest" and shutil.which("xandikos") is None:
+            print("xandikos is not installed", file=sys.stderr)
+            return 77
+        top = tempfile.mkdtemp(prefix="vost-%s-test-" % suite)
         try:
-            subscriptions(top)
-            print("ok   subscriptions")
+            (subscriptions if suite == "feed" else digest)(top)
+            print("ok   " + suite)
             shutil.rmtree(top, ignore_errors=True)
             return 0
         except Exception:
