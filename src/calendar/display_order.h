@@ -100,6 +100,14 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
   }
   std::vector<uint32_t> groups;
   display_order_detail::by_key(keys, n, groups);
+  // Without equal keys the sort leaves every entry in key order, and no
+  // exchange needs following.
+  bool ties = false;
+  for (uint32_t k = 1; k < n && !ties; k++) ties = keys[groups[k - 1]] == keys[groups[k]];
+  if (!ties) {
+    order.swap(groups);
+    return;
+  }
   std::vector<uint32_t>& at = order;  // at[p]: the entry standing at position p
   std::vector<uint32_t> pos(n);       // pos[e]: where entry e stands
   for (uint32_t i = 0; i < n; i++) pos[i] = i;

@@ -35,6 +35,7 @@ TEST(DisplayOrderTest, MatchesTheSelectionSortWithManyTies) {
       {200, 30, 1, 1000},      {600, 8, 1ull << 52, 300}, {600, 50, 1ull << 20, 300},
       {600, 50, 1ull << 33, 300},
       {3000, 20, 1, 30},       {3000, 3000, 7, 30},      {3000, 4, 0x100000001ull, 30},
+      {3000, 1ull << 40, 1, 30},  // distinct keys: no exchange to follow
   };
   for (const auto& c : kCases) {
     for (int t = 0; t < c.trials; t++) {
