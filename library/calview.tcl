@@ -243,31 +243,42 @@ proc ::vost::calview::heading {h} {
 #   Moves an item to another day and, for an appointment, another start.
 #   An item on one date gets the new date; a repeating item keeps its
 #   dates (they follow its rule, changed in the repetition dialog) and
-#   only its start moves, which the status line says. An appointment in a
-#   time zone of its own is not moved this way (the status line says so).
+#   only its start moves, which the status line says. The days and times
+#   are the user's: an appointment in a time zone of its own keeps that
+#   zone's date and time, moved by as much, and is not moved past its
+#   zone's midnight.
 # Arguments:
 #   item    the item's handle
-#   from    the day it was dragged from
+#   from    the day it was dragged from (the user's)
 #   to      the day it was dropped on
-#   start   the new start in minutes, or "" to keep it
+#   start   the new start in minutes on the user's clock, or "" to keep it
 # Results:
 #   1 when the item changed, 0 when not.
 proc ::vost::calview::moveItem {item from to {start {}}} {
     set appt [expr {![$item is note]}]
-    if {$start eq "" || !$appt} {
-        set start [expr {$appt ? [$item starttime] : ""}]
-    }
-    set zone ""
+    # The view shows the user's days and clock; an appointment in another
+    # time zone keeps its zone's date and time, moved by as much.
+    set own $from
+    set shown [expr {$appt ? [$item starttime] : ""}]
     if {$appt} {
-        catch {set zone [$item timezone]}
+        lassign [$item shown_on $from] own shown
+        if {$own eq ""} {
+            set own $from
+            set shown [$item starttime]
+        }
     }
-    if {$zone ne ""} {
-        # Its date and start are those of its own zone, which a place on
-        # the user's days and timeline does not give.
-        vost::current::status "An appointment in the time zone $zone is moved in its Properties dialog." error
-        return 0
+    if {$start eq "" || !$appt} {
+        set start $shown
     }
-    set timeChanged [expr {$appt && $start != [$item starttime]}]
+    set wall ""
+    if {$appt} {
+        set wall [expr {[$item starttime] + $start - $shown}]
+        if {$wall < 0 || $wall > 1439} {
+            vost::current::status "The appointment cannot move past midnight in its time zone ([$item timezone])." error
+            return 0
+        }
+    }
+    set timeChanged [expr {$appt && $wall != [$item starttime]}]
     set dayChanged [expr {$from != $to}]
     if {$dayChanged && [$item repeats]} {
         if {!$timeChanged} {
@@ -282,13 +293,14 @@ proc ::vost::calview::moveItem {item from to {start {}}} {
     if {!$dayChanged && !$timeChanged} {
         return 0
     }
+    set newDate [expr {$own + $to - $from}]
     set label [expr {$appt ? "Move Appointment" : "Move Notice"}]
     set ok [vost::edit::change $item $label {
         if {$dayChanged} {
-            $item date $to
+            $item date $newDate
         }
         if {$timeChanged} {
-            $item starttime $start
+            $item starttime $wall
         }
     } $dayChanged 1]
     if {$ok} {

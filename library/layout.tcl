@@ -355,10 +355,72 @@ proc ::vost::layout::lanes {entries first n} {
 #     pieces  list of {handle line c1 c2 before after}: what to draw, where
 #             before and after also mark a piece cut short by a full day
 #     more    dict: column -> entries of that day not shown (only days
-#             with any)
-#     lines   dict: column -> lines that day's entries take (shown ones)
+#             with any), by column
+#     lines   dict: column -> lines that day's entries take (shown ones),
+#             by column, for days with entries
 proc ::vost::layout::boxes {entries first n capacity} {
     set capacity [expr {max(1, $capacity)}]
+    foreach e $entries {
+        if {[lindex $e 2] > [lindex $e 1]} {
+            return [SpanBoxes $entries $first $n $capacity]
+        }
+    }
+    return [DayBoxes $entries $first $n $capacity]
+}
+
+# vost::layout::DayBoxes --
+#   boxes when every entry lasts one day, the common case, which needs no
+#   search for free lanes: each entry takes the next line of its day.
+# Arguments:
+#   as boxes
+# Results:
+#   As boxes.
+proc ::vost::layout::DayBoxes {entries first n capacity} {
+    set last [expr {$first + $n - 1}]
+    set rows {}
+    set count [dict create]
+    foreach e $entries {
+        set a [lindex $e 1]
+        if {$a < $first || $a > $last} {
+            continue
+        }
+        set c [expr {$a - $first}]
+        set lane [expr {[dict exists $count $c] ? [dict get $count $c] : 0}]
+        dict set count $c [expr {$lane + 1}]
+        lappend rows [list $lane [lindex $e 0] $c]
+    }
+    set limit [dict create]
+    set more [dict create]
+    set lines [dict create]
+    for {set c 0} {$c < $n} {incr c} {
+        if {![dict exists $count $c]} {
+            continue
+        }
+        set k [dict get $count $c]
+        set l [expr {$k > $capacity ? $capacity - 1 : $capacity}]
+        dict set limit $c $l
+        if {$k > $l} {
+            dict set more $c [expr {$k - $l}]
+        }
+        dict set lines $c [expr {min($k, $l)}]
+    }
+    set pieces {}
+    foreach r [lsort -integer -index 0 $rows] {
+        lassign $r lane h c
+        if {$lane < [dict get $limit $c]} {
+            lappend pieces [list $h $lane $c $c 0 0]
+        }
+    }
+    return [dict create pieces $pieces more $more lines $lines]
+}
+
+# vost::layout::SpanBoxes --
+#   boxes when some entry lasts several days.
+# Arguments:
+#   as boxes
+# Results:
+#   As boxes.
+proc ::vost::layout::SpanBoxes {entries first n capacity} {
     set placed [lanes $entries $first $n]
     # Lanes each day needs, to tell which days overflow.
     set need [dict create]
@@ -397,7 +459,8 @@ proc ::vost::layout::boxes {entries first n capacity} {
     }
     set more [dict create]
     set lines [dict create]
-    dict for {c k} $count {
+    foreach c [lsort -integer [dict keys $count]] {
+        set k [dict get $count $c]
         set s [expr {[dict exists $shown $c] ? [dict get $shown $c] : 0}]
         if {$k > $s} {
             dict set more $c [expr {$k - $s}]

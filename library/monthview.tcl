@@ -369,8 +369,8 @@ proc ::vost::monthview::Draw {path} {
 }
 
 # vost::monthview::DrawEntry --
-#   One item in a day box: a notice as a coloured bar, an appointment as a
-#   dot of its calendar's colour, its start time and its text.
+#   One item in a day box: a notice as a bar in its calendar's colour, an
+#   appointment as a dot of that colour, its start time and its text.
 # Arguments:
 #   path            the view
 #   c               the canvas
@@ -391,8 +391,7 @@ proc ::vost::monthview::DrawEntry {path c h info x1 y1 x2 y2 measure} {
         $c create rectangle $x1 $y1 $x2 $y2 -fill $fill \
             -outline [expr {$sel ? [vost::theme::color selection] : $fill}] \
             -width [expr {$sel ? 2 : 1}] -tags $tags
-        $c create rectangle $x1 $y1 [expr {$x1 + 2}] $y2 -fill $stripe -outline "" -tags $tags
-        set tx [expr {$x1 + 6}]
+        set tx [expr {$x1 + 5}]
         set label [vost::calview::itemLabel $info 0]
     } else {
         # A line of the day: the dot in the calendar's colour, the time and

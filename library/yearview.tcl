@@ -173,8 +173,8 @@ proc ::vost::yearview::Count {path year} {
     if {$cal ne "" && [llength $off] == 0} {
         # The marks are what the small month shows: hilite_loop's modes
         # other than always.
-        catch {$cal query -local $first $last item day {
-            dict incr counts $day
+        catch {$cal query_days -local $first $last day items {
+            dict set counts $day [llength $items]
         }}
         catch {
             hilite_loop $cal [vost::monthgrid::Modes $cal] $first $last day mode {
