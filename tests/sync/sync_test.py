@@ -430,6 +430,14 @@ def first_sync(w):
                       "here-1": "Dentist"}, repr(entries))
     todo = [it for it in read_items(w.path) if it["Uid"] == "t1@other"][0]
     check("Todo" in todo, "the task came down as no todo item")
+    # Done here: the server's task is completed, and keeps its other data.
+    head, recs = records(w.path)
+    recs = [r.replace("Todo []\n", "Todo []\nDone []\n") if "\nUid [t1@other]\n" in r else r
+            for r in recs]
+    rewrite(w.path, head, recs)
+    w.settle("after a task was done here")
+    data = server_href(w.cal, "t1@other")[1]
+    check("STATUS:COMPLETED" in data and "BEGIN:VTODO" in data, "the task is not done there:\n" + data)
 
 
 def both_sides_change(w):
