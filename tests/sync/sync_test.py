@@ -724,6 +724,19 @@ def tls(w):
           "could not be verified" in p.stderr, "missing CA file: " + p.stderr)
     write_calendar(w.path, w.url, w.options())
     check(w.settle("over TLS") == {"tls@other": "Over TLS"}, "TLS sync")
+    # A server that takes the connection but never answers is given up
+    # after SyncTimeout seconds, and the entry waits for the next sync.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(5)
+    write_calendar(w.path, "http://127.0.0.1:%d/c/" % silent.getsockname()[1],
+                   {"SyncTimeout": "2"})
+    add_local(w.path, "waits", "Waits")
+    started = time.time()
+    p = w.run(expect_ok=False)
+    silent.close()
+    check(p.stderr.endswith("the server 127.0.0.1 did not answer in time\n"), p.stderr)
+    check(time.time() - started < 20, "the timeout took %.1f s" % (time.time() - started))
     # Plain HTTP to another machine is refused before anything is sent.
     write_calendar(w.path, "http://calendar.invalid/c/")
     p = w.run(expect_ok=False)
