@@ -3,10 +3,11 @@
 # with what can be done to the item under the mouse or on an empty slot.
 
 namespace eval ::vost::dayquick {
-    namespace export attach focusEntry entryText
+    namespace export attach focusEntry entryText previewText
 
     # Priv (per view, keyed by "path,field") --
     #   quick       the text of the quick entry line
+    #   preview     what the line would make, shown under it
     #   ctxDone     the Done check button of the item menu
     variable Priv
     array set Priv {}
@@ -28,12 +29,18 @@ proc ::vost::dayquick::attach {path} {
     ttk::label $q.hint -text "Add: Dentist 10:30-11:15 tomorrow \u00b7 Mum's birthday Mar 5" \
         -style Panel.TLabel -foreground [vost::theme::color faint] -font VostBase \
         -cursor xterm
+    set Priv($path,preview) ""
+    ttk::label $q.preview -textvariable ::vost::dayquick::Priv($path,preview) \
+        -style Panel.TLabel -foreground [vost::theme::color faint] -anchor w
+    pack $q.preview -side bottom -fill x
     pack $q.e -side left -fill x -expand 1
     place $q.hint -in $q.e -x 8 -rely 0.5 -anchor w
     bind $q.hint <ButtonPress-1> [list ::focus $q.e]
     bind $q.e <FocusIn> [list ::vost::dayquick::QuickHint $path]
     bind $q.e <FocusOut> [list ::vost::dayquick::QuickHint $path]
     bind $q.e <KeyRelease> [list ::vost::dayquick::QuickHint $path]
+    trace add variable ::vost::dayquick::Priv($path,quick) write \
+        [list ::vost::dayquick::Preview $path]
     bind $q.e <Return> [list ::vost::dayquick::QuickAdd $path]
     bind $q.e <KP_Enter> [list ::vost::dayquick::QuickAdd $path]
     bind $q.e <Escape> [list ::vost::dayquick::Clear $path]
@@ -100,6 +107,39 @@ proc ::vost::dayquick::entryText {path args} {
 proc ::vost::dayquick::focusEntry {path} {
     ::focus $path.quick.e
     QuickHint $path
+    return
+}
+
+# vost::dayquick::previewText --
+#   What the quick entry line of a view would make, as shown under it.
+# Arguments:
+#   path    the view
+# Results:
+#   The text ("" for an empty line).
+proc ::vost::dayquick::previewText {path} {
+    variable Priv
+    return $Priv($path,preview)
+}
+
+# vost::dayquick::Preview --
+#   Shows under the quick entry line what it would make, or why it cannot
+#   be read, as the user types.
+# Arguments:
+#   path    the view
+#   args    the variable trace's words
+# Results:
+#   None.
+proc ::vost::dayquick::Preview {path args} {
+    variable Priv
+    if {![info exists Priv($path,quick)] || ![winfo exists $path]} {
+        return
+    }
+    set text $Priv($path,quick)
+    if {[string trim $text] eq ""} {
+        set Priv($path,preview) ""
+    } else {
+        set Priv($path,preview) [vost::quickentry::preview $text [vost::dayview::shownDay $path]]
+    }
     return
 }
 
