@@ -138,10 +138,13 @@ proc ::vost::files::ReadBytes {path} {
 #   Whether another program changed the main file since it was read or
 #   written here: a file touched but holding the same bytes is no change.
 # Arguments:
-#   none
+#   quick   1 to trust a file found unchanged before while its time and
+#           size stay the same (the periodic look); 0 to compare the bytes
+#           in any case (before a save, where a change written within the
+#           same second must not be missed)
 # Results:
 #   1 or 0.
-proc ::vost::files::changedOnDisk {} {
+proc ::vost::files::changedOnDisk {{quick 1}} {
     variable Priv
     set cal $Priv(cal)
     if {$cal eq "" || [catch {$cal stale} stale] || !$stale} {
@@ -151,7 +154,7 @@ proc ::vost::files::changedOnDisk {} {
     if {[catch {list [file mtime $main] [file size $main]} stamp]} {
         return 1
     }
-    if {$stamp eq $Priv(sameStamp)} {
+    if {$quick && $stamp eq $Priv(sameStamp)} {
         return 0
     }
     if {[catch {ReadBytes $main} text]} {
@@ -406,7 +409,7 @@ proc ::vost::files::save {{how interactive}} {
     vost::current::finishEditing
     set main [$cal main]
     set name [displayName $main]
-    set stale [changedOnDisk]
+    set stale [changedOnDisk 0]
     if {$stale} {
         if {$how eq "auto"} {
             Tell error "Not saved automatically: $name was changed by another program."
@@ -419,7 +422,7 @@ proc ::vost::files::save {{how interactive}} {
             if {![AskChanged $main]} {
                 return 0
             }
-            set stale [expr {$Priv(keepMine) && [changedOnDisk]}]
+            set stale [expr {$Priv(keepMine) && [changedOnDisk 0]}]
         }
     }
     if {$stale} {
