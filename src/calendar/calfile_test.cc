@@ -1,5 +1,6 @@
 #include "calendar/calfile.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -540,6 +541,13 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
   const std::string name = dir + "/cal.vtn";
   spit(name, kill_test_text(0));
   std::mt19937 random(4711);
+  // The kills come at a random moment within a window that follows how
+  // long a save takes here (a loaded machine, the sanitizers): it widens
+  // after a kill that came before the first save was done and narrows
+  // after one that came later, so that about four kills in five meet a
+  // child that has saved, however fast the machine is.
+  constexpr uint32_t kShortestWindow = 20000, kLongestWindow = 1000000;  // microseconds
+  uint32_t window = kShortestWindow;
   KillResult result;
   for (int run = 0; run < runs; run++) {
     const pid_t pid = fork();
@@ -554,7 +562,7 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
         if (!file.save()) _exit(4);
       }
     }
-    usleep(static_cast<useconds_t>(random() % 20000));
+    usleep(static_cast<useconds_t>(random() % window));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -575,6 +583,8 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
       continue;
     }
     if (n > 0) result.progressed++;
+    window = n > 0 ? std::max(kShortestWindow, window / 10 * 9)
+                   : std::min(kLongestWindow, window / 2 * 3);
     const std::string backup = slurp(name + "~");
     if (!backup.empty() && n > 0 && backup != kill_test_text(n - 1) &&
         backup != kill_test_text(n)) {
