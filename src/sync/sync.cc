@@ -243,8 +243,9 @@ void Run::apply_server_entry(const std::string& href, const std::string& etag,
   std::string why;
   const auto known = uidOfHref_.find(href);
   if (!entry_items(data, items, why)) {
+    // The version last seen stays the one noted, so that no write here goes
+    // over this one unseen; it is asked for again at the next sync.
     note("the server's entry " + href + " cannot be shown here (" + why + "): left as it is");
-    if (known != uidOfHref_.end()) state_.entries[known->second].etag = etag;
     return;
   }
   std::string uid;
@@ -647,6 +648,10 @@ bool sync_file(const std::string& path, HttpClient* client, SyncReport& report) 
   }
   SyncConfig config;
   if (!sync_config(*file.calendar(), config, report.error)) return false;
+  if (file.calendar()->read_only()) {
+    report.error = "the calendar file " + path + " is read-only: it cannot be synced";
+    return false;
+  }
   std::unique_ptr<HttpClient> own;
   if (client == nullptr) {
     HttpSettings settings;
