@@ -191,7 +191,8 @@ proc ::vost::daypointer::Press {path which x y} {
     if {$which ne "time"} {
         return
     }
-    if {[dict get $info readonly]} {
+    # A day's part of an appointment of several days is not dragged.
+    if {[dict get $info readonly] || [dict exists $info fixed]} {
         return
     }
     set Priv($path,drag) [dict create item $item mode \

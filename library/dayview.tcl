@@ -242,9 +242,26 @@ proc ::vost::dayview::Collect {path} {
                 lappend notes $item
             } else {
                 # The start on the user's clock: an appointment in another
-                # time zone shows where its moment falls here.
-                set start [lindex [$item shown_on $day] 1]
+                # time zone shows where its moment falls here. Past
+                # midnight an appointment goes on the next days, there from
+                # 00:00; each day shows its own part. Such a part is not
+                # dragged (the Properties dialog changes the times).
+                set own $day
+                if {[$item days] > 1 && ![catch {$item span_start $day} first]} {
+                    set own $first
+                }
+                if {[catch {lindex [$item shown_on $own] 1} start]} {
+                    set start [$item starttime]
+                }
                 set len [$item length]
+                if {$own != $day} {
+                    set len [expr {$start + $len - 1440 * ($day - $own)}]
+                    set start 0
+                }
+                if {$start + $len > 1440 || $own != $day} {
+                    set len [expr {max(1, min($len, 1440 - $start))}]
+                    dict set info fixed 1
+                }
                 dict set info kind appt
                 dict set info start $start
                 dict set info length $len

@@ -395,6 +395,9 @@ proc ::vost::edit::Restore {item snap dates {report 1}} {
             $item $m [$snap $m]
         }
     }
+    if {[$item is note] && [$item days] != [$snap days]} {
+        $item days [$snap days]
+    }
     if {[$item todo] != [$snap todo]} {
         $item todo [$snap todo]
     }

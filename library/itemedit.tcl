@@ -104,6 +104,7 @@ proc ::vost::itemedit::properties {item} {
     set Priv(todo) [$item todo]
     set Priv(done) [$item is_done]
     set Priv(location) [$item location]
+    set Priv(days) [$item days]
 
     set f $w.f
     ttk::frame $f -padding {18 14 18 6} -style Panel.TFrame
@@ -186,6 +187,17 @@ proc ::vost::itemedit::properties {item} {
     $f.notes insert end [$item notes]
     grid $f.notes -row $row -column 1 -columnspan 2 -sticky ew -pady 3
     incr row
+
+    if {!$appt} {
+        Label $f.dsl "Lasts" $row
+        ttk::frame $f.ds -style Panel.TFrame
+        ttk::spinbox $f.ds.s -from 1 -to 999 -width 5 -textvariable ::vost::itemedit::Priv(days)
+        ttk::label $f.ds.l -text "days, from each day it occurs on" -style Panel.TLabel \
+            -foreground [vost::theme::color muted]
+        pack $f.ds.s $f.ds.l -side left -padx {0 6}
+        grid $f.ds -row $row -column 1 -columnspan 2 -sticky w -pady 3
+        incr row
+    }
 
     Label $f.wl "Early warning" $row
     ttk::frame $f.wf -style Panel.TFrame
@@ -337,7 +349,16 @@ proc ::vost::itemedit::Update {} {
         set s [vost::fmt::parseTime $Priv(start)]
         set l [vost::fmt::parseDuration $Priv(length)]
         if {$s ne "" && $l ne "" && $l > 0} {
-            $f.end configure -text "ends [vost::fmt::endTime [expr {$s + $l}]]"
+            set end [expr {$s + $l}]
+            set later [expr {($end - 1) / 1440}]
+            if {$later == 0} {
+                $f.end configure -text "ends [vost::fmt::endTime $end]"
+            } else {
+                # Past midnight: the time on the day it ends.
+                set at [vost::fmt::endTime [expr {$end - 1440 * $later}]]
+                $f.end configure -text [expr {$later == 1 ? "ends $at the next day"
+                                              : "ends $at, $later days later"}]
+            }
         } else {
             $f.end configure -text ""
         }
@@ -449,8 +470,8 @@ proc ::vost::itemedit::Check {} {
             return -code error [list $f.start "The start \u201c$Priv(start)\u201d is not a time of day."]
         }
         set l [vost::fmt::parseDuration $Priv(length)]
-        if {$l eq "" || $l < 1 || $l > 1440} {
-            return -code error [list $f.length "The length must be from 1 minute to 24 hours (for example 45, 1:30 or 2 h)."]
+        if {$l eq "" || $l < 1 || $l > 366 * 1440} {
+            return -code error [list $f.length "The length must be from 1 minute to 366 days (for example 45, 1:30, 2 h or 30 h)."]
         }
         dict set v start $s
         dict set v length $l
@@ -470,6 +491,13 @@ proc ::vost::itemedit::Check {} {
             }
             dict set v alarms $alarms
         }
+    }
+    if {![$item is appt]} {
+        set days [string trim $Priv(days)]
+        if {![string is integer -strict $days] || $days < 1 || $days > 182987} {
+            return -code error [list $f.ds.s "The days must be a whole number of at least 1."]
+        }
+        dict set v days $days
     }
     set warn [string trim $Priv(warn)]
     if {![string is integer -strict $warn]} {
@@ -537,6 +565,9 @@ proc ::vost::itemedit::Apply {} {
         if {[dict get $v $m] ne [$item $m]} {
             append script [list $item $m [dict get $v $m]] \n
         }
+    }
+    if {[dict exists $v days] && [dict get $v days] != [$item days]} {
+        append script [list $item days [dict get $v days]] \n
     }
     if {[dict get $v warn] != [$item earlywarning]} {
         append script [list $item earlywarning [dict get $v warn]] \n

@@ -1,5 +1,9 @@
 #include "calendar/item.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "calendar/uid.h"
 
 namespace vost {
@@ -40,6 +44,30 @@ void Item::copy_into(Item& clone) const {
     options_->for_each([&](const std::string& name, const std::string& value) {
       clone.options_->store(name, value);
     });
+  }
+}
+
+int Item::span_days() const {
+  if (const Appointment* appt = as_appointment()) {
+    const int64_t end = static_cast<int64_t>(appt->start()) + appt->length();
+    if (appt->length() < 1 || end <= 1440) return 1;
+    return static_cast<int>(std::min<int64_t>(kMaxSpanDays, (end - 1) / 1440 + 1));
+  }
+  const std::string* text = fetch_option(kDaysOption);
+  if (text == nullptr || text->empty() || text->size() > 6) return 1;
+  int days = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9') return 1;
+    days = days * 10 + (c - '0');
+  }
+  return days >= 1 && days <= kMaxSpanDays ? days : 1;
+}
+
+void Item::set_notice_days(int days) {
+  if (days <= 1) {
+    remove_option(kDaysOption);
+  } else {
+    store_option(kDaysOption, std::to_string(days));
   }
 }
 

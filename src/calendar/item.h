@@ -110,6 +110,19 @@ class Item {
   // them reads and writes the same in a program that knows nothing of them,
   // and an item without them is written as before. Empty when absent;
   // setting the empty text removes the option.
+  // How many consecutive days each occurrence covers, from its own date on:
+  // for a notice its days (kept as the option "Days", 1 when it has none or
+  // the option holds no number from 1 to kMaxSpanDays), for an appointment
+  // the days from its start to its end (22:00 for three hours covers two).
+  // Days after the last date are covered by none.
+  static constexpr const char* kDaysOption = "Days";
+  static constexpr int kMaxSpanDays = 182987;  // every day from 1900 to 2400
+  // The longest appointment the script methods make: 366 days.
+  static constexpr int kMaxLength = 366 * 1440;
+  int span_days() const;
+  // A notice's days, 1 to kMaxSpanDays; 1 removes the option.
+  void set_notice_days(int days);
+
   static constexpr const char* kLocationOption = "Location";
   static constexpr const char* kNotesOption = "Notes";
   std::string location() const { return option_text(kLocationOption); }

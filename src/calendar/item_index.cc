@@ -45,7 +45,8 @@ void ItemIndex::rebuild(const Calendar& calendar) {
     Date first;
     if (!item.dates().FirstOccurrence(first)) continue;
     const int32_t lo = std::max(first.DayNumber(), start.DayNumber());
-    const int32_t hi = finish.DayNumber();
+    // An occurrence of several days shows up to its last day.
+    const int32_t hi = finish.DayNumber() + item.span_days() - 1;
     if (hi < lo) continue;
     if (hi - lo <= kShortSpan) {
       short_.push_back(Bounded{lo, hi, pos});

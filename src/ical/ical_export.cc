@@ -86,7 +86,7 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   } else if (item.todo()) {
     icalcomponent_add_property(comp, icalproperty_new_due(when(first)));
   } else {
-    icalcomponent_add_property(comp, icalproperty_new_dtend(when(first + 1)));
+    icalcomponent_add_property(comp, icalproperty_new_dtend(when(first + item.span_days())));
   }
   if (e.repeats) {
     std::string rule = rule_text(e, appt != nullptr);
@@ -150,8 +150,10 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     });
     std::sort(options.begin(), options.end());
     for (const auto& o : options) {
-      // The location and the notes have properties of their own.
-      if (o.first == Item::kLocationOption || o.first == Item::kNotesOption) continue;
+      // The location, the notes and the days have properties of their own.
+      if (o.first == Item::kLocationOption || o.first == Item::kNotesOption ||
+          o.first == Item::kDaysOption)
+        continue;
       add_x(comp, kXOption, o.second, cleaned(o.first).c_str());
     }
   }

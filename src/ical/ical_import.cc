@@ -652,9 +652,10 @@ int read_length(icalcomponent* comp, bool todo, const Start& s, Appointment* app
   }
   if (appt != nullptr) {
     long minutes = span_seconds < 0 ? (todo ? 30 : 0) : (span_seconds + 59) / 60;
-    if (minutes > 1440) {
-      notes.push_back("it lasts longer than a day: its length is cut to 24 hours");
-      minutes = 1440;
+    if (minutes > Item::kMaxLength) {
+      notes.push_back("it lasts longer than " + std::to_string(Item::kMaxLength / 1440) +
+                      " days: its length is cut to that");
+      minutes = Item::kMaxLength;
     }
     appt->set_length(static_cast<int>(std::max(1L, minutes)));
     return 1;
@@ -783,30 +784,24 @@ bool read_days(icalcomponent* comp, const Start& s, Date today, std::vector<Piec
   return true;
 }
 
-// An all-day event of several days: a single day becomes a run of days;
-// a repetition keeps only its first days.
-void spread_over_days(std::vector<Piece>& pieces, int span_days, Notes& notes) {
-  if (span_days <= 1) return;
-  if (pieces.size() == 1 && !pieces[0].set.Repeats()) {
-    Date d;
-    if (pieces[0].set.FirstOccurrence(d)) {
-      pieces[0].set.SetDayBasedRepeat(1, d);
-      pieces[0].set.SetStart(d);
-      if (span_days - 1 <= Date::Last() - d) {
-        pieces[0].set.SetFinish(d + span_days - 1);
-        notes.push_back("it lasts " + std::to_string(span_days) +
-                        " days: it is entered on each of them");
-      } else {
-        pieces[0].set.SetFinish(Date::Last());
-        notes.push_back("it lasts " + std::to_string(span_days) +
-                        " days: it is entered on each of them up to " + day_text(Date::Last()) +
-                        ", the last day a calendar holds");
-      }
-    }
-  } else {
-    notes.push_back("it lasts " + std::to_string(span_days) +
-                    " days: only the first day of each repetition is kept");
+// An all-day event of several days: a notice that covers them, from each
+// of its dates; days after the last one a calendar holds are said to go.
+void spread_over_days(Item& item, const std::vector<Piece>& pieces, int span_days,
+                      Notes& notes) {
+  if (span_days <= 1 || item.as_notice() == nullptr) return;
+  item.set_notice_days(std::min(span_days, Item::kMaxSpanDays));
+  Date last_start = Date::First();
+  bool any = false;
+  // (A repetition without an end always runs on to the last day.)
+  for (const Piece& p : pieces) {
+    Date a, b;
+    if (!p.set.GetRange(a, b) || p.set.Repeats()) continue;
+    any = true;
+    last_start = std::max(last_start, b);
   }
+  if (any && span_days - 1 > Date::Last() - last_start)
+    notes.push_back("it lasts " + std::to_string(span_days) + " days: it shows up to " +
+                    day_text(Date::Last()) + ", the last day a calendar holds");
 }
 
 // A task is a todo item, done when it is completed by any of the three
@@ -953,7 +948,7 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
 
   std::vector<Piece> pieces;
   if (!read_days(comp, start, today, pieces, out.notes)) return out;
-  spread_over_days(pieces, span_days, out.notes);
+  spread_over_days(*item, pieces, span_days, out.notes);
 
   if (todo) read_todo(comp, *item);
   read_own_fields(comp, *item, out.notes);

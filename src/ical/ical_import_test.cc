@@ -315,9 +315,9 @@ TEST(IcalImportTest, WhatTheFileCannotCarryStaysOut) {
   EXPECT_EQ(unwritable_reason(calendar), "");
 }
 
-// An all-day event that ends after 2400 (DTEND in the year 9999, say) is
-// entered up to the last day a calendar holds, and exports and imports
-// again as the same days.
+// An all-day event that ends after 2400 (DTEND in the year 9999, say)
+// shows up to the last day a calendar holds, and exports and imports again
+// as the same days.
 TEST(IcalImportTest, EndsPast2400AreClampedToTheLastDay) {
   for (const char* end : {"24010105", "99991231"}) {
     SCOPED_TRACE(end);
@@ -329,13 +329,14 @@ TEST(IcalImportTest, EndsPast2400AreClampedToTheLastDay) {
     std::string error;
     ASSERT_TRUE(import_calendar_text(ics, kToday, NoneInUse, imported, error)) << error;
     ASSERT_EQ(imported.items.size(), 1u);
-    const DateSet& dates = imported.items[0]->dates();
-    EXPECT_EQ(dates.start(), Date(30, Month(12), 2399));
-    EXPECT_EQ(dates.finish(), Date::Last());
+    const Item& item = *imported.items[0];
+    Date first;
+    ASSERT_TRUE(item.dates().FirstOccurrence(first));
+    EXPECT_EQ(first, Date(30, Month(12), 2399));
+    EXPECT_GE(first.DayNumber() + item.span_days() - 1, Date::Last().DayNumber());
     ASSERT_EQ(imported.notes.size(), 1u);
     EXPECT_NE(imported.notes[0].message.find(
-                  "days: it is entered on each of them up to 31 December 2400, the last day a "
-                  "calendar holds"),
+                  "days: it shows up to 31 December 2400, the last day a calendar holds"),
               std::string::npos)
         << imported.notes[0].message;
     std::vector<IcalNote> notes;
@@ -347,7 +348,9 @@ TEST(IcalImportTest, EndsPast2400AreClampedToTheLastDay) {
     IcalImport back;
     ASSERT_TRUE(import_calendar_text(again, kToday, NoneInUse, back, error)) << error;
     ASSERT_EQ(back.items.size(), 1u);
-    EXPECT_EQ(back.items[0]->dates().finish(), Date::Last());
+    EXPECT_EQ(back.items[0]->span_days(), item.span_days());
+    ASSERT_TRUE(back.items[0]->dates().FirstOccurrence(first));
+    EXPECT_EQ(first, Date(30, Month(12), 2399));
   }
 }
 

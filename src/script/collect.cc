@@ -187,30 +187,50 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
                          bool early_warning, Date today, std::vector<Occurrence>& out,
                          const tz::Zone* local, int64_t window_end) {
   out.clear();
-  if (local != nullptr) {
-    for (size_t k = 0; k < items.size(); k++) {
-      const Item& item = *items[k].object->value();
-      const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
-      const uint32_t index = static_cast<uint32_t>(k);
-      for_each_local(item, item_zone(item), from, limit, today, local,
-                     [&out, index](Date, LocalStart where) {
-                       out.push_back(Occurrence{where.date, index, where.minute});
-                     });
-    }
-    return;
-  }
   for (size_t k = 0; k < items.size(); k++) {
     const Item& item = *items[k].object->value();
     const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
-    // Every occurrence found lies on or after `from`, and none after the
+    const uint32_t index = static_cast<uint32_t>(k);
+    const Appointment* appt = item.as_appointment();
+    // An occurrence of several days shows on each of them once (a later
+    // occurrence that covers a day again adds nothing), the days after the
+    // first from midnight on.
+    const int span = item.span_days();
+    const int64_t back = span - 1;
+    int64_t shown_up_to = INT64_MIN;
+    const auto show = [&](int64_t date, int32_t minute) {
+      int days = span;
+      if (appt != nullptr && span > 1)
+        days = static_cast<int>(std::min<int64_t>(
+            Item::kMaxSpanDays, std::max<int64_t>(1, (int64_t{minute} + appt->length() - 1) / 1440 + 1)));
+      for (int64_t j = std::max<int64_t>(0, from - date); j < days; j++) {
+        const int64_t day = date + j;
+        if (day < from || day <= shown_up_to) continue;
+        // Early warnings are of occurrences to come, not of later days of
+        // one already shown.
+        if (day > (j == 0 ? limit : std::min(limit, to)) || day > Date::Last().DayNumber()) break;
+        out.push_back(Occurrence{static_cast<int32_t>(day), index,
+                                 j == 0 ? minute : (appt != nullptr ? 0 : -1)});
+        shown_up_to = day;
+      }
+    };
+    if (local != nullptr) {
+      for_each_local(item, item_zone(item), from - back, limit, today, local,
+                     [&show](Date, LocalStart where) { show(where.date, where.minute); });
+      continue;
+    }
+    // Every occurrence found lies on or after `from` (less the days before
+    // that an occurrence of several days reaches back), and none after the
     // last date.
-    if (from > limit || from > Date::Last().DayNumber()) continue;
+    const int64_t first = from - back;
+    if (first > limit || first > Date::Last().DayNumber()) continue;
     Date d;
-    bool found = from <= INT32_MIN ? first_occurrence(item, d, today)
-                                   : next_occurrence(item, Date(static_cast<int32_t>(from - 1)),
-                                                     d, today);
+    bool found = first <= INT32_MIN ? first_occurrence(item, d, today)
+                                    : next_occurrence(item, Date(static_cast<int32_t>(first - 1)),
+                                                      d, today);
+    const int32_t own_start = appt != nullptr ? appt->start() : -1;
     while (found && d.DayNumber() <= limit) {
-      out.push_back(Occurrence{d.DayNumber(), static_cast<uint32_t>(k)});
+      show(d.DayNumber(), own_start);
       found = next_occurrence(item, d, d, today);
     }
   }
@@ -221,7 +241,14 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
   if (list.size() < 2) return;
   // Only the items that occur are looked at: the others may be gone.
   std::vector<const Item*> values(items.size(), nullptr);
-  for (const Occurrence& o : list) values[o.item] = items[o.item].object->value();
+  for (const Occurrence& o : list) {
+    values[o.item] = items[o.item].object->value();
+    // The later days of an appointment of several days show from midnight.
+    if (!local && o.start == 0) {
+      const Appointment* appt = values[o.item]->as_appointment();
+      local = appt != nullptr && appt->start() != 0;
+    }
+  }
   if (local) {
     sort_for_display_at(values, list);
   } else {

@@ -1,9 +1,11 @@
 // The item methods for where an item takes place and its notes, which the
 // item keeps among its options (item.h).
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "calendar/item.h"
+#include "calendar/occurrence.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/item_tcl.h"
@@ -75,6 +77,58 @@ VOST_ITEM_METHOD(ItemConvert) {
   }
   item_changed(interp, object, "change");
   return result_empty(interp);
+}
+
+/*
+ * ItemDays --
+ *   "$item days ?N?": how many consecutive days each occurrence covers. A
+ *   notice covers N days (1 to 182987, the days of 1900 to 2400) from each
+ *   of its dates; an appointment's
+ *   days follow from its start and length and cannot be set here.
+ * Results:
+ *   The number of days; "invalid number of days"; "unknown command"
+ *   (setting an appointment's); "item is in readonly calendar".
+ * Side effects:
+ *   Setting marks the file dirty and fires "change".
+ */
+VOST_ITEM_METHOD(ItemDays) {
+  Item* item = object->value();
+  if (argc == 0) return result_long(interp, item->span_days());
+  if (item->as_appointment() != nullptr) return result_error(interp, "unknown command");
+  int days;
+  if (Tcl_GetInt(interp, argv[0], &days) != TCL_OK || days < 1 || days > Item::kMaxSpanDays)
+    return result_error(interp, "invalid number of days");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  item->set_notice_days(days);
+  item_changed(interp, object, "change");
+  return result_empty(interp);
+}
+
+/*
+ * ItemSpanStart --
+ *   "$item span_start DATE": the date on which the occurrence that covers
+ *   DATE begins: DATE itself on an item's own dates, an earlier one on the
+ *   later days of an occurrence of several days. The todo rule applies.
+ * Results:
+ *   The day number; "invalid date"; "item does not occur" (on DATE).
+ */
+VOST_ITEM_METHOD(ItemSpanStart) {
+  (void)argc;
+  int day;
+  if (Tcl_GetInt(interp, argv[0], &day) != TCL_OK) return result_error(interp, "invalid date");
+  const Item& item = *object->value();
+  const int span = item.span_days();
+  const Appointment* appt = item.as_appointment();
+  for (int j = 0; j < span; j++) {
+    const int64_t own = static_cast<int64_t>(day) - j;
+    if (own < Date::First().DayNumber()) break;
+    if (!occurs_on(item, Date(static_cast<int32_t>(own)))) continue;
+    // An appointment covers the days up to the one its end falls on.
+    if (appt != nullptr && j > 0 && int64_t{appt->start()} + appt->length() <= int64_t{j} * 1440)
+      continue;
+    return result_long(interp, static_cast<long>(own));
+  }
+  return result_error(interp, "item does not occur");
 }
 
 }  // namespace vost

@@ -43,6 +43,8 @@ VOST_ITEM_METHOD(ItemMonthWeekDays);
 VOST_ITEM_METHOD(ItemLocation);
 VOST_ITEM_METHOD(ItemNotes);
 VOST_ITEM_METHOD(ItemConvert);
+VOST_ITEM_METHOD(ItemDays);
+VOST_ITEM_METHOD(ItemSpanStart);
 
 }  // namespace vost
 

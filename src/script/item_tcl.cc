@@ -195,7 +195,8 @@ int ItemClone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 /*
  * ItemLength, ItemStartTime --
  *   "$appt length ?MINUTES?", "$appt starttime ?MINUTES?": an appointment's
- *   length (1..1440) and start (0..1439 minutes after midnight).
+ *   length (1 minute to 366 days: past midnight it goes on on the next days)
+ *   and start (0..1439 minutes after midnight).
  * Results:
  *   The value, or the empty string after setting it; "unknown command" on a
  *   notice; "invalid appointment length" / "invalid appointment start".
@@ -207,7 +208,8 @@ int ItemLength(Item_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[
   if (appt == nullptr) return result_error(interp, "unknown command");
   if (argc == 0) return result_long(interp, appt->length());
   int length;
-  if (Tcl_GetInt(interp, argv[0], &length) != TCL_OK || length < 1 || length > 1440)
+  if (Tcl_GetInt(interp, argv[0], &length) != TCL_OK || length < 1 ||
+      length > Item::kMaxLength)
     return result_error(interp, "invalid appointment length");
   if (!may_modify(interp, object)) return TCL_ERROR;
   appt->set_length(length);
@@ -502,6 +504,8 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"location", 0, 1, ItemLocation},
     {"notes", 0, 1, ItemNotes},
     {"convert", 1, 3, ItemConvert},
+    {"days", 0, 1, ItemDays},
+    {"span_start", 1, 1, ItemSpanStart},
     {"timezone", 0, 1, ItemTimezone},
     {"local_time", 1, 1, ItemLocalTime},
     {"shown_on", 1, 1, ItemShownOn},
