@@ -33,14 +33,14 @@ namespace eval ::vost::itemedit {
 
 # vost::itemedit::field --
 #   The Properties dialog's fields, for tests and scripts: reads one, or sets it as
-#   typing into it would. The fields: alarms date done hilite length location ownAlarms start todo warn.
+#   typing into it would. The fields: alarms date days done hilite length location ownAlarms start todo warn.
 # Arguments:
 #   name    the field
 #   args    a new value, to set it
 # Results:
 #   The field's value.
 proc ::vost::itemedit::field {name args} {
-    return [vost::dialog::Field ::vost::itemedit::Priv {alarms date done hilite length location ownAlarms start todo warn} $name {*}$args]
+    return [vost::dialog::Field ::vost::itemedit::Priv {alarms date days done hilite length location ownAlarms start todo warn} $name {*}$args]
 }
 
 # vost::itemedit::propertiesOfSelection --
