@@ -55,6 +55,10 @@ proc ::vost::agendaview::create {path} {
 
 # vost::agendaview::Forget --
 #   Drops the state of a destroyed view.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
 proc ::vost::agendaview::Forget {path} {
     variable Priv
     if {![info exists Priv($path,date)]} {
@@ -66,12 +70,22 @@ proc ::vost::agendaview::Forget {path} {
 
 # vost::agendaview::focusWidget --
 #   The widget that takes the keyboard when the view is shown.
+# Arguments:
+#   path    the view
+# Results:
+#   A widget path.
 proc ::vost::agendaview::focusWidget {path} {
     return $path.c
 }
 
 # vost::agendaview::OnChange --
-#   Change listener: forgets a deleted selection and redraws when idle.
+#   Change listener: forgets a deleted selection (the redraw follows).
+# Arguments:
+#   path    the view
+#   event   the change
+#   args    its words
+# Results:
+#   None.
 proc ::vost::agendaview::OnChange {path event args} {
     variable Priv
     if {![info exists Priv($path,date)]} {
@@ -287,6 +301,10 @@ proc ::vost::agendaview::Click {path x y double} {
 
 # vost::agendaview::selection --
 #   The selected item.
+# Arguments:
+#   path    the view
+# Results:
+#   A handle, or "".
 proc ::vost::agendaview::selection {path} {
     variable Priv
     return $Priv($path,sel)
@@ -353,6 +371,10 @@ proc ::vost::agendaview::editText {path item {isNew 0}} {
 
 # vost::agendaview::editing, vost::agendaview::finishEditing --
 #   Whether an editor in place is open; closing it, keeping its text.
+# Arguments:
+#   none
+# Results:
+#   editing: 1 or 0; finishEditing: none.
 proc ::vost::agendaview::editing {} {
     return [vost::calview::editing]
 }

@@ -141,7 +141,11 @@ proc ::vost::calview::colors {info} {
 }
 
 # vost::calview::Colors --
-#   What colors answers, worked out.
+#   What colors answers, worked out (colors keeps the answers).
+# Arguments:
+#   info    the item's info dict
+# Results:
+#   A list: fill, stripe, text colour.
 proc ::vost::calview::Colors {info} {
     lassign [vost::theme::calendarColors [dict get $info index]] fill stripe
     set fg [vost::theme::color apptText]

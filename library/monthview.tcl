@@ -151,6 +151,10 @@ proc ::vost::monthview::show {path d} {
 
 # vost::monthview::SameMonth --
 #   Whether two days are in one month.
+# Arguments:
+#   a b     day numbers
+# Results:
+#   1 or 0.
 proc ::vost::monthview::SameMonth {a b} {
     return [expr {[lrange [::date split $a] 2 3] eq [lrange [::date split $b] 2 3]}]
 }
@@ -680,6 +684,10 @@ proc ::vost::monthview::editText {path item {isNew 0}} {
 
 # vost::monthview::editing, vost::monthview::finishEditing --
 #   Whether an editor in place is open; closing it, keeping its text.
+# Arguments:
+#   none
+# Results:
+#   editing: 1 or 0; finishEditing: none.
 proc ::vost::monthview::editing {} {
     return [vost::calview::editing]
 }

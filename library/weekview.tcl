@@ -921,6 +921,10 @@ proc ::vost::weekview::editText {path item {isNew 0}} {
 
 # vost::weekview::editing, vost::weekview::finishEditing --
 #   Whether an editor in place is open; closing it, keeping its text.
+# Arguments:
+#   none
+# Results:
+#   editing: 1 or 0; finishEditing: none.
 proc ::vost::weekview::editing {} {
     return [vost::calview::editing]
 }

@@ -51,6 +51,10 @@ proc ::vost::yearview::create {path} {
 
 # vost::yearview::Forget --
 #   Drops the state of a destroyed view.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
 proc ::vost::yearview::Forget {path} {
     variable Priv
     if {![info exists Priv($path,date)]} {
@@ -62,6 +66,10 @@ proc ::vost::yearview::Forget {path} {
 
 # vost::yearview::focusWidget --
 #   The widget that takes the keyboard when the view is shown.
+# Arguments:
+#   path    the view
+# Results:
+#   A widget path.
 proc ::vost::yearview::focusWidget {path} {
     return $path.c
 }
@@ -348,12 +356,21 @@ proc ::vost::yearview::Click {path x y double} {
 
 # vost::yearview::selection --
 #   The year view selects days, not items.
+# Arguments:
+#   path    the view
+# Results:
+#   "" always.
 proc ::vost::yearview::selection {path} {
     return ""
 }
 
 # vost::yearview::select --
 #   The year view selects days, not items: nothing to do.
+# Arguments:
+#   path    the view
+#   item    a handle, or ""
+# Results:
+#   None.
 proc ::vost::yearview::select {path item} {
     return
 }
@@ -381,6 +398,12 @@ proc ::vost::yearview::layoutOf {path} {
 
 # vost::yearview::Get --
 #   A value of a dict, or a default when the key is missing.
+# Arguments:
+#   dict        the dict
+#   key         the key
+#   default     the value when it is missing
+# Results:
+#   The value.
 proc ::vost::yearview::Get {dict key default} {
     if {[dict exists $dict $key]} {
         return [dict get $dict $key]
@@ -398,6 +421,10 @@ proc ::vost::yearview::editText {path item {isNew 0}} {
 
 # vost::yearview::editing, vost::yearview::finishEditing --
 #   Whether an editor in place is open; closing it, keeping its text.
+# Arguments:
+#   none
+# Results:
+#   editing: 1 or 0; finishEditing: none.
 proc ::vost::yearview::editing {} {
     return [vost::calview::editing]
 }
