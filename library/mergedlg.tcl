@@ -46,7 +46,7 @@ proc ::vost::mergedlg::ask {parent name pairs} {
     ttk::label $w.m.msg -style Panel.TLabel -font VostBold -wraplength 560 \
         -justify left -text "$name was changed by another program, and so were some of the same items here."
     ttk::label $w.m.detail -style Panel.TLabel -wraplength 560 -justify left \
-        -text "The other changes in the file have been taken over and yours are kept. For each item below, choose the version to keep."
+        -text "Changes made to other items, here or in the file, are all kept. For each item below, choose the version to keep."
     grid $w.m.msg - - -sticky w
     grid $w.m.detail - - -sticky w -pady {6 12}
     ttk::label $w.m.h1 -text "Here" -style Panel.TLabel -font VostBold
@@ -59,9 +59,9 @@ proc ::vost::mergedlg::ask {parent name pairs} {
         incr row
         ttk::separator $w.m.sep$row -orient horizontal
         grid $w.m.sep$row - - -sticky ew -pady 4
-        ttk::radiobutton $w.m.mine$row -text [Describe $mine] \
+        ttk::radiobutton $w.m.mine$row -text [Describe $mine] -style Panel.TRadiobutton \
             -variable ::vost::mergedlg::Priv(choice,$uid) -value mine
-        ttk::radiobutton $w.m.theirs$row -text [Describe $theirs] \
+        ttk::radiobutton $w.m.theirs$row -text [Describe $theirs] -style Panel.TRadiobutton \
             -variable ::vost::mergedlg::Priv(choice,$uid) -value theirs
         grid x $w.m.mine$row $w.m.theirs$row -sticky nw -padx {0 18}
     }
