@@ -30,7 +30,8 @@ namespace eval ::vost::calview {
 #           done, file, index (0 the main calendar, then the included ones
 #           in order), readonly, hilite, repeats, and for appointments
 #           start (on the user's clock), length and zone (the item's time
-#           zone, "" for a floating one)
+#           zone, "" for a floating one), for notices days (how many days
+#           each occurrence covers)
 #     days  day -> list of handles in display order (days with items only)
 #     error the reason the calendar could not be read, or ""
 proc ::vost::calview::collect {first last} {
@@ -65,6 +66,9 @@ proc ::vost::calview::collect {first last} {
                 hilite [$item hilite] repeats [$item repeats]]
             if {[$item is note]} {
                 dict set i kind note
+                set n 1
+                catch {set n [$item days]}
+                dict set i days $n
             } else {
                 dict set i kind appt
                 dict set i length [$item length]
@@ -607,4 +611,40 @@ proc ::vost::calview::bindTab {c ns path} {
         catch {bind $c $seq "[list ::vost::calview::selectNext $ns $path -1]; break"}
     }
     return
+}
+
+# vost::calview::spans --
+#   The entries of a run of days for lanes and boxes: each item of the
+#   days once per occurrence, a notice of several days as one entry from
+#   the day its occurrence begins to its last day.
+# Arguments:
+#   data    what collect read
+#   kinds   the kinds of items to take (note, appt)
+# Results:
+#   A list of {handle first last} in the order of the days and, within a
+#   day, the display order.
+proc ::vost::calview::spans {data kinds} {
+    set info [dict get $data info]
+    set result {}
+    set seen [dict create]
+    foreach d [lsort -integer [dict keys [dict get $data days]]] {
+        foreach h [dict get $data days $d] {
+            set i [dict get $info $h]
+            if {[dict get $i kind] ni $kinds} {
+                continue
+            }
+            set first $d
+            set last $d
+            if {[dict exists $i days] && [dict get $i days] > 1} {
+                catch {set first [$h span_start $d]}
+                set last [expr {$first + [dict get $i days] - 1}]
+            }
+            if {[dict exists $seen $h,$first]} {
+                continue
+            }
+            dict set seen $h,$first 1
+            lappend result [list $h $first $last]
+        }
+    }
+    return $result
 }

@@ -298,10 +298,21 @@ proc ::vost::monthview::Draw {path} {
     set info [dict get $Priv($path,data) info]
     set days [dict get $Priv($path,data) days]
     set measure [list font measure VostSmall]
+    # Each week row takes the entries that touch it (boxes cuts them).
+    for {set r 0} {$r < $Priv($path,weeks)} {incr r} {
+        set rowEntries($r) {}
+    }
+    foreach e [vost::calview::spans $Priv($path,data) {note appt}] {
+        lassign $e h a z
+        set r1 [expr {max(0, ($a - $first) / 7)}]
+        set r2 [expr {min($Priv($path,weeks) - 1, ($z - $first) / 7)}]
+        for {set r $r1} {$r <= $r2} {incr r} {
+            lappend rowEntries($r) $e
+        }
+    }
     for {set r 0} {$r < $Priv($path,weeks)} {incr r} {
         set rowFirst [expr {$first + 7 * $r}]
         set y1 [expr {$top + $r * $bh}]
-        set entries {}
         for {set i 0} {$i < 7} {incr i} {
             set d [expr {$rowFirst + $i}]
             set x1 [expr {$i * $bw}]
@@ -331,13 +342,8 @@ proc ::vost::monthview::Draw {path} {
                     -font [expr {$mday == 1 ? "VostSmallBold" : "VostSmall"}] \
                     -fill [vost::theme::color [expr {$out ? "faint" : "text"}]]
             }
-            if {[dict exists $days $d]} {
-                foreach h [dict get $days $d] {
-                    lappend entries [list $h $d $d]
-                }
-            }
         }
-        set b [vost::layout::boxes $entries $rowFirst 7 $cap]
+        set b [vost::layout::boxes $rowEntries($r) $rowFirst 7 $cap]
         foreach p [dict get $b pieces] {
             lassign $p h line c1 c2
             set x1 [expr {$c1 * $bw + 3}]

@@ -325,14 +325,7 @@ proc ::vost::weekview::DrawStrip {path} {
     lassign [Geometry $path $c] x0 colW
     set rowH $Priv(stripRowH)
     set info [dict get $Priv($path,data) info]
-    set entries {}
-    dict for {d items} [dict get $Priv($path,data) days] {
-        foreach h $items {
-            if {[dict get $info $h kind] eq "note"} {
-                lappend entries [list $h $d $d]
-            }
-        }
-    }
+    set entries [vost::calview::spans $Priv($path,data) note]
     set cap [vost::prefs::get NoticeHeight]
     set n $Priv($path,days)
     set b [vost::layout::boxes $entries $Priv($path,first) $n $cap]
@@ -465,7 +458,19 @@ proc ::vost::weekview::DrawTimeline {path} {
         set appts {}
         foreach h [dict get $days $d] {
             if {[dict get $info $h kind] eq "appt"} {
-                lappend appts [list $h [dict get $info $h start] [dict get $info $h length]]
+                set st [dict get $info $h start]
+                set len [dict get $info $h length]
+                if {$st + $len > 1440} {
+                    # Past midnight: each day draws its own part, the later
+                    # days from 00:00.
+                    set begin $d
+                    catch {set begin [$h span_start $d]}
+                    set off [expr {($d - $begin) * 1440}]
+                    set a [expr {max(0, $st - $off)}]
+                    set len [expr {min(1440, $st + $len - $off) - $a}]
+                    set st $a
+                }
+                lappend appts [list $h $st $len]
             }
         }
         set cols [vost::layout::columns $appts]
