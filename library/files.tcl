@@ -94,6 +94,10 @@ proc ::vost::files::openMain {path {mode edit}} {
     }
     Watch
     Flush
+    # A save cut short while a file was rewritten in place was rolled back.
+    foreach note [$Priv(cal) recovered] {
+        Tell error $note
+    }
     return ""
 }
 
@@ -530,6 +534,9 @@ proc ::vost::files::reread {{ask 1}} {
     TakeBase
     CancelAutosave
     Tell info "Reread $name."
+    foreach note [$cal recovered] {
+        Tell error $note
+    }
     trigger fire state
     return 1
 }

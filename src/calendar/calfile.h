@@ -5,8 +5,10 @@
 #ifndef VOST_CALENDAR_CALFILE_H_
 #define VOST_CALENDAR_CALFILE_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "calendar/calendar.h"
 #include "platform/files.h"
@@ -47,23 +49,49 @@ class CalFile {
   // Whether some load or reread has succeeded: until then the calendar is
   // an empty stand-in that says nothing about what the file holds.
   bool loaded() const { return loaded_; }
+  // Whether the file existed when it was last read or written: a file that
+  // was missing (a share not mounted) read as empty, which says nothing of
+  // the items it holds.
+  bool present() const { return contentKnown_; }
+
+  // The marker an in-place rewrite leaves beside the file while it runs
+  // (see save): the name followed by "~saving".
+  std::string marker_name() const { return name_ + "~saving"; }
+  // What the loads since the last call had to tell: a save that had been
+  // cut short and whose old contents they put back. Empty when nothing
+  // happened; the text is handed over once.
+  std::string take_recovery_message();
 
   // Writes the calendar to the file, first copying the file's previous
-  // contents to the backup name (a failed copy does not stop the save).
-  // The file is replaced whole, never left partly written (see
-  // platform::replace_file). False, with the reason in storage_message()
-  // and the dirty flag kept, when:
+  // contents to the backup name (never through a symbolic link or a second
+  // hard link at that name). The file is replaced whole through a
+  // temporary file (see platform::replace_file), and a backup that cannot
+  // be made then does not stop the save. Where that cannot be done (the
+  // file has a second hard link, an owner that cannot be kept, a directory
+  // without room for a new file), it is rewritten in place, guarded like a
+  // rollback journal: only once its backup is whole on disk, and with the
+  // marker marker_name() beside it until the new contents are on disk, so
+  // that a load after a crash puts the old contents back (the next load
+  // does that, and take_recovery_message tells of it). False, with the
+  // reason in storage_message() and the dirty flag kept, when:
   //   - the file counts as read-only (no write bit, or the system says this
   //     user may not write it), or cannot be opened or made:
   //     "could not open file for writing calendar";
-  //   - writing or flushing fails: "error writing calendar file";
+  //   - the disk is full: "the disk is full: could not save NAME (it is
+  //     unchanged)";
+  //   - writing or flushing fails otherwise: "error writing calendar file";
+  //   - an in-place rewrite has no backup or marker: a message that says
+  //     which and why; the file is untouched;
   //   - the calendar holds a name the file cannot hold so that it reads
   //     back (see unwritable_reason in file_format.h): that reason.
   bool save();
 
   // Whether the file changed on disk since it was last read or written:
-  // it appeared or disappeared, or its last change (at full resolution),
-  // size or identity differ. Refreshes the calendar's read-only flag too.
+  // it appeared or disappeared, or its contents differ from the bytes last
+  // read or written. A file whose stamp (last change at full resolution,
+  // size, identity) moved is read and its bytes compared, so that a touch
+  // or a copy of the same text is no change. Refreshes the calendar's
+  // read-only flag too.
   bool stale();
 
   // The file's last change when it was last read or written, and whether
@@ -74,6 +102,13 @@ class CalFile {
  private:
   // Sets the calendar's flag from the default and the file's state.
   void refresh_read_only();
+  // Finishes what a save cut short during an in-place rewrite left (its
+  // marker beside the file): removes the marker when the file is whole,
+  // else puts the backup's contents back and says so in `note`. False,
+  // with the reason in storage_message(), when neither can be done.
+  bool recover(std::string& note);
+  bool save_in_place(std::string_view fresh, const std::string& previous, bool have_previous,
+                     bool backup_made, const platform::WriteDetail& backup_detail);
 
   bool readOnlyDefault_;
   std::string name_;
@@ -83,6 +118,12 @@ class CalFile {
   platform::FileStamp stamp_;
   bool timeKnown_;
   bool loaded_ = false;
+  // The bytes last read or written, by size and hash; known once the file
+  // existed then.
+  bool contentKnown_ = false;
+  uint64_t contentSize_ = 0;
+  uint64_t contentHash_ = 0;
+  std::string recovery_;
 };
 
 }  // namespace vost

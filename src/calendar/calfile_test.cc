@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/lexer.h"
+#include "calendar/options.h"
 #include "platform/files.h"
 
 namespace vost {
@@ -247,10 +249,12 @@ TEST_F(CalFileTest, StaleSeesEveryRewrite) {
   ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
   EXPECT_TRUE(file.stale());
 
-  // Replaced by another file with the same size and time.
+  // Replaced by another file with the same size and time, other bytes.
   ASSERT_TRUE(file.save());
   ASSERT_EQ(stat(name.c_str(), &st), 0);
-  spit(path("other"), slurp(name));
+  std::string other = slurp(name);
+  other.back() = ' ';  // the same calendar in other bytes
+  spit(path("other"), other);
   times[0] = st.st_atim;
   times[1] = st.st_mtim;
   ASSERT_EQ(utimensat(AT_FDCWD, path("other").c_str(), times, 0), 0);
@@ -268,6 +272,48 @@ TEST_F(CalFileTest, StaleSeesEveryRewrite) {
   EXPECT_FALSE(later.stale());
   spit(path("later.vtn"), kSmall);
   EXPECT_TRUE(later.stale());
+}
+
+// A new stamp on the same bytes is no change: a touch, a backup tool that
+// copies the file back, a sync that rewrites it unchanged, after a load and
+// after a save. Different bytes of the same size are.
+TEST_F(CalFileTest, StaleComparesTheBytes) {
+  const std::string name = path("cal.vtn");
+  spit(name, kSmall);
+  for (bool after_save : {false, true}) {
+    CalFile file(false, name.c_str());
+    ASSERT_TRUE(file.load());
+    if (after_save) {
+      file.calendar()->set_option("AmPm", "1");
+      ASSERT_TRUE(file.save());
+    }
+    const std::string text = slurp(name);
+    const struct {
+      const char* what;
+      std::string bytes;
+      bool replace;  // by another file, renamed over it
+      bool stale;
+    } kCases[] = {
+        {"touch", text, false, false},
+        {"copied back", text, true, false},
+        {"same size, other bytes", std::string(text.size(), 'x'), false, true},
+        {"back to the same bytes", text, false, false},
+    };
+    for (const auto& c : kCases) {
+      struct timespec times[2];
+      ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+      times[1] = times[0];
+      times[1].tv_sec += 10;
+      const std::string target = c.replace ? path("copy") : name;
+      spit(target, c.bytes);
+      ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+      if (c.replace) {
+        ASSERT_EQ(rename(target.c_str(), name.c_str()), 0);
+      }
+      EXPECT_EQ(file.stale(), c.stale) << c.what << (after_save ? " after a save" : "");
+      EXPECT_EQ(file.stale(), c.stale) << c.what << ", asked again";
+    }
+  }
 }
 
 TEST_F(CalFileTest, ReadOnlyFlagFollowsTheFile) {
@@ -379,21 +425,37 @@ TEST_F(CalFileTest, HardLinkedFileIsRewrittenInPlace) {
   EXPECT_EQ(slurp(name + "~"), kSmall);
 }
 
-TEST_F(CalFileTest, WithoutTemporaryFilesTheFileIsRewrittenInPlace) {
+// Without temporary files (a directory that takes no new files) the file
+// is rewritten in place, but only behind a backup that is whole on disk: a
+// backup written in place where one exists, else no save at all.
+TEST_F(CalFileTest, WithoutTemporaryFilesTheFileIsRewrittenInPlaceBehindItsBackup) {
   const std::string name = path("cal.vtn");
   spit(name, kSmall);
   const ino_t before = inode_of(name);
   CalFile file(false, name.c_str());
   ASSERT_TRUE(file.load());
   file.calendar()->set_option("AmPm", "1");
+  file.mark_dirty();
   platform::file_faults().no_temporary_files = true;
+  EXPECT_FALSE(file.save());
+  EXPECT_EQ(std::string(storage_message()),
+            "could not save " + name + ": it has to be rewritten in place, and its backup " +
+                name + "~ could not be written (no new file can be made beside it); without a "
+                "backup it is left as it was");
+  EXPECT_TRUE(file.is_dirty());
+  EXPECT_EQ(slurp(name), kSmall);
+  EXPECT_FALSE(exists(name + "~"));
+
+  spit(name + "~", "an older backup");
   ASSERT_TRUE(file.save()) << storage_message();
   EXPECT_EQ(inode_of(name), before);
   EXPECT_EQ(slurp(name), "Calendar [v2.0]\nAmPm [1]\n");
   EXPECT_EQ(slurp(name + "~"), kSmall);
+  EXPECT_FALSE(exists(file.marker_name()));
+  EXPECT_FALSE(file.is_dirty());
 }
 
-TEST_F(CalFileTest, UnwritableDirectoryFallsBackToRewritingInPlace) {
+TEST_F(CalFileTest, UnwritableDirectoryRefusesARewriteWithoutBackup) {
   if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere";
   ASSERT_EQ(mkdir(path("shut").c_str(), 0755), 0);
   const std::string name = path("shut/cal.vtn");
@@ -402,12 +464,17 @@ TEST_F(CalFileTest, UnwritableDirectoryFallsBackToRewritingInPlace) {
   CalFile file(false, name.c_str());
   ASSERT_TRUE(file.load());
   file.calendar()->set_option("AmPm", "1");
-  ASSERT_TRUE(file.save()) << storage_message();
-  EXPECT_EQ(slurp(name), "Calendar [v2.0]\nAmPm [1]\n");
+  EXPECT_FALSE(file.save());
+  EXPECT_NE(std::string(storage_message()).find("without a backup it is left as it was"),
+            std::string::npos)
+      << storage_message();
+  EXPECT_EQ(slurp(name), kSmall);
 }
 
+// A full disk names the file and leaves it whole, on either path.
 TEST_F(CalFileTest, WriteErrorLeavesTheFileAsItWas) {
   const std::string name = path("cal.vtn");
+  const std::string full = "the disk is full: could not save " + name + " (it is unchanged)";
   spit(name, kSmall);
   CalFile file(false, name.c_str());
   ASSERT_TRUE(file.load());
@@ -415,26 +482,30 @@ TEST_F(CalFileTest, WriteErrorLeavesTheFileAsItWas) {
   file.mark_dirty();
   platform::file_faults().fail_writes_after = 10;
   EXPECT_FALSE(file.save());
-  EXPECT_STREQ(storage_message(), "error writing calendar file");
+  EXPECT_EQ(std::string(storage_message()), full);
   EXPECT_TRUE(file.is_dirty());
   EXPECT_EQ(slurp(name), kSmall);
   EXPECT_EQ(temp_file_count(dir_), 0);
 
-  // In place: when the backup already failed part-way, the file is left
+  // In place: the backup cannot be written whole, so the file is left
   // alone rather than risk both.
   platform::file_faults().no_temporary_files = true;
+  spit(name + "~", "an older backup");
   EXPECT_FALSE(file.save());
-  EXPECT_STREQ(storage_message(), "error writing calendar file");
+  EXPECT_NE(std::string(storage_message()).find("(the disk is full); without a backup"),
+            std::string::npos)
+      << storage_message();
   EXPECT_EQ(slurp(name), kSmall);
 
-  // With the backup made, the file may be cut short; the backup has the
-  // old text.
-  file.calendar()->set_option("PrintCmd", "a command line longer than that");
-  platform::file_faults().fail_writes_after = static_cast<long long>(sizeof kSmall) + 4;
+  // The backup and the marker made, the rewrite itself runs out of room:
+  // the old bytes go back at once.
+  file.calendar()->set_option("PrintCmd", std::string(400, 'p'));
+  platform::file_faults().fail_writes_after = 200;
   EXPECT_FALSE(file.save());
-  EXPECT_STREQ(storage_message(), "error writing calendar file");
-  EXPECT_EQ(slurp(name).size(), sizeof kSmall + 4);
+  EXPECT_EQ(std::string(storage_message()), full);
+  EXPECT_EQ(slurp(name), kSmall);
   EXPECT_EQ(slurp(name + "~"), kSmall);
+  EXPECT_FALSE(exists(file.marker_name()));
   EXPECT_TRUE(file.is_dirty());
 }
 
@@ -514,6 +585,154 @@ TEST_F(CalFileTest, NameWithoutDirectory) {
   EXPECT_EQ(temp_file_count(dir_), 0);
 }
 
+// Nobody who can make names in the directory can turn a save against
+// another file: a link at the backup name is replaced, never followed, and
+// so is a second hard link; the marker of an in-place rewrite likewise.
+TEST_F(CalFileTest, LinksAtTheBackupNameAreReplacedNotFollowed) {
+  const std::string name = path("cal.vtn");
+  const std::string victim = path("victim.tcl");
+  spit(name, kSmall);
+  spit(victim, "precious");
+  chmod(name.c_str(), 0600);
+  for (const char* how : {"symbolic", "hard"}) {
+    unlink((name + "~").c_str());
+    if (how[0] == 's') {
+      ASSERT_EQ(symlink(victim.c_str(), (name + "~").c_str()), 0);
+    } else {
+      ASSERT_EQ(link(victim.c_str(), (name + "~").c_str()), 0);
+    }
+    CalFile file(false, name.c_str());
+    ASSERT_TRUE(file.load());
+    file.calendar()->set_option("AmPm", how);
+    ASSERT_TRUE(file.save()) << storage_message();
+    EXPECT_EQ(slurp(victim), "precious") << how;
+    struct stat st;
+    ASSERT_EQ(lstat((name + "~").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << how;
+    EXPECT_EQ(st.st_nlink, 1u) << how;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << how;  // no more open than the file
+    EXPECT_NE(slurp(name + "~").find("Calendar [v2.0]"), std::string::npos) << how;
+  }
+
+  // The in-place path (a second name for the calendar file) with links at
+  // both the backup and the marker name.
+  ASSERT_EQ(link(name.c_str(), path("other-name").c_str()), 0);
+  unlink((name + "~").c_str());
+  ASSERT_EQ(symlink(victim.c_str(), (name + "~").c_str()), 0);
+  CalFile file(false, name.c_str());
+  ASSERT_TRUE(file.load());
+  // A link, or a marker cut short, at the marker name is no marker: the
+  // load takes it away and reads the file.
+  ASSERT_EQ(symlink(victim.c_str(), file.marker_name().c_str()), 0);
+  ASSERT_TRUE(file.load()) << storage_message();
+  EXPECT_FALSE(exists(file.marker_name()));
+  spit(file.marker_name(), "vost in-place save of");
+  ASSERT_TRUE(file.load()) << storage_message();
+  EXPECT_FALSE(exists(file.marker_name()));
+  EXPECT_EQ(slurp(victim), "precious");
+  ASSERT_EQ(symlink(victim.c_str(), file.marker_name().c_str()), 0);
+  file.calendar()->set_option("AmPm", "0");
+  ASSERT_TRUE(file.save()) << storage_message();
+  EXPECT_EQ(slurp(victim), "precious");
+  EXPECT_FALSE(exists(file.marker_name()));
+  EXPECT_EQ(slurp(path("other-name")), "Calendar [v2.0]\nAmPm [0]\n");
+}
+
+TEST_F(CalFileTest, ALinkAtTheBackupNameThatCannotBeReplacedIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may create files anywhere";
+  ASSERT_EQ(mkdir(path("shut").c_str(), 0755), 0);
+  const std::string name = path("shut/cal.vtn");
+  const std::string victim = path("victim.tcl");
+  spit(name, kSmall);
+  spit(victim, "precious");
+  ASSERT_EQ(symlink(victim.c_str(), (name + "~").c_str()), 0);
+  chmod(path("shut").c_str(), 0555);
+  CalFile file(false, name.c_str());
+  ASSERT_TRUE(file.load());
+  file.calendar()->set_option("AmPm", "1");
+  EXPECT_FALSE(file.save());
+  EXPECT_EQ(slurp(victim), "precious");
+  EXPECT_EQ(slurp(name), kSmall);
+}
+
+// What a load does with the marker of an in-place rewrite that was cut
+// short, for each state the files can be left in.
+TEST_F(CalFileTest, LoadFinishesAnInterruptedRewrite) {
+  const std::string name = path("cal.vtn");
+  const std::string old_text = kSmall;
+  const std::string new_text = "Calendar [v2.0]\nAmPm [1]\nPrintCmd [lpr]\n";
+  // The marker a save writes, taken from a real one.
+  std::string marker;
+  {
+    spit(name, old_text);
+    ASSERT_EQ(link(name.c_str(), path("second").c_str()), 0);
+    CalFile file(false, name.c_str());
+    ASSERT_TRUE(file.load());
+    file.calendar()->set_option("AmPm", "1");
+    file.calendar()->set_option("PrintCmd", "lpr");
+    // A marker that cannot be made stops the save before the file is
+    // touched.
+    platform::file_faults().fail_writes_after = 30;
+    spit(name + "~", old_text);
+    ASSERT_FALSE(file.save());
+    platform::file_faults() = platform::FileFaults();
+    EXPECT_EQ(slurp(name), old_text);  // put back at once
+    ASSERT_TRUE(file.save()) << storage_message();
+    EXPECT_EQ(slurp(name), new_text);
+    unlink(path("second").c_str());
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "vost in-place save of %s\n", name.c_str());
+    marker = buf;
+  }
+  const struct {
+    const char* what;
+    std::string file, backup;
+    bool loads;
+    std::string text;  // what the file holds afterwards
+    bool told;         // the user hears of it
+  } kCases[] = {
+      {"the rewrite finished", new_text, old_text, true, new_text, false},
+      {"it had not begun", old_text, old_text, true, old_text, false},
+      {"torn", new_text.substr(0, 20), old_text, true, old_text, true},
+      {"emptied", "", old_text, true, old_text, true},
+      {"torn, and the backup is not the old text", new_text.substr(0, 20), "other", false,
+       new_text.substr(0, 20), false},
+  };
+  char sizes[200];
+  auto hex = [](const std::string& t) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%zu %016llx", t.size(),
+                  static_cast<unsigned long long>(large_string_hash(t)));
+    return std::string(b);
+  };
+  std::snprintf(sizes, sizeof sizes, "new %s\nold %s\n", hex(new_text).c_str(),
+                hex(old_text).c_str());
+  for (const auto& c : kCases) {
+    spit(name, c.file);
+    spit(name + "~", c.backup);
+    CalFile file(false, name.c_str());
+    spit(file.marker_name(), marker + sizes);
+    EXPECT_EQ(file.load(), c.loads) << c.what << ": " << storage_message();
+    EXPECT_EQ(slurp(name), c.text) << c.what;
+    EXPECT_EQ(exists(file.marker_name()), !c.loads) << c.what;
+    const std::string told = file.take_recovery_message();
+    EXPECT_EQ(!told.empty(), c.told) << c.what;
+    if (c.told) {
+      EXPECT_EQ(told, "a save of " + name + " was cut short; its previous contents were "
+                      "restored from " + name + "~, and the changes of that save are lost");
+      EXPECT_EQ(file.take_recovery_message(), "");  // told once
+      EXPECT_EQ(*file.calendar()->option("AmPm"), "0");
+    }
+    if (!c.loads) {
+      EXPECT_EQ(std::string(storage_message()),
+                name + " may be incomplete: a save of it was cut short, and " + name +
+                    "~ does not hold its previous contents; check both files, then remove " +
+                    file.marker_name());
+    }
+    unlink(file.marker_name().c_str());
+  }
+}
+
 // The text of the kill test's calendar with `seq` as its Seq option:
 // several hundred items, so that a save takes long enough to be killed in.
 std::string kill_test_text(int seq) {
@@ -533,13 +752,29 @@ struct KillResult {
   int bad = 0;         // the file was torn, empty or unreadable
   int progressed = 0;  // the child had saved at least once
   int leftovers = 0;   // temporary files found after a kill
+  int marked = 0;      // kills that left the marker of an in-place rewrite
+  int restored = 0;    // loads that put the old contents back
 };
 
+// How the file to save is set up: alone, with a second hard link, or owned
+// by another user whom the saving process cannot give a new file to.
+enum class KillSetup { kAlone, kHardLink, kForeignOwner };
+
+constexpr uid_t kOwner = 4242, kSaver = 4244;
+constexpr gid_t kGroup = 4243;
+
 // A child saves the calendar in a loop, counting Seq up, and is killed at a
-// random moment; after each kill the file must hold one complete version.
-KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
+// random moment; after each kill a load (which finishes what the kill cut
+// short) must find one complete version.
+KillResult run_kill_test(const std::string& dir, int runs, KillSetup setup) {
   const std::string name = dir + "/cal.vtn";
   spit(name, kill_test_text(0));
+  if (setup == KillSetup::kHardLink) link(name.c_str(), (dir + "/second-name").c_str());
+  if (setup == KillSetup::kForeignOwner) {
+    chmod(dir.c_str(), 0777);
+    chown(name.c_str(), kOwner, kGroup);
+    chmod(name.c_str(), 0664);
+  }
   std::mt19937 random(4711);
   // The kills come at a random moment within a window that follows how
   // long a save takes here (a loaded machine, the sanitizers): it widens
@@ -552,7 +787,10 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
   for (int run = 0; run < runs; run++) {
     const pid_t pid = fork();
     if (pid == 0) {
-      platform::file_faults().no_temporary_files = in_place;
+      if (setup == KillSetup::kForeignOwner) {
+        const gid_t groups[] = {kGroup};
+        if (setgroups(1, groups) != 0 || setgid(kGroup) != 0 || setuid(kSaver) != 0) _exit(5);
+      }
       CalFile file(false, name.c_str());
       if (!file.load()) _exit(3);
       const std::string* seq = file.calendar()->option("Seq");
@@ -568,18 +806,24 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
     waitpid(pid, &status, 0);
     result.runs++;
     if (WIFEXITED(status)) {  // the child failed on its own
+      std::printf("kill test: the saving child gave up (%d)\n", WEXITSTATUS(status));
       result.bad++;
       continue;
     }
     result.leftovers += temp_file_count(dir);
-    const std::string now = slurp(name);
     CalFile check(false, name.c_str());
+    if (exists(check.marker_name())) result.marked++;
     const std::string* seq = nullptr;
     if (check.load()) seq = check.calendar()->option("Seq");
+    if (!check.take_recovery_message().empty()) result.restored++;
+    const std::string now = slurp(name);
     const int n = seq ? std::atoi(seq->c_str()) : -1;
     if (n < 0 || now != kill_test_text(n)) {
+      std::printf("kill test: %s after kill %d: %s\n", n < 0 ? "unreadable" : "torn", run,
+                  n < 0 ? storage_message() : "");
       result.bad++;
       spit(name, kill_test_text(0));
+      unlink(check.marker_name().c_str());
       continue;
     }
     if (n > 0) result.progressed++;
@@ -591,16 +835,34 @@ KillResult run_kill_test(const std::string& dir, int runs, bool in_place) {
       result.bad++;
     }
   }
+  if (setup == KillSetup::kHardLink) {
+    EXPECT_EQ(inode_of(name), inode_of(dir + "/second-name"));
+  }
+  if (setup == KillSetup::kForeignOwner) {
+    struct stat st;
+    EXPECT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+  }
   return result;
 }
 
-TEST_F(CalFileTest, KilledSaveLeavesOldOrNewContents) {
-  const KillResult r = run_kill_test(dir_, 200, false);
-  std::printf("kill test: %d runs, %d torn or unreadable, %d with saves done, "
+// Kills per setup: few in the regular run, VOST_KILL_RUNS when set.
+int kill_runs(int otherwise) {
+  const char* runs = std::getenv("VOST_KILL_RUNS");
+  return runs ? std::atoi(runs) : otherwise;
+}
+
+void check_kills(const char* what, const KillResult& r) {
+  std::printf("kill test, %s: %d runs, %d torn or unreadable, %d with saves done, "
+              "%d left a rewrite's marker, %d restored from the backup, "
               "%d leftover temporary files met\n",
-              r.runs, r.bad, r.progressed, r.leftovers);
-  EXPECT_EQ(r.bad, 0);
-  EXPECT_GT(r.progressed, r.runs / 4);  // most kills met a saving child
+              what, r.runs, r.bad, r.progressed, r.marked, r.restored, r.leftovers);
+  EXPECT_EQ(r.bad, 0) << what;
+  EXPECT_GT(r.progressed, r.runs / 4) << what;  // most kills met a saving child
+}
+
+TEST_F(CalFileTest, KilledSaveLeavesOldOrNewContents) {
+  check_kills("replaced whole", run_kill_test(dir_, kill_runs(200), KillSetup::kAlone));
   // The next save clears what the killed ones left.
   CalFile file(false, (dir_ + "/cal.vtn").c_str());
   ASSERT_TRUE(file.load());
@@ -608,11 +870,14 @@ TEST_F(CalFileTest, KilledSaveLeavesOldOrNewContents) {
   EXPECT_EQ(temp_file_count(dir_), 0);
 }
 
-// For comparison only (run with --gtest_also_run_disabled_tests): the same
-// kills against a plain rewrite in place tear the file.
-TEST_F(CalFileTest, DISABLED_KilledInPlaceRewriteTears) {
-  const KillResult r = run_kill_test(dir_, 200, true);
-  std::printf("in place: %d runs, %d torn or unreadable\n", r.runs, r.bad);
+TEST_F(CalFileTest, KilledInPlaceRewriteOfAHardLinkedFileIsRolledBack) {
+  check_kills("hard link, in place", run_kill_test(dir_, kill_runs(60), KillSetup::kHardLink));
+}
+
+TEST_F(CalFileTest, KilledInPlaceRewriteOfAForeignFileIsRolledBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+  check_kills("foreign owner, in place",
+              run_kill_test(dir_, kill_runs(60), KillSetup::kForeignOwner));
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ class Lexer {
 
   // Whether construction failed because the file does not exist.
   bool file_missing() const { return missing_; }
+  // All the bytes the lexer reads (for a file, as read at construction).
+  std::string_view contents() const {
+    return std::string_view(data_.get(), static_cast<size_t>(limit_));
+  }
 
   int status() const;
   // Records `message` as last_message() and puts the lexer in the failed

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vost {
 namespace platform {
@@ -39,6 +40,19 @@ FileQuery file_stamp(const char* path, FileStamp& stamp);
 
 enum class ReplaceResult { kDone, kCannotOpen, kWriteError };
 
+// What a failed write found out, for the caller's message.
+struct WriteDetail {
+  // The temporary-file route cannot be used for this file (no temporary
+  // file can be made or renamed beside it, its owner or group cannot be
+  // kept, or it has several hard links); nothing was written.
+  bool needs_in_place = false;
+  // The system's error number of the failure (ENOSPC, EDQUOT: the disk is
+  // full), 0 when there is none.
+  int error = 0;
+  // An in-place rewrite that failed part-way put the old contents back.
+  bool restored = false;
+};
+
 // Makes `size` bytes of `data` the contents of `path`, creating it when it
 // does not exist (mode 0666 less the umask).
 //
@@ -60,7 +74,47 @@ enum class ReplaceResult { kDone, kCannotOpen, kWriteError };
 // missing, or it is not a regular file). kWriteError: writing or flushing
 // failed; with a temporary file the file itself is untouched.
 ReplaceResult replace_file(const char* path, const char* data, size_t size,
-                           bool allow_in_place = true);
+                           bool allow_in_place = true, WriteDetail* detail = nullptr);
+
+// Writes a file that belongs to the program beside a calendar file (its
+// backup): `path` itself is replaced and is never followed as a symbolic
+// link or written through a second hard link, whoever made them, so that
+// nobody can make a save overwrite another file. Through a temporary file
+// and a rename where the directory allows (the rename replaces a link
+// itself); otherwise an existing plain file of one link is rewritten in
+// place; a link that cannot be replaced is refused (kCannotOpen). A new
+// file gets `mode` less the umask. Flushed to disk before it answers kDone.
+ReplaceResult write_own_file(const char* path, const char* data, size_t size, unsigned mode,
+                             WriteDetail* detail = nullptr);
+
+// Makes `path` a new file holding `data`, flushed to disk with its
+// directory: whatever stood at that name (a link too) is removed first,
+// and the new file is created exclusively, never through a link.
+ReplaceResult create_own_file(const char* path, const char* data, size_t size,
+                              WriteDetail* detail = nullptr);
+
+// Rewrites the existing file `path` (links followed, like replace_file) in
+// place: the new bytes over the old ones, the length cut to size, flushed.
+// A crash meanwhile leaves it torn; callers guard that. When the rewrite
+// fails and `restore` is given, the old bytes `restore` are written back
+// the same way (detail->restored tells whether that worked).
+ReplaceResult rewrite_file_in_place(const char* path, const char* data, size_t size,
+                                    const std::string* restore, WriteDetail* detail = nullptr);
+
+// Reads all of `path`, never following a symbolic link at that name. False
+// when it is missing, a link, not a plain file, or unreadable.
+bool read_own_file(const char* path, std::string& contents);
+
+// Whether anything (a link too) stands at `path`.
+bool name_exists(const char* path);
+
+// Removes the name `path` (a link itself, never its target) and flushes
+// its directory. False when something stood there and could not go.
+bool remove_own_file(const char* path);
+
+// The permission bits of `path` (links followed), or `otherwise` when it
+// cannot be asked.
+unsigned file_mode(const char* path, unsigned otherwise);
 
 // Fault injection for tests. Each field set makes every later call behave
 // as if the system had refused; all are off by default.

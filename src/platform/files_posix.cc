@@ -127,20 +127,28 @@ void sync_directory(const std::string& dir) {
   close(fd);
 }
 
-mode_t new_file_mode() {
+mode_t umask_now() {
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+mode_t new_file_mode() { return 0666 & ~umask_now(); }
 
 enum class TempResult { kDone, kWriteError, kFallBack };
 
-TempResult replace_through_temp(const std::string& target, bool exists,
-                                const struct stat& st, const char* data,
-                                size_t size) {
+void note_error(WriteDetail* detail, int err) {
+  if (detail != nullptr && detail->error == 0) detail->error = err;
+}
+
+// Writes `data` to a new temporary file beside `target` (in `dir`) and
+// renames it over `target`. The temporary file gets `mode`, and with
+// `owner` also st's owner and group.
+TempResult replace_through_temp(const std::string& target, const std::string& dir,
+                                const std::string& base, bool owner, const struct stat& st,
+                                mode_t mode, const char* data, size_t size,
+                                WriteDetail* detail) {
   if (faults.no_temporary_files) return TempResult::kFallBack;
-  std::string dir, base;
-  split_path(target, dir, base);
   std::string name = dir + "/" + temp_prefix(base) +
                      std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
   std::vector<char> buf(name.begin(), name.end());
@@ -149,18 +157,18 @@ TempResult replace_through_temp(const std::string& target, bool exists,
   if (fd < 0) return TempResult::kFallBack;
   name = buf.data();
   const auto give_up = [&](TempResult result) {
+    const int err = errno;
     close(fd);
     unlink(name.c_str());
+    if (result == TempResult::kWriteError) note_error(detail, err);
     return result;
   };
   // Owner first: changing it may clear the set-id bits that fchmod sets.
-  if (exists && fchown(fd, st.st_uid, st.st_gid) != 0)
-    return give_up(TempResult::kFallBack);
-  if (fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0)
-    return give_up(TempResult::kFallBack);
-  if (!write_all(fd, data, size) || fsync(fd) != 0)
-    return give_up(TempResult::kWriteError);
+  if (owner && fchown(fd, st.st_uid, st.st_gid) != 0) return give_up(TempResult::kFallBack);
+  if (fchmod(fd, mode) != 0) return give_up(TempResult::kFallBack);
+  if (!write_all(fd, data, size) || fsync(fd) != 0) return give_up(TempResult::kWriteError);
   if (close(fd) != 0) {
+    note_error(detail, errno);
     unlink(name.c_str());
     return TempResult::kWriteError;
   }
@@ -170,28 +178,47 @@ TempResult replace_through_temp(const std::string& target, bool exists,
     // A sticky directory refuses to replace another user's file.
     if (err == EPERM || err == EACCES || err == EBUSY || err == EROFS)
       return TempResult::kFallBack;
+    note_error(detail, err);
     return TempResult::kWriteError;
   }
   sync_directory(dir);
   return TempResult::kDone;
 }
 
-ReplaceResult rewrite_in_place(const std::string& target, bool exists,
-                               const char* data, size_t size) {
-  const int fd =
-      open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return ReplaceResult::kCannotOpen;
+// Writes `data` over the open file from its start and cuts it to `size`.
+bool overwrite(int fd, const char* data, size_t size) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  if (!write_all(fd, data, size)) return false;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return false;
+  return fsync(fd) == 0;
+}
+
+ReplaceResult create_in_place(const std::string& target, const char* data, size_t size,
+                              WriteDetail* detail) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
   if (!write_all(fd, data, size) || fsync(fd) != 0) {
+    note_error(detail, errno);
     close(fd);
     return ReplaceResult::kWriteError;
   }
-  if (close(fd) != 0) return ReplaceResult::kWriteError;
-  if (!exists) {
-    std::string dir, base;
-    split_path(target, dir, base);
-    sync_directory(dir);
+  if (close(fd) != 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kWriteError;
   }
+  std::string dir, base;
+  split_path(target, dir, base);
+  sync_directory(dir);
   return ReplaceResult::kDone;
+}
+
+std::string directory_of(const std::string& path) {
+  std::string dir, base;
+  split_path(path, dir, base);
+  return dir;
 }
 
 }  // namespace
@@ -216,7 +243,7 @@ FileQuery file_stamp(const char* path, FileStamp& stamp) {
 }
 
 ReplaceResult replace_file(const char* path, const char* data, size_t size,
-                           bool allow_in_place) {
+                           bool allow_in_place, WriteDetail* detail) {
   std::string target;
   if (!resolve_links(path, target)) return ReplaceResult::kCannotOpen;
   struct stat st;
@@ -230,7 +257,8 @@ ReplaceResult replace_file(const char* path, const char* data, size_t size,
   remove_stale_temps(dir, base);
   // Several names for one file: a rename would split them apart.
   if (!(exists && st.st_nlink > 1)) {
-    switch (replace_through_temp(target, exists, st, data, size)) {
+    const mode_t mode = exists ? (st.st_mode & 07777) : new_file_mode();
+    switch (replace_through_temp(target, dir, base, exists, st, mode, data, size, detail)) {
       case TempResult::kDone:
         return ReplaceResult::kDone;
       case TempResult::kWriteError:
@@ -239,8 +267,155 @@ ReplaceResult replace_file(const char* path, const char* data, size_t size,
         break;
     }
   }
-  if (!allow_in_place) return ReplaceResult::kWriteError;
-  return rewrite_in_place(target, exists, data, size);
+  if (!allow_in_place) {
+    if (detail != nullptr) detail->needs_in_place = true;
+    return ReplaceResult::kWriteError;
+  }
+  if (exists) return rewrite_file_in_place(target.c_str(), data, size, nullptr, detail);
+  return create_in_place(target, data, size, detail);
+}
+
+ReplaceResult write_own_file(const char* path, const char* data, size_t size, unsigned mode,
+                             WriteDetail* detail) {
+  const std::string name(path);
+  struct stat st;
+  std::memset(&st, 0, sizeof st);
+  const bool exists = lstat(path, &st) == 0;
+  if (!exists && errno != ENOENT) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  if (exists && S_ISDIR(st.st_mode)) return ReplaceResult::kCannotOpen;
+  std::string dir, base;
+  split_path(name, dir, base);
+  remove_stale_temps(dir, base);
+  switch (replace_through_temp(name, dir, base, false, st,
+                               static_cast<mode_t>(mode) & ~umask_now(), data, size, detail)) {
+    case TempResult::kDone:
+      return ReplaceResult::kDone;
+    case TempResult::kWriteError:
+      return ReplaceResult::kWriteError;
+    case TempResult::kFallBack:
+      break;
+  }
+  // Only a plain file with no other name is written in place; a link or a
+  // second name could lead anywhere.
+  if (!exists || !S_ISREG(st.st_mode) || st.st_nlink != 1) return ReplaceResult::kCannotOpen;
+  const int fd = open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  struct stat now;
+  if (fstat(fd, &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev ||
+      now.st_nlink != 1) {
+    close(fd);
+    return ReplaceResult::kCannotOpen;
+  }
+  if (!overwrite(fd, data, size)) {
+    note_error(detail, errno);
+    close(fd);
+    return ReplaceResult::kWriteError;
+  }
+  if (close(fd) != 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kWriteError;
+  }
+  return ReplaceResult::kDone;
+}
+
+ReplaceResult create_own_file(const char* path, const char* data, size_t size,
+                              WriteDetail* detail) {
+  if (unlink(path) != 0 && errno != ENOENT) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  if (!write_all(fd, data, size) || fsync(fd) != 0) {
+    note_error(detail, errno);
+    close(fd);
+    unlink(path);
+    return ReplaceResult::kWriteError;
+  }
+  if (close(fd) != 0) {
+    note_error(detail, errno);
+    unlink(path);
+    return ReplaceResult::kWriteError;
+  }
+  sync_directory(directory_of(path));
+  return ReplaceResult::kDone;
+}
+
+ReplaceResult rewrite_file_in_place(const char* path, const char* data, size_t size,
+                                    const std::string* restore, WriteDetail* detail) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  if (overwrite(fd, data, size)) {
+    if (close(fd) != 0) {
+      note_error(detail, errno);
+      return ReplaceResult::kWriteError;
+    }
+    return ReplaceResult::kDone;
+  }
+  note_error(detail, errno);
+  if (restore != nullptr) {
+    // The old bytes fit where they stood: the file held them a moment ago.
+    const FileFaults kept = faults;
+    faults.fail_writes_after = -1;
+    const bool back = overwrite(fd, restore->data(), restore->size());
+    faults = kept;
+    if (detail != nullptr) detail->restored = back;
+  }
+  close(fd);
+  return ReplaceResult::kWriteError;
+}
+
+bool read_own_file(const char* path, std::string& contents) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  contents.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    contents.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool name_exists(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0;
+}
+
+bool remove_own_file(const char* path) {
+  if (unlink(path) != 0) return errno == ENOENT;
+  sync_directory(directory_of(path));
+  return true;
+}
+
+unsigned file_mode(const char* path, unsigned otherwise) {
+  struct stat st;
+  if (stat(path, &st) != 0) return otherwise;
+  return static_cast<unsigned>(st.st_mode & 07777);
 }
 
 }  // namespace platform

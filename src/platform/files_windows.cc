@@ -70,7 +70,7 @@ FileQuery file_stamp(const char* path, FileStamp& stamp) {
 }
 
 ReplaceResult replace_file(const char* path, const char* data, size_t size,
-                           bool allow_in_place) {
+                           bool allow_in_place, WriteDetail* detail) {
   const std::string target(path);
   const DWORD attrs = GetFileAttributesA(path);
   const bool exists = attrs != INVALID_FILE_ATTRIBUTES;
@@ -90,9 +90,56 @@ ReplaceResult replace_file(const char* path, const char* data, size_t size,
       DeleteFileA(temp.c_str());
     }
   }
-  if (!allow_in_place) return ReplaceResult::kWriteError;
+  if (!allow_in_place) {
+    if (detail != nullptr) detail->needs_in_place = true;
+    return ReplaceResult::kWriteError;
+  }
   return write_file(target, CREATE_ALWAYS, data, size);
 }
+
+// Windows has no links a user may plant without rights, so the program's own
+// files are written like any other, never in place.
+ReplaceResult write_own_file(const char* path, const char* data, size_t size, unsigned,
+                             WriteDetail* detail) {
+  return replace_file(path, data, size, false, detail);
+}
+
+ReplaceResult create_own_file(const char* path, const char* data, size_t size,
+                              WriteDetail*) {
+  DeleteFileA(path);
+  return write_file(path, CREATE_NEW, data, size);
+}
+
+ReplaceResult rewrite_file_in_place(const char* path, const char* data, size_t size,
+                                    const std::string* restore, WriteDetail* detail) {
+  const ReplaceResult r = write_file(path, TRUNCATE_EXISTING, data, size);
+  if (r == ReplaceResult::kWriteError && restore != nullptr && detail != nullptr)
+    detail->restored =
+        write_file(path, TRUNCATE_EXISTING, restore->data(), restore->size()) ==
+        ReplaceResult::kDone;
+  return r;
+}
+
+bool read_own_file(const char* path, std::string& contents) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  contents.clear();
+  char buf[65536];
+  DWORD n = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, buf, sizeof buf, &n, nullptr) != 0) && n > 0) contents.append(buf, n);
+  CloseHandle(h);
+  return ok;
+}
+
+bool name_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool remove_own_file(const char* path) {
+  return DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+unsigned file_mode(const char*, unsigned otherwise) { return otherwise; }
 
 }  // namespace platform
 }  // namespace vost

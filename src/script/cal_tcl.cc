@@ -11,6 +11,7 @@
 #include "calendar/item.h"
 #include "calendar/uid.h"
 #include "calendar/work_calendar.h"
+#include "platform/files.h"
 #include "script/cal_methods.h"
 #include "script/commands.h"
 #include "script/item_tcl.h"
@@ -157,14 +158,34 @@ void Calendar_Tcl::reset_errors() {
   errors_.clear();
 }
 
+namespace {
+
+// Whether the two names lead to one file: the same device and inode when
+// both exist ("./A.cal", an absolute path and a symbolic link are all the
+// same file), else the same name.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  platform::FileStamp sa, sb;
+  return platform::file_stamp(a.c_str(), sa) == platform::FileQuery::kFound &&
+         platform::file_stamp(b.c_str(), sb) == platform::FileQuery::kFound &&
+         sa.device == sb.device && sa.inode == sb.inode;
+}
+
+}  // namespace
+
+bool Calendar_Tcl::is_main_file(const std::string& name) const {
+  return same_file(name, main_->name());
+}
+
 void Calendar_Tcl::sync_includes() {
   std::vector<std::unique_ptr<CalFile>> old = std::move(includes_);
   includes_.clear();
   Calendar& main_calendar = *main_->calendar();
   for (int i = 0; i < main_calendar.include_count(); i++) {
     const std::string& name = main_calendar.include_at(i);
-    // The main file is never opened (or owned) a second time.
-    if (name == main_->name()) continue;
+    // The main file is never opened (or owned) a second time, whatever name
+    // the list gives it.
+    if (is_main_file(name)) continue;
     std::unique_ptr<CalFile> file;
     for (auto& slot : old) {
       if (slot && slot->name() == name) {
@@ -223,9 +244,9 @@ int CalMain(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 int CalInclude(Calendar_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   CalFile* main = object->main_file();
   if (main->calendar()->read_only()) return result_error(interp, "permission denied");
-  if (shows_as(argv[0], main->name()))
-    return result_error(interp, "cannot include the main calendar");
   const std::string name = engine_text(argv[0]);
+  if (shows_as(argv[0], main->name()) || object->is_main_file(name))
+    return result_error(interp, "cannot include the main calendar");
   std::unique_ptr<CalFile> file(new CalFile(true, name.c_str()));
   if (!file->load()) return storage_error(interp);
   object->adopt_include(std::move(file));
@@ -437,6 +458,33 @@ int CalDirty(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* arg
   return result_bool(interp, file->is_dirty());
 }
 
+/*
+ * CalRecovered --
+ *   "$cal recovered": what the loads of the calendar's files had to put
+ *   right since the last call: a save cut short while a file was rewritten
+ *   in place, whose previous contents were restored from the backup.
+ * Results:
+ *   A list of messages, one per file restored, each naming the file; empty
+ *   when nothing happened. Each message is given once.
+ */
+int CalRecovered(Calendar_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  auto take = [&](CalFile* file) {
+    const std::string note = file->take_recovery_message();
+    size_t at = 0;
+    while (at < note.size()) {
+      size_t end = note.find('\n', at);
+      if (end == std::string::npos) end = note.size();
+      Tcl_ListObjAppendElement(nullptr, list, text_obj(note.substr(at, end - at)));
+      at = end + 1;
+    }
+  };
+  take(object->main_file());
+  for (int i = 0; i < object->include_count(); i++) take(object->include_at(i));
+  Tcl_SetObjResult(interp, list);
+  return TCL_OK;
+}
+
 int CalStale(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[]) {
   CalFile* file = resolve(object, interp, argc, argv);
   if (file == nullptr) return TCL_ERROR;
@@ -458,11 +506,12 @@ int CalSave(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv
   if (file == nullptr) return TCL_ERROR;
   CalFile* main = object->main_file();
   if (file == main) {
-    // An included file that could not be read has no items here, though
-    // the hidden list may well name some of them: then nothing is pruned.
+    // An included file that could not be read, or was missing (a share
+    // not mounted), has no items here, though the hidden list may well
+    // name some of them: then nothing is pruned.
     bool all_read = true;
     for (int i = 0; i < object->include_count(); i++)
-      all_read = all_read && object->include_at(i)->loaded();
+      all_read = all_read && object->include_at(i)->loaded() && object->include_at(i)->present();
     const UidSet& hidden = main->calendar()->hidden();
     if (all_read && hidden.count() > 0) {
       // Only the hidden uids that some item still has are kept, so the set
@@ -600,6 +649,7 @@ const MethodRow<Calendar_Tcl> kCalendarMethods[] = {
     {"readonly", 0, 1, CalReadOnly},
     {"dirty", 0, 1, CalDirty},
     {"stale", 0, 1, CalStale},
+    {"recovered", 0, 0, CalRecovered},
     {"save", 0, 1, CalSave},
     {"reread", 0, 1, CalReread},
     {"query", 5, 8, CalQuery},

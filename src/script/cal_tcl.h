@@ -51,11 +51,14 @@ class Calendar_Tcl : public Object {
   // Deletes the item objects of the calendar's items; the items stay.
   static void depopulate(Calendar& calendar);
   void add_error(const std::string& file, const std::string& message);
+  // Whether `name` leads to the main file: the same name, or the same
+  // device and inode ("./A.cal", an absolute path, a symbolic link).
+  bool is_main_file(const std::string& name) const;
   void reset_errors();
   // Brings the included files in line with the main calendar's include
   // list: files still listed keep their state, new ones are loaded, dropped
   // ones are saved when dirty and closed. An entry naming the main file
-  // itself is skipped.
+  // itself, by any name, is skipped.
   void sync_includes();
 
   // Closes everything now and lets the object go as soon as no method of
