@@ -349,11 +349,12 @@ bool CalFile::stale() {
   if (!known || now == stamp_) return false;
   if (!contentKnown_ || !now.regular || static_cast<uint64_t>(now.size) != contentSize_)
     return true;
+  // The stamp last read or written stays: a later rewrite in place within
+  // the same second, of the same size, could bring the stamp of this check
+  // back, and must still be seen.
   std::string bytes;
-  if (!read_whole_file(name_.c_str(), now.size, bytes) || !same(bytes, contentSize_, contentHash_))
-    return true;
-  stamp_ = now;
-  return false;
+  return !read_whole_file(name_.c_str(), now.size, bytes) ||
+         !same(bytes, contentSize_, contentHash_);
 }
 
 }  // namespace vost

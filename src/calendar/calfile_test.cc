@@ -316,6 +316,29 @@ TEST_F(CalFileTest, StaleComparesTheBytes) {
   }
 }
 
+// A touch that changed nothing, then, within the same second, a rewrite in
+// place of the same size whose time is set back to the touch's: the stamp
+// matches the one the touch left, the bytes do not.
+TEST_F(CalFileTest, StaleAfterATouchStillSeesALaterRewrite) {
+  const std::string name = path("cal.vtn");
+  spit(name, "Calendar [v2.0]\nAmPm [0]\n");
+  CalFile file(false, name.c_str());
+  ASSERT_TRUE(file.load());
+  struct timespec times[2];
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+  times[0].tv_sec += 100;
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_FALSE(file.stale());
+  std::fstream out(name, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp(22);
+  out << '1';
+  out.close();
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_TRUE(file.stale());
+}
+
 TEST_F(CalFileTest, ReadOnlyFlagFollowsTheFile) {
   const std::string name = path("cal.vtn");
   spit(name, kSmall);
