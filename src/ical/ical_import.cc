@@ -1052,21 +1052,23 @@ std::string value_words(const std::string& kind) {
   return kind;
 }
 
-// The refusal of a file in which libical found the error `message` in the
-// component `where`: what is wrong, in plain words, and where (the line,
-// and the entry by its summary), in place of libical's own words ("...
-// Removing entire property"), which speak of one property while the whole
-// file is refused. A message of another form is kept as it is.
-std::string refusal(const std::string& text, const std::string& message, icalcomponent* where) {
-  std::string why = message;
-  // Tells the logical line that the error is about.
+// What libical's error `message` says, in plain words, and a test for the
+// logical line it is about (empty when the message has no form known here;
+// the message is then kept as it is). libical's own words ("... Removing
+// entire property") speak of one property while the whole file is refused.
+struct ErrorWords {
+  std::string why;
   std::function<bool(const std::string&)> matches;
+};
+
+ErrorWords error_words(const std::string& message) {
   static const std::string kValue = "Can't parse as ";
   static const std::string kNoValue = "No value for ";
   static const std::string kRemoving = " property. Removing entire property";
   static const std::string kDataLine =
       "Got a data line, but could not find a property name or component begin tag: ";
   static const std::string kParameter = "Can't parse parameter ";
+  ErrorWords out{message, {}};
   const size_t removing = message.find(kRemoving);
   if (starts_with(message, kValue) && removing != std::string::npos) {
     // "Can't parse as KIND value in NAME property. Removing entire property: VALUE"
@@ -1075,55 +1077,66 @@ std::string refusal(const std::string& text, const std::string& message, icalcom
     std::string value = message.substr(removing + kRemoving.size());
     if (starts_with(value, ":")) value = value.substr(1);
     if (starts_with(value, " ")) value = value.substr(1);
-    if (in != std::string::npos) {
-      const std::string kind = head.substr(0, in);
-      const std::string name = head.substr(in + 10);
-      why = "the " + name + " value \"" + value + "\" is not a valid " + value_words(kind);
-      matches = [name, value](const std::string& line) {
-        return is_property_line(line, name) && ends_with(line, value);
-      };
-    }
+    if (in == std::string::npos) return out;
+    const std::string kind = head.substr(0, in);
+    const std::string name = head.substr(in + 10);
+    out.why = "the " + name + " value \"" + value + "\" is not a valid " + value_words(kind);
+    out.matches = [name, value](const std::string& line) {
+      return is_property_line(line, name) && ends_with(line, value);
+    };
   } else if (starts_with(message, kNoValue) && removing != std::string::npos) {
     const std::string name = message.substr(kNoValue.size(), removing - kNoValue.size());
-    why = "the " + name + " property has no value";
-    matches = [name](const std::string& line) {
+    out.why = "the " + name + " property has no value";
+    out.matches = [name](const std::string& line) {
       return is_property_line(line, name) && ends_with(line, ":");
     };
   } else if (starts_with(message, kDataLine)) {
     const std::string bad = message.substr(kDataLine.size());
-    why = "\"" + bad + "\" is neither a property nor the beginning of an entry";
-    matches = [bad](const std::string& line) { return line == bad; };
+    out.why = "\"" + bad + "\" is neither a property nor the beginning of an entry";
+    out.matches = [bad](const std::string& line) { return line == bad; };
   } else if (starts_with(message, kParameter) && message.find(": ") != std::string::npos) {
     const std::string bad = message.substr(message.find(": ") + 2);
-    why = "the parameter \"" + bad + "\" cannot be read";
-    matches = [bad](const std::string& line) { return line.find(";" + bad) != std::string::npos; };
+    out.why = "the parameter \"" + bad + "\" cannot be read";
+    out.matches = [bad](const std::string& line) { return line.find(";" + bad) != std::string::npos; };
   }
+  return out;
+}
+
+// Where the error is: "line N" of `text`, and the entry of the component
+// `where` by its kind and summary ("in the event "Tea""); either may be
+// missing.
+std::string error_place(const std::string& text, const ErrorWords& words, icalcomponent* where) {
   std::string place;
-  if (matches) {
+  if (words.matches) {
     for (const auto& line : logical_lines(text)) {
-      if (matches(line.second)) {
+      if (words.matches(line.second)) {
         place = "line " + std::to_string(line.first);
         break;
       }
     }
   }
   const icalcomponent_kind kind = where != nullptr ? icalcomponent_isa(where) : ICAL_NO_COMPONENT;
-  const char* entry = kind == ICAL_VEVENT_COMPONENT   ? "event"
-                      : kind == ICAL_VTODO_COMPONENT  ? "task"
-                      : kind == ICAL_VJOURNAL_COMPONENT ? "journal entry"
-                      : kind == ICAL_VALARM_COMPONENT ? "alarm"
+  const char* entry = kind == ICAL_VEVENT_COMPONENT      ? "event"
+                      : kind == ICAL_VTODO_COMPONENT     ? "task"
+                      : kind == ICAL_VJOURNAL_COMPONENT  ? "journal entry"
+                      : kind == ICAL_VALARM_COMPONENT    ? "alarm"
                       : kind == ICAL_VTIMEZONE_COMPONENT ? "time zone"
-                                                       : nullptr;
-  if (entry != nullptr) {
-    icalcomponent* named = where;
-    if (kind == ICAL_VALARM_COMPONENT) named = icalcomponent_get_parent(where);
-    const char* summary = named != nullptr ? icalcomponent_get_summary(named) : nullptr;
-    if (!place.empty()) place += ", ";
-    place += std::string("in the ") + entry;
-    if (summary != nullptr && *summary != '\0')
-      place += " \"" + first_line(summary) + "\"";
-  }
-  return "malformed iCalendar file: " + (place.empty() ? "" : place + ": ") + why +
+                                                         : nullptr;
+  if (entry == nullptr) return place;
+  icalcomponent* named = kind == ICAL_VALARM_COMPONENT ? icalcomponent_get_parent(where) : where;
+  const char* summary = named != nullptr ? icalcomponent_get_summary(named) : nullptr;
+  if (!place.empty()) place += ", ";
+  place += std::string("in the ") + entry;
+  if (summary != nullptr && *summary != '\0') place += " \"" + first_line(summary) + "\"";
+  return place;
+}
+
+// The refusal of a file in which libical found the error `message` in the
+// component `where`: where, then what is wrong, in plain words.
+std::string refusal(const std::string& text, const std::string& message, icalcomponent* where) {
+  const ErrorWords words = error_words(message);
+  const std::string place = error_place(text, words, where);
+  return "malformed iCalendar file: " + (place.empty() ? "" : place + ": ") + words.why +
          "; nothing is imported";
 }
 
