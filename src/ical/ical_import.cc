@@ -483,9 +483,15 @@ Recurrence read_recurrence(icalcomponent* comp, const icaltimetype& base, std::s
     r.rules.push_back(icalproperty_get_rrule(p));
   for (icalproperty* p : properties(comp, ICAL_EXRULE_PROPERTY))
     r.exrules.push_back(icalproperty_get_exrule(p));
+  const bool floating = !base.is_date && base.zone == nullptr && !icaltime_is_null_time(base);
   for (icalproperty* p : properties(comp, ICAL_EXDATE_PROPERTY)) {
-    const icaltimetype t = property_time(p, comp, unknown);
-    if (!icaltime_is_null_time(t)) r.exdates.push_back(t);
+    icaltimetype t = property_time(p, comp, unknown);
+    if (icaltime_is_null_time(t)) continue;
+    // Beside a floating start, a date left out in UTC or in a zone names
+    // that start's wall time, as libical reads it too (the standard wants
+    // the two of one kind; some programs write UTC all the same).
+    if (floating && !t.is_date) t.zone = nullptr;
+    r.exdates.push_back(t);
   }
   for (icalproperty* p : properties(comp, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype v = icalproperty_get_rdate(p);

@@ -108,5 +108,26 @@ TEST(IcalZonesTest, WindowsNamesImportAsTheirZone) {
   EXPECT_TRUE(in.notes.empty());
 }
 
+// Beside a floating start, a date left out in UTC names the start's own
+// wall time (as libical reads it), whatever the user's zone.
+TEST(IcalZonesTest, UtcExdatesOfAFloatingStart) {
+  testing::ScopedTimeZone user("Europe/Berlin");
+  const std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\nBEGIN:VEVENT\r\nUID:f1\r\n"
+      "SUMMARY:Daily\r\nDTSTART:19960401T010000\r\nDTEND:19960401T020000\r\n"
+      "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:19960402T010000Z,19960403T010000Z\r\n"
+      "END:VEVENT\r\nEND:VCALENDAR\r\n";
+  IcalImport in;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
+                                   [](const std::string&) { return false; }, in, error))
+      << error;
+  ASSERT_EQ(in.items.size(), 1u);
+  EXPECT_EQ(in.items[0]->timezone(), "");
+  EXPECT_EQ(testing::DaysOf(in.items[0]->dates(), Date::First(), Date::Last()),
+            (std::vector<Date>{Date(1, Month(4), 1996), Date(4, Month(4), 1996),
+                               Date(5, Month(4), 1996)}));
+}
+
 }  // namespace
 }  // namespace vost
