@@ -33,14 +33,14 @@ namespace eval ::vost::itemedit {
 
 # vost::itemedit::field --
 #   The Properties dialog's fields, for tests and scripts: reads one, or sets it as
-#   typing into it would. The fields: alarms date days done hilite length location ownAlarms start todo warn.
+#   typing into it would. The fields: alarms date days done hilite length location ownAlarms start todo warn zone.
 # Arguments:
 #   name    the field
 #   args    a new value, to set it
 # Results:
 #   The field's value.
 proc ::vost::itemedit::field {name args} {
-    return [vost::dialog::Field ::vost::itemedit::Priv {alarms date days done hilite length location ownAlarms start todo warn} $name {*}$args]
+    return [vost::dialog::Field ::vost::itemedit::Priv {alarms date days done hilite length location ownAlarms start todo warn zone} $name {*}$args]
 }
 
 # vost::itemedit::propertiesOfSelection --
@@ -90,6 +90,7 @@ proc ::vost::itemedit::properties {item} {
     }
     if {$appt} {
         set Priv(start) [vost::fmt::time [$item starttime]]
+        set Priv(zone) [$item timezone]
         set Priv(length) [vost::fmt::duration [$item length]]
         set Priv(ownAlarms) [expr {![catch {$item alarms} alarms]}]
         set Priv(hasOwn) $Priv(ownAlarms)
@@ -159,6 +160,17 @@ proc ::vost::itemedit::properties {item} {
         ttk::combobox $f.start -width 10 -textvariable ::vost::itemedit::Priv(start) \
             -values $times -height 12
         grid $f.start -row $row -column 1 -sticky w -pady 3
+        incr row
+        # The day and the start are those of the time zone; empty is
+        # floating, the same clock time wherever the user is.
+        Label $f.zl "Time zone" $row
+        ttk::frame $f.zf -style Panel.TFrame
+        ttk::combobox $f.zf.zone -width 28 -textvariable ::vost::itemedit::Priv(zone) \
+            -height 16 -postcommand ::vost::itemedit::ZoneChoices
+        ttk::label $f.zf.hint -style Panel.TLabel -foreground [vost::theme::color muted] \
+            -text "empty: floating, as on the user's clock"
+        pack $f.zf.zone $f.zf.hint -side left -padx {0 6}
+        grid $f.zf -row $row -column 1 -columnspan 2 -sticky w -pady 3
         incr row
         Label $f.ll "Length" $row
         ttk::combobox $f.length -width 10 -textvariable ::vost::itemedit::Priv(length) \
@@ -444,6 +456,31 @@ proc ::vost::itemedit::Convert {} {
     return [properties $item]
 }
 
+# vost::itemedit::ZoneChoices --
+#   Fills the time-zone list as it opens: the zone names that hold what is
+#   typed (all of them when nothing is), so that typing "berl" offers
+#   Europe/Berlin.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::itemedit::ZoneChoices {} {
+    variable Priv
+    set typed [string trim $Priv(zone)]
+    set all [vost_time zones]
+    set values [list ""]
+    foreach z $all {
+        if {$typed eq "" || [string first [string tolower $typed] [string tolower $z]] >= 0} {
+            lappend values $z
+        }
+    }
+    if {[llength $values] == 1} {
+        set values [concat [list ""] $all]
+    }
+    $Priv(w).f.zf.zone configure -values $values
+    return
+}
+
 # vost::itemedit::Check --
 #   Reads and checks the dialog's fields.
 # Arguments:
@@ -475,6 +512,11 @@ proc ::vost::itemedit::Check {} {
         }
         dict set v start $s
         dict set v length $l
+        set zone [string trim $Priv(zone)]
+        if {$zone ne "" && $zone ni [vost_time zones]} {
+            return -code error [list $f.zf.zone "The time zone \u201c$zone\u201d is unknown: choose one from the list, such as Europe/Berlin, or leave it empty."]
+        }
+        dict set v zone $zone
         if {!$Priv(ownAlarms) && ![catch {$item alarms}]} {
             return -code error [list $f.af.e "This appointment has alarms of its own, which cannot be taken away: leave the list empty for no alarms."]
         }
@@ -551,6 +593,9 @@ proc ::vost::itemedit::Apply {} {
         }
         if {[dict get $v length] != [$item length]} {
             append script [list $item length [dict get $v length]] \n
+        }
+        if {[dict get $v zone] ne [$item timezone]} {
+            append script [list $item timezone [dict get $v zone]] \n
         }
         if {[dict exists $v alarms]} {
             if {[catch {$item alarms} old] || $old ne [dict get $v alarms]} {

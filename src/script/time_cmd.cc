@@ -7,6 +7,7 @@
 #include "script/commands.h"
 #include "time/parse.h"
 #include "time/times.h"
+#include "tz/tz.h"
 
 namespace vost {
 
@@ -110,12 +111,15 @@ static int RangeExtract(Tcl_Interp* interp, const char* argv[]) {
 
 /*
  * TimeCmd --
- *   vost_time now, vost_time date|hour|minute|second|millisecond|split TIME,
+ *   vost_time now, vost_time zones, vost_time zone, vost_time
+ *   date|hour|minute|second|millisecond|split TIME,
  *   vost_time extract_time TEXT TIMEVAR PREVAR POSTVAR, vost_time
  *   extract_range TEXT STARTVAR FINISHVAR PREVAR POSTVAR. Times are seconds
  *   from the process time origin; the extracted ones seconds since midnight.
  * Results:
- *   "now" gives "%f"; "date" a day number; the others "%d" numbers. Errors
+ *   "now" gives "%f"; "zones" the sorted list of the zone database's
+ *   names of places (Europe/Berlin), "zone" the user's zone (that of TZ,
+ *   else the system's); "date" a day number; the others "%d" numbers. Errors
  *   "invalid arguments to time", the real conversion's own message, or
  *   "time out of range" for an instant the local-time conversion cannot
  *   break down; "1" or "0" for the extract forms, or their own errors.
@@ -129,6 +133,19 @@ int TimeCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%f", Time::Now().Seconds());
       set_result(interp, buf);
+      return TCL_OK;
+    }
+    if (std::strcmp(argv[1], "zones") == 0) {
+      Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+      for (const std::string& name : tz::names())
+        Tcl_ListObjAppendElement(nullptr, list,
+                                 Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
+      Tcl_SetObjResult(interp, list);
+      return TCL_OK;
+    }
+    if (std::strcmp(argv[1], "zone") == 0) {
+      const std::string& name = tz::user()->name();
+      Tcl_SetObjResult(interp, Tcl_NewStringObj(name.data(), static_cast<int>(name.size())));
       return TCL_OK;
     }
   } else if (argc == 3) {
