@@ -486,6 +486,10 @@ proc ::vost::alarms::check {} {
                 continue
             }
             set start [lindex [$item shown_on $d] 1]
+            if {$start eq ""} {
+                # A day it goes on past midnight: no start of its own.
+                continue
+            }
             set at [Moment $d $start]
             set occ [list [$item uid] $d $start]
             set file ""

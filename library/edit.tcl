@@ -477,6 +477,9 @@ proc ::vost::edit::FreeHour {d length} {
             $cal query -local $d $d item day {
                 if {[$item is appt]} {
                     set s [lindex [$item shown_on $day] 1]
+                    if {$s eq ""} {
+                        set s [$item starttime]
+                    }
                     lappend busy [list $s [expr {$s + [$item length]}]]
                 }
             }

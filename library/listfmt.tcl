@@ -90,7 +90,10 @@ proc ::vost::listfmt::entry {item day finish main} {
     if {[$item is appt]} {
         dict set e kind appt
         # The start on the user's clock, where day is the user's day.
-        dict set e start [lindex [$item shown_on $day] 1]
+        # (A day an appointment goes on past midnight shows no start of its
+        # own: its start stands.)
+        set start [lindex [$item shown_on $day] 1]
+        dict set e start [expr {$start eq "" ? [$item starttime] : $start}]
         dict set e length [$item length]
     } else {
         dict set e kind note

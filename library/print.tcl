@@ -260,6 +260,9 @@ proc ::vost::print::ItemStrings {item ampm {short 0} {day {}}} {
         set start [$item starttime]
         if {$day ne ""} {
             set start [lindex [$item shown_on $day] 1]
+            if {$start eq ""} {
+                set start [$item starttime]
+            }
         }
         set end [expr {$start + [$item length]}]
         if {$short} {

@@ -21,10 +21,15 @@ foreach note [dict get $result notes] {
 c query -local [date make 1 1 $firstYear] [date make 31 12 $lastYear] item day {
     set summary [lindex [split [$item text] \n] 0]
     lassign [date split $day] mday wday month year
+    # Only the days occurrences begin on: the expanders list an event once.
+    set shown [$item shown_on $day]
+    if {$shown eq ""} {
+        continue
+    }
     if {[$item is note]} {
         set at all-day
     } else {
-        set minute [lindex [$item shown_on $day] 1]
+        set minute [lindex $shown 1]
         set at [format %02d:%02d [expr {$minute / 60}] [expr {$minute % 60}]]
     }
     puts [format "%s\t%04d-%02d-%02d\t%s" $summary $year $month $mday $at]
