@@ -63,14 +63,14 @@ for n in 1000 10000; do
     "$build/calgen" $n "$work/c$n.cal" "$work/c$n.rem"
     for days in 7 31 365 3650; do
         case $days in
-            7) spec=-s+1 ;;
-            31) spec=-s1 ;;
-            365) spec=-s12 ;;
-            3650) spec=-s120 ;;
+            7) span=-s+1 ;;
+            31) span=-s1 ;;
+            365) span=-s12 ;;
+            3650) span=-s120 ;;
         esac
         entries=$($(lister "$top" "$build" "$work/c$n.cal" $days) | grep -c '^    ' || true)
         ours=$(best $(lister "$top" "$build" "$work/c$n.cal" $days))
-        theirs=$(best remind $spec "$work/c$n.rem" 22 Dec 2026)
+        theirs=$(best remind $span "$work/c$n.rem" 22 Dec 2026)
         line="| $n | $days | $entries | $ours | $theirs |"
         if [ -n "$base_src" ]; then
             line="$line $(best $(lister "$base_src" "$base_build" "$work/c$n.cal" $days)) |"

@@ -18,7 +18,7 @@
 # the state file again when it does, so no alarm comes twice.
 
 namespace eval ::vost::alarms {
-    namespace export start check setClock now dismiss snooze pending shown offsets \
+    namespace export start check setClock now dismiss snooze pending shown offsets whenText \
         stateFile given reset setSeat
 
     # Priv --
@@ -602,6 +602,32 @@ proc ::vost::alarms::shown {occ} {
         return {}
     }
     return [dict get $Priv(shown) $occ]
+}
+
+# vost::alarms::whenText --
+#   When a reminded occurrence takes place, in words, as reminders show
+#   it: "Today", "Tomorrow" or the date, the time range, and the calendar
+#   it comes from when that is an included one.
+# Arguments:
+#   info    what vost::alarms::shown tells of the occurrence
+# Results:
+#   The text, such as "Today, 10:00-11:00".
+proc ::vost::alarms::whenText {info} {
+    set time [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
+    set d [dict get $info date]
+    set today [Day [now]]
+    if {$d == $today} {
+        set day "Today"
+    } elseif {$d == $today + 1} {
+        set day "Tomorrow"
+    } else {
+        set day [vost::fmt::date $d daymonth]
+    }
+    set text "$day, $time"
+    if {[dict get $info included]} {
+        append text "  \u00b7  [vost::files::displayName [dict get $info file]]"
+    }
+    return $text
 }
 
 # vost::alarms::dismiss --

@@ -159,20 +159,7 @@ proc ::vost::desknotify::Texts {occ} {
     if {$summary eq ""} {
         set summary "(no text)"
     }
-    set time [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
-    set d [dict get $info date]
-    set today [vost::alarms::Day [vost::alarms::now]]
-    if {$d == $today} {
-        set day "Today"
-    } elseif {$d == $today + 1} {
-        set day "Tomorrow"
-    } else {
-        set day [vost::fmt::date $d daymonth]
-    }
-    set body "$day, $time"
-    if {[dict get $info included]} {
-        append body "  \u00b7  [vost::files::displayName [dict get $info file]]"
-    }
+    set body [vost::alarms::whenText $info]
     if {![catch {[dict get $info item] location} where] && $where ne ""} {
         append body "\n$where"
     }

@@ -196,21 +196,7 @@ proc ::vost::reminder::refresh {occ} {
     set text [join $lines \n]
     $w.m.when configure -text [vost::fmt::howSoon [dict get $info at] [vost::alarms::now]]
     $w.m.text configure -text $text
-    set time [vost::fmt::timeRange [dict get $info start] [dict get $info length]]
-    set d [dict get $info date]
-    set today [vost::alarms::Day [vost::alarms::now]]
-    if {$d == $today} {
-        set day "Today"
-    } elseif {$d == $today + 1} {
-        set day "Tomorrow"
-    } else {
-        set day [vost::fmt::date $d daymonth]
-    }
-    set line "$day, $time"
-    if {[dict get $info included]} {
-        append line "  \u00b7  [vost::files::displayName [dict get $info file]]"
-    }
-    $w.m.time configure -text $line
+    $w.m.time configure -text [vost::alarms::whenText $info]
     wm title $w "Reminder: [lindex $lines 0]"
     return
 }

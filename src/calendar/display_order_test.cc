@@ -94,14 +94,14 @@ TEST(DisplayOrderTest, EqualKeysEndWhereTheExchangesPutThem) {
 // Items ranked by start time (notices first), done before open, todo
 // before plain, then text as unsigned bytes; equal keys share a rank.
 TEST(DisplayOrderTest, ItemRanks) {
-  struct Spec {
+  struct Case {
     int start;  // -1: a notice
     bool todo, done;
     const char* text;
     uint32_t rank;
   };
   std::vector<std::unique_ptr<Item>> owned;
-  const Spec kCases[] = {
+  const Case kCases[] = {
       {-1, true, true, "z", 0},   // done todo notice
       {-1, true, false, "z", 1},  // open todo notice
       {-1, true, false, "z", 1},  // the same again: same rank
@@ -114,7 +114,7 @@ TEST(DisplayOrderTest, ItemRanks) {
   };
   std::vector<const Item*> items;
   for (int k = static_cast<int>(std::size(kCases)) - 1; k >= 0; k--) {
-    const Spec& c = kCases[k];
+    const Case& c = kCases[k];
     std::unique_ptr<Item> item;
     if (c.start < 0) {
       item = std::make_unique<Notice>();
