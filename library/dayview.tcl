@@ -247,7 +247,8 @@ proc ::vost::dayview::Collect {path} {
                 # 00:00; each day shows its own part. Such a part is not
                 # dragged (the Properties dialog changes the times).
                 set own $day
-                if {[$item days] > 1 && ![catch {$item span_start $day} first]} {
+                if {([$item days] > 1 || [$item timezone] ne "")
+                        && ![catch {$item span_start $day} first]} {
                     set own $first
                 }
                 if {[catch {lindex [$item shown_on $own] 1} start]} {

@@ -70,6 +70,21 @@ proc ::vost::listfmt::entries {cal start finish {early 1}} {
     return $result
 }
 
+# startOn --
+#   The start an appointment shows with on the user's day "day": on the
+#   user's clock, and on a later day of an appointment that goes on past
+#   midnight, the start of the day it began, as on its first day.
+proc ::vost::listfmt::startOn {item day} {
+    set start [lindex [$item shown_on $day] 1]
+    if {$start eq "" && ![catch {$item span_start $day} first]} {
+        set start [lindex [$item shown_on $first] 1]
+    }
+    if {$start eq ""} {
+        set start [$item starttime]
+    }
+    return $start
+}
+
 # vost::listfmt::entry --
 #   One entry of a listing, as vost::listfmt::entries makes them.
 # Arguments:
@@ -89,11 +104,7 @@ proc ::vost::listfmt::entry {item day finish main} {
         early [expr {$day > $finish}]]
     if {[$item is appt]} {
         dict set e kind appt
-        # The start on the user's clock, where day is the user's day.
-        # (A day an appointment goes on past midnight shows no start of its
-        # own: its start stands.)
-        set start [lindex [$item shown_on $day] 1]
-        dict set e start [expr {$start eq "" ? [$item starttime] : $start}]
+        dict set e start [startOn $item $day]
         dict set e length [$item length]
     } else {
         dict set e kind note

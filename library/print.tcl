@@ -259,10 +259,7 @@ proc ::vost::print::ItemStrings {item ampm {short 0} {day {}}} {
     if {[$item is appt]} {
         set start [$item starttime]
         if {$day ne ""} {
-            set start [lindex [$item shown_on $day] 1]
-            if {$start eq ""} {
-                set start [$item starttime]
-            }
+            set start [vost::listfmt::startOn $item $day]
         }
         set end [expr {$start + [$item length]}]
         if {$short} {

@@ -32,4 +32,21 @@ bool shown_on(const Item& item, const tz::Zone* zone, int32_t local, Date today,
   return found;
 }
 
+bool covering_start(const Item& item, const tz::Zone* zone, int32_t local, Date today,
+                    const tz::Zone* user, Date& own, LocalStart& where) {
+  const Appointment* appt = item.as_appointment();
+  // In another zone an appointment may begin a day before its own span
+  // reaches back, its start being later on the user's clock.
+  const int back = item.span_days() - 1 + (zone != nullptr ? 1 : 0);
+  for (int j = 0; j <= back; j++) {
+    const int64_t day = static_cast<int64_t>(local) - j;
+    if (day < Date::First().DayNumber()) break;
+    if (!shown_on(item, zone, static_cast<int32_t>(day), today, user, own, where)) continue;
+    if (j > 0 && appt != nullptr && int64_t{where.minute} + appt->length() <= int64_t{j} * 1440)
+      continue;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace vost

@@ -67,6 +67,14 @@ void for_each_local(const Item& item, const tz::Zone* zone, int64_t from, int64_
 bool shown_on(const Item& item, const tz::Zone* zone, int32_t local, Date today,
               const tz::Zone* user, Date& own, LocalStart& where);
 
+// The occurrence of `item` that covers the user's date `local`, on the
+// day it begins there or on a later day it goes on to: its own date, and
+// the local date and start it begins at; false when none covers `local`.
+// An appointment covers the days up to the one its end falls on, on the
+// user's clock; a notice its days from its own date on.
+bool covering_start(const Item& item, const tz::Zone* zone, int32_t local, Date today,
+                    const tz::Zone* user, Date& own, LocalStart& where);
+
 }  // namespace vost
 
 #endif  // VOST_CALENDAR_ZONED_H_

@@ -196,11 +196,15 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
     // occurrence that covers a day again adds nothing), the days after the
     // first from midnight on.
     const int span = item.span_days();
-    const int64_t back = span - 1;
+    // On the user's clock an appointment of another zone starts at another
+    // minute, so it may cross a midnight there that it does not cross in its
+    // own zone, and begin a day earlier than its own span reaches back.
+    const tz::Zone* zone = local != nullptr && appt != nullptr ? item_zone(item) : nullptr;
+    const int64_t back = span - 1 + (zone != nullptr ? 1 : 0);
     int64_t shown_up_to = INT64_MIN;
     const auto show = [&](int64_t date, int32_t minute) {
       int days = span;
-      if (appt != nullptr && span > 1)
+      if (appt != nullptr && (span > 1 || zone != nullptr))
         days = static_cast<int>(std::min<int64_t>(
             Item::kMaxSpanDays, std::max<int64_t>(1, (int64_t{minute} + appt->length() - 1) / 1440 + 1)));
       for (int64_t j = std::max<int64_t>(0, from - date); j < days; j++) {
@@ -215,7 +219,7 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
       }
     };
     if (local != nullptr) {
-      for_each_local(item, item_zone(item), from - back, limit, today, local,
+      for_each_local(item, zone, from - back, limit, today, local,
                      [&show](Date, LocalStart where) { show(where.date, where.minute); });
       continue;
     }

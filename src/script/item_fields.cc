@@ -6,10 +6,12 @@
 
 #include "calendar/item.h"
 #include "calendar/occurrence.h"
+#include "calendar/zoned.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
 #include "script/item_tcl.h"
 #include "script/tcl_text.h"
+#include "tz/tz.h"
 
 namespace vost {
 
@@ -119,6 +121,14 @@ VOST_ITEM_METHOD(ItemSpanStart) {
   const Item& item = *object->value();
   const int span = item.span_days();
   const Appointment* appt = item.as_appointment();
+  if (const tz::Zone* zone = item_zone(item)) {
+    // On the user's clock: the local date an occurrence begins on.
+    Date own;
+    LocalStart where;
+    if (!covering_start(item, zone, day, Date::Today(), tz::user(), own, where))
+      return result_error(interp, "item does not occur");
+    return result_long(interp, static_cast<long>(where.date));
+  }
   for (int j = 0; j < span; j++) {
     const int64_t own = static_cast<int64_t>(day) - j;
     if (own < Date::First().DayNumber()) break;

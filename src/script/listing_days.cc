@@ -148,6 +148,20 @@ bool items_of(const DaysRun& run, int64_t from, int64_t to, bool early_warning,
   return window_items(run.calendar, run.choice, from - pad, to + pad, early_warning, items);
 }
 
+// The start a listing line shows: on the user's clock with -local, and on
+// a later day of an appointment that goes on past midnight, the start of
+// the day it began, as the line of its first day shows it.
+int shown_start(const DaysRun& run, const Item& item, const Occurrence& o) {
+  if (run.local == nullptr) return -1;
+  if (o.start != 0 || item.as_appointment() == nullptr) return o.start;
+  Date own;
+  LocalStart where;
+  if (covering_start(item, item_zone(item), o.date, Date::Today(), run.local, own, where) &&
+      where.date != o.date)
+    return where.minute;
+  return o.start;
+}
+
 // Runs the body once per date of a sorted window. Entries whose item
 // object a body deleted are skipped, and a date left without entries with
 // them. Results: as run_body; *stop is set after a break.
@@ -170,8 +184,8 @@ int deliver(const DaysRun& run, const std::vector<ItemRef>& items,
         Tcl_ListObjAppendElement(nullptr, entries, ref.object->handle_obj());
       } else {
         append_listing_entry(text, *ref.object->value(), run.width, run.ampm,
-                             included_file(run, ref.object),
-                             run.local != nullptr ? list[i].start : -1);
+                             included_file(run, ref.object), shown_start(run, *ref.object->value(),
+                                                                         list[i]));
       }
     }
     if (entries == nullptr) entries = text_obj(text);
