@@ -13,8 +13,8 @@ namespace eval ::vost::edit {
     #               delete when the entry is forgotten)
     #   depth       how many changes can be undone
     #   clip        the copied item (a clone in no calendar), or ""
-    #   alias,H     the handle that replaced H when an undo swapped an item
-    #               for its earlier copy
+    #   alias,H     the handle of the item that H was, after the calendar
+    #               was read again (the item of the same uid)
     #   making      dict of the uids of new items whose text is still being
     #               typed
     variable Priv
@@ -344,78 +344,22 @@ proc ::vost::edit::change {item label script {dates 0} {quiet 0}} {
 }
 
 # vost::edit::Restore --
-#   Puts an item back as a copy of it was. Texts, times and flags are set
-#   on the item itself, which keeps its identity; when the dates or the
-#   alarm list changed, the item is replaced by the copy.
+#   Puts an item back as a copy of it was: the item takes every field of
+#   the copy (its kind, dates and alarms included) and stays the same item,
+#   with its handle and uid.
 # Arguments:
 #   item    the item's handle (as recorded)
-#   snap    the copy, outside every calendar
-#   dates   1 when the item must be replaced by the copy
-#   report  1 to tell the day view to select the restored item
+#   snap    the copy, outside every calendar; deleted once it is used
+#   dates   kept for callers: every change is put back the same way now
+#   report  kept for callers
 # Results:
 #   The handle of the restored item.
 proc ::vost::edit::Restore {item snap dates {report 1}} {
-    variable Priv
     set item [Resolve $item]
     if {![IsItem $item]} {
         return -code error "the item no longer exists"
     }
-    if {[$item is appt] != [$snap is appt]} {
-        set dates 1
-    }
-    if {!$dates && [$item is appt]} {
-        set own [expr {![catch {$item alarms}]}]
-        set snapOwn [expr {![catch {$snap alarms}]}]
-        if {$own && !$snapOwn} {
-            set dates 1
-        }
-    }
-    if {$dates} {
-        set cal [vost::files::calendar]
-        set file [$item calendar]
-        $cal remove $item
-        if {[catch {$cal add $snap $file} msg]} {
-            $cal add $item $file
-            return -code error $msg
-        }
-        set Priv(alias,$item) $snap
-        Remember $snap
-        set sel [expr {[vost::current::selection] eq $item}]
-        $item delete
-        if {$report && $sel} {
-            after idle [list ::vost::current::select $snap]
-        }
-        return $snap
-    }
-    if {[$item text] ne [$snap text]} {
-        $item text [$snap text]
-    }
-    foreach m {hilite earlywarning owner location notes} {
-        if {[$item $m] ne [$snap $m]} {
-            $item $m [$snap $m]
-        }
-    }
-    if {[$item is note] && [$item days] != [$snap days]} {
-        $item days [$snap days]
-    }
-    if {[$item todo] != [$snap todo]} {
-        $item todo [$snap todo]
-    }
-    if {[$item is_done] != [$snap is_done]} {
-        $item done [$snap is_done]
-    }
-    if {[$item is appt]} {
-        foreach m {starttime length} {
-            if {[$item $m] != [$snap $m]} {
-                $item $m [$snap $m]
-            }
-        }
-        if {![catch {$snap alarms} alarms]} {
-            if {[catch {$item alarms} mine] || $mine ne $alarms} {
-                $item alarms $alarms
-            }
-        }
-    }
+    $item assign $snap
     $snap delete
     return $item
 }

@@ -84,6 +84,29 @@ std::unique_ptr<Item> Item::converted() const {
   return other;
 }
 
+bool Item::assign(const Item& source) {
+  Appointment* appt = as_appointment();
+  const Appointment* from = source.as_appointment();
+  if ((appt != nullptr) != (from != nullptr)) return false;
+  if (&source == this) return true;
+  source.copy_into(*this);
+  if (appt != nullptr) {
+    appt->set_start(from->start());
+    appt->set_length(from->length());
+    appt->copy_alarms(*from);
+  } else {
+    as_notice()->set_length(source.as_notice()->length());
+  }
+  return true;
+}
+
+std::unique_ptr<Item> Item::assigned(const Item& source) const {
+  std::unique_ptr<Item> copy = source.clone();
+  copy->uid_ = uid_;
+  copy->uidPersistent_ = uidPersistent_;
+  return copy;
+}
+
 std::unique_ptr<Item> Notice::clone() const {
   std::unique_ptr<Notice> copy(new Notice);
   copy_into(*copy);
@@ -96,7 +119,7 @@ std::unique_ptr<Item> Appointment::clone() const {
   copy_into(*copy);
   copy->start_ = start_;
   copy->length_ = length_;
-  copy->alarms_.reset(alarms_ ? new IntArray(*alarms_) : nullptr);
+  copy->copy_alarms(*this);
   return copy;
 }
 

@@ -48,6 +48,16 @@ class Item {
   // highlight mode and options; the new kind's own fields at their defaults
   // (an appointment's start, length and alarms, a notice's length).
   std::unique_ptr<Item> converted() const;
+  // Gives the item every field of `source`, an item of the same kind:
+  // text, owner, flags, dates, early warning, highlight mode and options,
+  // an appointment's start, length and alarms, a notice's length. The item
+  // keeps its identity: its uid (and whether that is in a file), its client
+  // and its place in its calendar. False, with nothing changed, when
+  // `source` is of the other kind: assigned() makes that item.
+  bool assign(const Item& source);
+  // An item of `source`'s kind and contents with this item's uid, to put in
+  // this item's place when the two kinds differ.
+  std::unique_ptr<Item> assigned(const Item& source) const;
   virtual Notice* as_notice() { return nullptr; }
   virtual Appointment* as_appointment() { return nullptr; }
   const Notice* as_notice() const {
@@ -223,6 +233,10 @@ class Appointment : public Item {
   const IntArray* alarms() const { return alarms_.get(); }
   // Gives the item a list (if it has none) holding `n` values in order.
   void set_alarms(const int* values, int n);
+  // Gives the item a copy of `other`'s list, or no list when it has none.
+  void copy_alarms(const Appointment& other) {
+    alarms_.reset(other.alarms_ ? new IntArray(*other.alarms_) : nullptr);
+  }
 
  private:
   int start_;

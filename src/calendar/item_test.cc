@@ -147,5 +147,68 @@ TEST(ItemTest, CloneEdgeCases) {
   EXPECT_EQ(nc->as_notice()->length(), 12);
 }
 
+// Assigning gives the item the other's contents and keeps its identity;
+// what the target had before (alarms, options) goes.
+TEST(ItemTest, AssignCopiesContentsAndKeepsTheUid) {
+  Appointment source;
+  source.set_text("Dentist");
+  source.set_owner("bob");
+  source.set_hilite("never");
+  source.set_remind(-2);
+  source.set_start(615);
+  source.set_length(45);
+  source.set_todo(true);
+  source.set_done(true);
+  source.store_option("Timezone", "Europe/Berlin");
+  source.dates().SetDayBasedRepeat(3, Date(50));
+
+  Appointment target;
+  const int alarms[] = {5};
+  target.set_alarms(alarms, 1);
+  target.store_option("Location", "Room 1");
+  const std::string uid = target.uid();
+  ASSERT_TRUE(target.assign(source));
+  EXPECT_EQ(target.uid(), uid);
+  EXPECT_EQ(target.text(), "Dentist");
+  EXPECT_EQ(target.owner(), "bob");
+  EXPECT_EQ(target.hilite(), "never");
+  EXPECT_EQ(target.remind(), -2);
+  EXPECT_EQ(target.start(), 615);
+  EXPECT_EQ(target.length(), 45);
+  EXPECT_TRUE(target.todo());
+  EXPECT_TRUE(target.done());
+  EXPECT_EQ(target.alarms(), nullptr);
+  EXPECT_EQ(target.fetch_option("Location"), nullptr);
+  EXPECT_EQ(target.timezone(), "Europe/Berlin");
+  EXPECT_TRUE(target.dates().Contains(Date(53)));
+  EXPECT_FALSE(target.dates().Contains(Date(52)));
+
+  // Independent copies; assigning an item to itself changes nothing.
+  target.dates().SetEmpty();
+  EXPECT_TRUE(source.dates().Contains(Date(53)));
+  ASSERT_TRUE(source.assign(source));
+  EXPECT_EQ(source.text(), "Dentist");
+  EXPECT_EQ(*source.fetch_option("Timezone"), "Europe/Berlin");
+
+  Notice n;
+  n.set_length(12);
+  Notice m;
+  ASSERT_TRUE(m.assign(n));
+  EXPECT_EQ(m.length(), 12);
+}
+
+TEST(ItemTest, AssignAcrossKindsMakesANewItemWithTheUid) {
+  Notice note;
+  note.set_text("Holiday");
+  Appointment appt;
+  EXPECT_FALSE(appt.assign(note));
+  EXPECT_EQ(appt.text(), "");
+  std::unique_ptr<Item> made = appt.assigned(note);
+  ASSERT_NE(made->as_notice(), nullptr);
+  EXPECT_EQ(made->uid(), appt.uid());
+  EXPECT_EQ(made->text(), "Holiday");
+  EXPECT_EQ(made->client(), nullptr);
+}
+
 }  // namespace
 }  // namespace vost

@@ -193,6 +193,29 @@ int ItemClone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 }
 
 /*
+ * ItemAssign --
+ *   "$item assign OTHER": gives the item everything of the item OTHER: its
+ *   kind, text, dates, times, alarms, time zone, days, flags, early warning,
+ *   highlight mode, owner and options. The item keeps what makes it itself:
+ *   its handle, its uid and the calendar it is in. The owner is copied like
+ *   the rest, so that an item can be put back exactly as a copy of it was;
+ *   OTHER may belong to any calendar or none and stays as it is.
+ * Results:
+ *   The empty string; "no such item" when OTHER is no item object; "item is
+ *   in readonly calendar".
+ * Side effects:
+ *   Marks the file dirty and fires "change" once.
+ */
+int ItemAssign(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
+  Item_Tcl* source = Item_Tcl::find_handle(interp, argv[0]);
+  if (source == nullptr) return result_error(interp, "no such item");
+  if (!may_modify(interp, object)) return TCL_ERROR;
+  Item* item = object->value();
+  if (!item->assign(*source->value())) object->replace_item(item->assigned(*source->value()));
+  return changed(interp, object, "change");
+}
+
+/*
  * ItemLength, ItemStartTime --
  *   "$appt length ?MINUTES?", "$appt starttime ?MINUTES?": an appointment's
  *   length (1 minute to 366 days: past midnight it goes on on the next days)
@@ -458,6 +481,7 @@ int ItemRepeats(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 const MethodRow<Item_Tcl> kItemMethods[] = {
     {"delete", 0, 0, ItemDelete},
     {"clone", 0, 0, ItemClone},
+    {"assign", 1, 1, ItemAssign},
     {"length", 0, 1, ItemLength},
     {"starttime", 0, 1, ItemStartTime},
     {"alarms", 0, 1, ItemAlarms},
