@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "calendar/uid.h"
@@ -25,6 +26,39 @@ bool Item::owned() const { return owner_ == current_user(); }
 void Item::store_option(std::string_view name, std::string_view value) {
   if (!options_) options_.reset(new OptionMap);
   options_->store(name, value);
+}
+
+// "YYYY-MM-DD" exactly; anything else (a hand-edited or foreign value) is
+// no day of completion.
+bool Item::completed_on(Date& day) const {
+  const std::string* text = fetch_option(kCompletedOption);
+  if (text == nullptr || text->size() != 10 || (*text)[4] != '-' || (*text)[7] != '-')
+    return false;
+  int parts[3] = {0, 0, 0};
+  const size_t begin[3] = {0, 5, 8};
+  const size_t width[3] = {4, 2, 2};
+  for (int k = 0; k < 3; k++) {
+    for (size_t i = begin[k]; i < begin[k] + width[k]; i++) {
+      const char c = (*text)[i];
+      if (c < '0' || c > '9') return false;
+      parts[k] = parts[k] * 10 + (c - '0');
+    }
+  }
+  if (parts[0] < kFirstYear || parts[0] > kLastYear || parts[1] < 1 || parts[1] > 12 ||
+      parts[2] < 1 || parts[2] > Month(parts[1]).Size(parts[0]))
+    return false;
+  day = Date(parts[2], Month(parts[1]), parts[0]);
+  return true;
+}
+
+void Item::set_completed(Date day) {
+  int mday, year;
+  WeekDay wday(1);
+  Month month(1);
+  day.BreakDown(mday, wday, month, year);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month.Index(), mday);
+  store_option(kCompletedOption, buf);
 }
 
 // The clone keeps the uid it drew when it was made. todo and done are

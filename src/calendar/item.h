@@ -93,14 +93,29 @@ class Item {
   }
 
   bool todo() const { return todo_; }
-  // Clearing todo clears done too.
+  // Clearing todo clears done (and the day of completion) too.
   void set_todo(bool todo) {
     todo_ = todo;
-    if (!todo) done_ = false;
+    if (!todo) set_done(false);
   }
   bool done() const { return done_; }
   // Only a todo item can be done: on any other item done stays false.
-  void set_done(bool done) { done_ = todo_ && done; }
+  // A todo no longer done forgets its day of completion.
+  void set_done(bool done) {
+    done_ = todo_ && done;
+    if (!done_) clear_completed();
+  }
+
+  // The day a done todo was ticked done, kept among the options
+  // ("Completed", as "2026-12-22") for the same reason as the location: a
+  // file without it reads and writes as before. The todo rule shows a todo
+  // ticked done today where it showed while open, until the day changes
+  // (calendar/occurrence.h). False when no day, or no readable one, is kept.
+  static constexpr const char* kCompletedOption = "Completed";
+  bool completed_on(Date& day) const;
+  // Keeps `day` as the day of completion.
+  void set_completed(Date day);
+  void clear_completed() { remove_option(kCompletedOption); }
 
   DateSet& dates() { return dates_; }
   const DateSet& dates() const { return dates_; }

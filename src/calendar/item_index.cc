@@ -40,6 +40,11 @@ void ItemIndex::rebuild(const Calendar& calendar) {
       todo_.push_back(pos);
       continue;
     }
+    // A todo ticked done may show on the day it was ticked while that day
+    // is today (calendar/occurrence.h): an entry of that one day as well.
+    Date completed;
+    if (item.todo() && item.done() && item.completed_on(completed))
+      short_.push_back(Bounded{completed.DayNumber(), completed.DayNumber(), pos});
     Date start, finish;
     if (!item.dates().GetRange(start, finish)) continue;  // occurs never
     Date first;

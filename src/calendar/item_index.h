@@ -2,7 +2,8 @@
 // occurrences (first possible and last possible date; a single date is both),
 // so that a question about a few days visits only the items that can occur
 // on them: those whose bounds meet the days, the repeating items that reach
-// over them, the open todo items (which show on today whatever their dates)
+// over them, the open todo items (which show on today whatever their dates),
+// todos on the day they were ticked done
 // and the items changed or added since the index was last built.
 //
 // The index never decides whether an item occurs: it only leaves out items

@@ -37,6 +37,9 @@ void RandomDates(std::mt19937& rng, Item& item) {
   if (rng() % 3 == 0) item.dates().SetFinish(Date(anchor + static_cast<int32_t>(rng() % 90)));
   item.set_todo(rng() % 8 == 0);
   item.set_done(rng() % 2 == 0);
+  // Ticked done on a day around today, today included.
+  if (item.done() && rng() % 2 == 0)
+    item.set_completed(kToday + (static_cast<int>(rng() % 5) - 2) * static_cast<int>(rng() % 30));
   item.set_remind(static_cast<int>(rng() % 12) - 3);
 }
 

@@ -1,7 +1,10 @@
 // The occurrences of an item as the calendar shows them: its DateSet, with
 // one rule of the item's own on top. A pending todo (todo flag set, done flag
 // clear) does not show on past days: it shows from today on, and an overdue
-// one shows on today.
+// one shows on today. A todo ticked done today (its day of completion is
+// today) counts as pending until the day changes, so that ticking it does
+// not make it vanish from under the user's hand; from the next day on it
+// shows on its own dates, as every done item does.
 #ifndef VOST_CALENDAR_OCCURRENCE_H_
 #define VOST_CALENDAR_OCCURRENCE_H_
 
@@ -43,6 +46,13 @@ bool occurrence_range(const Item& item, Date& range_start, Date& range_finish,
 // on it, moves the start to tomorrow, so that the todo and every earlier
 // occurrence go.
 void delete_occurrence(Item& item, Date d, Date today = Date::Today());
+
+// Whether the item is an open todo carried over from a past day; `since`
+// is then its first occurrence, the day it was due.
+bool overdue_since(const Item& item, Date& since, Date today = Date::Today());
+
+// Whether the item is a todo ticked done on `today`.
+bool done_today(const Item& item, Date today = Date::Today());
 
 }  // namespace vost
 

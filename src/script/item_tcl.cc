@@ -13,6 +13,7 @@
 #include "calendar/calfile.h"
 #include "calendar/file_format.h"
 #include "calendar/item.h"
+#include "calendar/occurrence.h"
 #include "script/cal_tcl.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
@@ -455,7 +456,10 @@ int ItemIsDone(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
 /*
  * ItemDone --
  *   "$item done BOOLEAN". Only a todo item can be done. The guard comes
- *   first, so a bad value still leaves the file marked dirty.
+ *   first, so a bad value still leaves the file marked dirty. A todo that
+ *   becomes done keeps today as its day of completion, so that it stays on
+ *   today, struck through, until the day changes; one already done keeps
+ *   its day, and one no longer done forgets it.
  * Results:
  *   The empty string; "invalid value for done flag".
  * Side effects:
@@ -466,8 +470,35 @@ int ItemDone(Item_Tcl* object, Tcl_Interp* interp, int, const char* argv[]) {
   int flag;
   if (Tcl_GetBoolean(interp, argv[0], &flag) != TCL_OK)
     return result_error(interp, "invalid value for done flag");
-  object->value()->set_done(flag != 0);
+  Item* item = object->value();
+  const bool was_done = item->done();
+  item->set_done(flag != 0);
+  if (item->done() && !was_done) item->set_completed(Date::Today());
   return changed(interp, object, "change");
+}
+
+/*
+ * ItemOverdue --
+ *   "$item overdue": the day an open todo carried over to today was due.
+ * Results:
+ *   Its first date as a day number, or the empty string when the item is
+ *   no open todo due before today.
+ */
+int ItemOverdue(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  Date since;
+  if (!overdue_since(*object->value(), since)) return TCL_OK;
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(since.DayNumber()));
+  return TCL_OK;
+}
+
+/*
+ * ItemDoneToday --
+ *   "$item done_today": whether the item is a todo ticked done today.
+ * Results:
+ *   1 or 0.
+ */
+int ItemDoneToday(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
+  return result_bool(interp, done_today(*object->value()));
 }
 
 int ItemEmpty(Item_Tcl* object, Tcl_Interp* interp, int, const char*[]) {
@@ -499,6 +530,8 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"todo", 0, 1, ItemTodo},
     {"is_done", 0, 0, ItemIsDone},
     {"done", 1, 1, ItemDone},
+    {"done_today", 0, 0, ItemDoneToday},
+    {"overdue", 0, 0, ItemOverdue},
     {"contains", 1, 1, ItemContains},
     {"empty", 0, 0, ItemEmpty},
     {"repeats", 0, 0, ItemRepeats},
