@@ -11,12 +11,17 @@ namespace eval ::vost::syncui {
     #   timer       the id of the refresh timer of the subscriptions
     #   found       the calendars the account dialog found: {url name kinds}
     #   done        the account and subscription dialogs' outcome
+    #   keyring     1 when the account dialog keeps the password in the
+    #               desktop's keyring, 0 for the netrc file
+    #   keyringThere 1 when a keyring answered as the dialog opened
     variable Priv
     array set Priv {
         busy 0
         timer {}
         found {}
         done {}
+        keyring 0
+        keyringThere 0
     }
 }
 
@@ -265,8 +270,26 @@ proc ::vost::syncui::NetrcPath {} {
 # Results:
 #   "" when it was saved, else why not.
 proc ::vost::syncui::savePassword {host user password} {
+    return [RewriteNetrc $host $user [list $password]]
+}
+
+# vost::syncui::RewriteNetrc --
+#   Rewrites the netrc file without the entry for a server and user, and
+#   with a new one for them when a password is given.
+# Arguments:
+#   host        the server's host name
+#   user        the user name
+#   password    a list: empty to only remove the entry, else the password
+# Results:
+#   "" when the file was written (or, with nothing to remove, left alone),
+#   else why not.
+proc ::vost::syncui::RewriteNetrc {host user password} {
     set path [NetrcPath]
+    if {![llength $password] && ![file exists $path]} {
+        return ""
+    }
     set kept {}
+    set dropped 0
     if {[file exists $path]} {
         if {[catch {open $path r} f]} {
             return "could not read $path"
@@ -274,6 +297,7 @@ proc ::vost::syncui::savePassword {host user password} {
         foreach line [split [read $f] \n] {
             if {[regexp {^\s*machine\s+(\S+)\s+login\s+(\S+)\s} $line -> h u]
                     && $h eq $host && $u eq $user} {
+                set dropped 1
                 continue
             }
             if {$line ne ""} {
@@ -282,25 +306,63 @@ proc ::vost::syncui::savePassword {host user password} {
         }
         close $f
     }
-    set quoted "\"[string map {\\ \\\\ \" \\\"} $password]\""
-    lappend kept "machine $host login $user password $quoted"
+    if {[llength $password]} {
+        set quoted "\"[string map {\\ \\\\ \" \\\"} [lindex $password 0]]\""
+        lappend kept "machine $host login $user password $quoted"
+    } elseif {!$dropped} {
+        return ""
+    }
+    # The other entries must survive a crash: the new text goes to a
+    # private file beside it that then takes the file's place.
+    set tmp $path.new-[pid]
     if {[catch {
         file mkdir [file dirname $path]
-        set f [open $path {WRONLY CREAT TRUNC} 0600]
-        file attributes $path -permissions 0600
+        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
+        file attributes $tmp -permissions 0600
         puts $f [join $kept \n]
         close $f
+        file rename -force $tmp $path
     } msg]} {
+        catch {close $f}
+        file delete $tmp
         return "could not write $path: $msg"
     }
     return ""
+}
+
+# vost::syncui::keepPassword --
+#   Keeps a password for the sync: in the desktop's keyring (the secret
+#   service), where the sync looks first, or in the private netrc file.
+#   Kept in the keyring, an older entry for the same server and user goes
+#   from the netrc file, so that the password is in one place only.
+# Arguments:
+#   host        the server's host name
+#   user        the user name
+#   password    the password
+#   where       keyring or file
+# Results:
+#   "" when it was kept, else why not (never holding the password).
+proc ::vost::syncui::keepPassword {host user password where} {
+    if {$where eq "keyring"} {
+        if {[catch {vost_sync secret store $host $user $password} msg]} {
+            return "it could not be kept in the keyring: $msg"
+        }
+        set msg [RewriteNetrc $host $user {}]
+        if {$msg ne ""} {
+            return "it is kept in the keyring, but an older one stays: $msg"
+        }
+        return ""
+    }
+    return [savePassword $host $user $password]
 }
 
 # vost::syncui::account --
 #   File ▸ Sync Account...: asks for a server address, a user name and a
 #   password, lists the calendars of that account, and binds the main
 #   calendar to the one chosen (the options SyncUrl and SyncUser; the
-#   password goes to the private netrc file, never to the calendar).
+#   password goes to the desktop's keyring where one runs and the user
+#   leaves it chosen, else to the private netrc file, never to the
+#   calendar).
 # Arguments:
 #   none
 # Results:
@@ -321,6 +383,10 @@ proc ::vost::syncui::account {} {
     set Priv(user) [Option $cal [$cal main] SyncUser]
     set Priv(password) ""
     set Priv(found) {}
+    # The desktop's keyring, where one answers, is where the password goes
+    # unless the user chooses the file.
+    set Priv(keyringThere) [expr {![catch {vost_sync secret available} there] && $there}]
+    set Priv(keyring) $Priv(keyringThere)
     set Priv(message) "Give the server's address, your user name and your password, then Find Calendars."
     ttk::frame $w.f -padding 12
     pack $w.f -fill both -expand 1
@@ -330,6 +396,11 @@ proc ::vost::syncui::account {} {
     ttk::entry $w.f.user -textvariable ::vost::syncui::Priv(user) -width 24
     ttk::label $w.f.pl -text "Password:"
     ttk::entry $w.f.password -textvariable ::vost::syncui::Priv(password) -width 24 -show *
+    ttk::checkbutton $w.f.keyring -text "Keep the password in the desktop's keyring" \
+        -variable ::vost::syncui::Priv(keyring)
+    if {!$Priv(keyringThere)} {
+        $w.f.keyring state disabled
+    }
     ttk::button $w.f.find -text "Find Calendars" -command ::vost::syncui::AccountFind
     listbox $w.f.list -height 6 -exportselection 0
     ttk::label $w.f.msg -textvariable ::vost::syncui::Priv(message) -wraplength 420 \
@@ -341,6 +412,7 @@ proc ::vost::syncui::account {} {
     grid $w.f.sl $w.f.server -sticky w -pady 2
     grid $w.f.ul $w.f.user -sticky w -pady 2
     grid $w.f.pl $w.f.password -sticky w -pady 2
+    grid x $w.f.keyring -sticky w -pady 2
     grid x $w.f.find -sticky w -pady 4
     grid $w.f.list -columnspan 2 -sticky nsew
     grid $w.f.msg -columnspan 2 -sticky w -pady 4
@@ -386,7 +458,8 @@ proc ::vost::syncui::AccountFind {} {
         set host "\[$host6\]"
     }
     if {$Priv(password) ne "" && $user ne ""} {
-        set msg [savePassword $host $user $Priv(password)]
+        set where [expr {$Priv(keyring) && $Priv(keyringThere) ? "keyring" : "file"}]
+        set msg [keepPassword $host $user $Priv(password) $where]
         if {$msg ne ""} {
             set Priv(message) "The password could not be kept: $msg"
             return

@@ -6,7 +6,7 @@ VOST_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config tcl8.6 
  fonts-dejavu-core libical-dev debhelper dpkg-dev desktop-file-utils groff-base
  libdbus-1-dev dbus-daemon dbus-bin python3-dbus python3-gi
  libhowardhinnant-date-dev tzdata python3-icalendar python3-recurring-ical-events
- libcurl4-openssl-dev libxml2-dev radicale xandikos python3-caldav openssl
+ libcurl4-openssl-dev libxml2-dev radicale xandikos python3-caldav openssl libsecret-1-dev gnome-keyring
  golang-github-arran4-golang-ical-dev"
 vost_install_deps() {
     missing=

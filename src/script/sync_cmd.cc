@@ -9,6 +9,7 @@
 #include "script/tcl_text.h"
 #include "sync/dav.h"
 #include "sync/http.h"
+#include "sync/secret.h"
 #include "sync/subscription.h"
 #include "sync/sync.h"
 
@@ -123,6 +124,33 @@ int SyncSubscribe(Tcl_Interp* interp, const char* file, const char* url, const c
   return result_empty(interp);
 }
 
+// "secret available", "secret store HOST USER PASSWORD", "secret clear
+// HOST USER". No subcommand hands a password back to scripts.
+int SyncSecret(Tcl_Interp* interp, int argc, const char* argv[]) {
+  std::string error;
+  if (argc == 3 && std::strcmp(argv[2], "available") == 0) {
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(sync::secret_service_available()));
+    return TCL_OK;
+  }
+  if (argc == 6 && std::strcmp(argv[2], "store") == 0) {
+    if (*argv[3] == '\0' || *argv[4] == '\0')
+      return result_error(interp, "invalid arguments to vost_sync");
+    if (!sync::secret_store(argv[3], argv[4], argv[5], error)) {
+      text_result(interp, error);
+      return TCL_ERROR;
+    }
+    return result_empty(interp);
+  }
+  if (argc == 5 && std::strcmp(argv[2], "clear") == 0) {
+    if (!sync::secret_clear(argv[3], argv[4], error)) {
+      text_result(interp, error);
+      return TCL_ERROR;
+    }
+    return result_empty(interp);
+  }
+  return result_error(interp, "invalid arguments to vost_sync");
+}
+
 }  // namespace
 
 /*
@@ -134,7 +162,11 @@ int SyncSubscribe(Tcl_Interp* interp, const char* file, const char* url, const c
  *   calendars of the account at URL. "vost_sync subscribe FILE URL
  *   ?MINUTES?": makes FILE (which must not exist) the copy of the iCalendar
  *   feed at URL, refreshed every MINUTES (60) minutes; "vost_sync refresh
- *   FILE ?-force?": refreshes that copy when due (or at once).
+ *   FILE ?-force?": refreshes that copy when due (or at once). "vost_sync
+ *   secret available": whether the desktop's secret service answers;
+ *   "vost_sync secret store HOST USER PASSWORD" keeps the password for USER
+ *   on HOST there (the sync looks there before the netrc file);
+ *   "vost_sync secret clear HOST USER" removes it.
  * Results:
  *   run: a dictionary of "down", "up", "conflicts" (counts) and "notes" (a
  *   list of sentences for the user). status: a dictionary of "state"
@@ -143,11 +175,13 @@ int SyncSubscribe(Tcl_Interp* interp, const char* file, const char* url, const c
  *   discover: a list of {url name kinds}, kinds a list of "events" and
  *   "tasks". refresh: a dictionary of "asked" (whether the feed was asked),
  *   "changed" (whether the copy was replaced), "entries" and "notes".
+ *   secret available: 1 or 0; store and clear: "".
  *   Errors: "invalid arguments to vost_sync", or why the sync,
  *   the state or the discovery failed (never holding the password).
  * Side effects:
  *   run and refresh write FILE, its backup and its sync state, and talk to
- *   the server; subscribe writes FILE.
+ *   the server; subscribe writes FILE; secret store and clear change the
+ *   user's keyring.
  */
 int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if (argc == 3 && std::strcmp(argv[1], "run") == 0) return SyncRun(interp, argv[2]);
@@ -156,6 +190,7 @@ int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "-force") == 0)) &&
       std::strcmp(argv[1], "refresh") == 0)
     return SyncRefresh(interp, argv[2], argc == 4);
+  if (argc >= 3 && std::strcmp(argv[1], "secret") == 0) return SyncSecret(interp, argc, argv);
   if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "subscribe") == 0)
     return SyncSubscribe(interp, argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
   return result_error(interp, "invalid arguments to vost_sync");

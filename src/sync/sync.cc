@@ -18,6 +18,7 @@
 #include "sync/credentials.h"
 #include "sync/dav.h"
 #include "sync/merge.h"
+#include "sync/secret.h"
 #include "sync/state.h"
 
 namespace vost {
@@ -398,9 +399,18 @@ void Run::resolve_kept_copies() {
     kept->remove_option(kConflict);
     kept->remove_option(kKeep);
     calendarChanged_ = true;
+    Slot* sent = original == nullptr ? slot_of(copy->uid()) : nullptr;
     if (original != nullptr && set_item_uid(*kept, uid)) {
       original->item = std::move(kept);
       slots_[i].item.reset();
+    } else if (sent != nullptr && sent != &slots_[i]) {
+      // An earlier sync sent the copy as an entry of its own and was cut
+      // short before it could note that here: the entry has just come
+      // back from the server under the copy's uid. The copy's contents take
+      // its place; two items must never share a uid.
+      copy->remove_option(kConflict);
+      copy->remove_option(kKeep);
+      sent->item = std::move(slots_[i].item);
     } else {
       // The entry it conflicted with is gone: the copy becomes an entry.
       copy->remove_option(kConflict);
@@ -629,6 +639,9 @@ bool http_settings(const SyncConfig& config, HttpSettings& settings, std::string
   settings.timeout_seconds = config.timeout;
   if (!check_url(config.url, settings, error)) return false;
   if (config.user.empty()) return true;
+  // The desktop's keyring first; the netrc file where it holds nothing or
+  // none runs.
+  if (secret_lookup(url_host(config.url), config.user, settings.password)) return true;
   const std::string path = netrc_path();
   switch (netrc_password(path, url_host(config.url), config.user, settings.password, error)) {
     case Lookup::kFound:

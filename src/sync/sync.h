@@ -44,8 +44,10 @@ bool connection_config(const Calendar& calendar, SyncConfig& config, std::string
 // when SyncUrl is missing or an option is malformed.
 bool sync_config(const Calendar& calendar, SyncConfig& config, std::string& error);
 
-// The HTTP settings for `config`, with the password from the netrc file
-// (credentials.h). False, with the reason, when that file may not be used.
+// The HTTP settings for `config`, with the password from the desktop's
+// secret service (secret.h) or, where that holds none or none runs, from
+// the netrc file (credentials.h). False, with the reason, when that file
+// may not be used.
 bool http_settings(const SyncConfig& config, HttpSettings& settings, std::string& error);
 
 struct SyncReport {

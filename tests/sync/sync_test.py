@@ -5,7 +5,7 @@ Starts the server on 127.0.0.1 on a free port, uses vost-sync for this
 calendar and python3-caldav as "another device", and after every scenario
 checks that both sides hold the same entries, none lost and none doubled.
 
-    sync_test.py SUITE      SUITE: radicale, xandikos, tls, random, feed or digest
+    sync_test.py SUITE      SUITE: radicale, xandikos, tls, random, feed, digest or secret
 
 Environment: VOST_BUILD (the build directory, for vost-sync),
 VOST_SYNC_RANDOM_RUNS (random runs, default 20), VOST_SYNC_SEED (their
@@ -35,6 +35,8 @@ BUILD = os.environ.get("VOST_BUILD", os.path.join(os.path.dirname(__file__), "..
 VOST_SYNC = os.path.join(BUILD, "vost-sync")
 USER = "alice"
 PASSWORD = "s3cret-Pw"
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/vost-test-bus"}
 
 
 def free_port():
@@ -360,6 +362,7 @@ class World:
         os.makedirs(os.path.join(self.config, "vost"))
         self.set_password(PASSWORD)
         write_calendar(self.path, self.url, self.options())
+        self.extra_env = {}
 
     def options(self):
         opts = {}
@@ -377,6 +380,14 @@ class World:
         env = dict(os.environ, XDG_CONFIG_HOME=self.config, VOST_SYNC_REQUESTS="1")
         env.pop("VOST_NETRC", None)
         env.pop("VOST_SYNC_FAULTS", None)
+        # No keyring of the desktop around the tests may answer, unless a
+        # scenario starts one of its own.
+        env.update(NO_BUS)
+        for k, v in self.extra_env.items():
+            if v is None:
+                env.pop(k, None)
+            else:
+                env[k] = v
         if faults:
             env["VOST_SYNC_FAULTS"] = faults
         p = subprocess.run([VOST_SYNC, "-calendar", self.path], env=env, capture_output=True,
@@ -975,10 +986,200 @@ def subscriptions(top):
             pass
 
 
+# --- The desktop's secret service ------------------------------------------
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class SecretService:
+    """A private session bus that starts no service by itself, and on it a
+    real keyring daemon with an unlocked login keyring, started on demand."""
+
+    def __init__(self, top):
+        self.top = top
+        self.home = os.path.join(top, "keyring-home")
+        self.runtime = os.path.join(top, "keyring-run")
+        os.makedirs(os.path.join(self.home, "data"))
+        os.makedirs(self.runtime, mode=0o700)
+        conf = os.path.join(top, "bus.conf")
+        with open(conf, "w") as f:
+            f.write(BUS_CONFIG % self.runtime)
+        self.bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf, "--nofork",
+                                     "--print-address=1"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True)
+        self.address = self.bus.stdout.readline().strip()
+        check(self.address.startswith("unix:"), "no bus address: %r" % self.address)
+        self.env = {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": self.runtime}
+        self.keyring = None
+
+    def has_service(self):
+        p = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                            "string:org.freedesktop.secrets"],
+                           env=dict(os.environ, **self.env), capture_output=True, text=True,
+                           timeout=30)
+        return "boolean true" in p.stdout
+
+    def start_keyring(self):
+        env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=os.path.join(self.home, "data"),
+                   **self.env)
+        self.log = open(os.path.join(self.top, "keyring.log"), "a")
+        self.keyring = subprocess.Popen(
+            ["gnome-keyring-daemon", "--unlock", "--components=secrets", "--foreground"],
+            stdin=subprocess.PIPE, stdout=self.log, stderr=self.log, env=env)
+        # The login keyring's own password, from standard input.
+        self.keyring.stdin.write(b"keyring-login")
+        self.keyring.stdin.close()
+        end = time.time() + 60
+        while not self.has_service():
+            check(self.keyring.poll() is None, "the keyring daemon ended at start-up")
+            check(time.time() < end, "the keyring daemon did not come up")
+            time.sleep(0.1)
+
+    def stop_keyring(self):
+        if self.keyring and self.keyring.poll() is None:
+            self.keyring.kill()
+            self.keyring.wait()
+            self.log.close()
+        self.keyring = None
+        end = time.time() + 30
+        while self.has_service() and time.time() < end:
+            time.sleep(0.1)
+
+    def stop(self):
+        self.stop_keyring()
+        if self.bus.poll() is None:
+            self.bus.kill()
+            self.bus.wait()
+
+    def tcl(self, script, stdin="", env=None):
+        """Runs a script with the vost package and the script library."""
+        full = ("lappend auto_path %s %s\npackage require vost\n%s\n"
+                % (tcl_word(BUILD), tcl_word(os.path.join(SOURCE, "library")), script))
+        e = dict(os.environ, **self.env)
+        e.update(env or {})
+        return run_tcl(full, stdin, e)
+
+
+def tcl_word(s):
+    return "{" + s + "}"
+
+
+def run_tcl(script, stdin, env):
+    path = os.path.join(tempfile.mkdtemp(prefix="tcl-"), "t.tcl")
+    with open(path, "w") as f:
+        f.write(script)
+    p = subprocess.run(["tclsh", path], input=stdin, capture_output=True, text=True,
+                       timeout=120, env=env)
+    shutil.rmtree(os.path.dirname(path), ignore_errors=True)
+    return p
+
+
+def files_hold(paths, secret):
+    """The files among `paths` (and their backups) that hold `secret`."""
+    found = []
+    for path in paths:
+        for candidate in (path, path + "~"):
+            if os.path.exists(candidate):
+                with open(candidate, "rb") as f:
+                    if secret.encode() in f.read():
+                        found.append(candidate)
+    return found
+
+
+def secret_service(top):
+    if shutil.which("gnome-keyring-daemon") is None or shutil.which("dbus-daemon") is None:
+        print("gnome-keyring-daemon or dbus-daemon is not installed", file=sys.stderr)
+        return 77
+    server = Radicale(top)
+    keys = SecretService(top)
+    try:
+        w = World(server, top, "secret")
+        w.extra_env = dict(keys.env)
+        netrc = os.path.join(w.config, "vost", "netrc")
+        # No service on the bus: the keyring is not offered, and the sync
+        # takes the password from the netrc file.
+        p = keys.tcl("puts [vost_sync secret available]", env={"XDG_CONFIG_HOME": w.config})
+        check(p.stdout == "0\n", "available without a keyring: %r %r" % (p.stdout, p.stderr))
+        add_local(w.path, "s-1", "Before the keyring")
+        w.run()
+        # The same without any bus at all.
+        w.extra_env = {"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": None}
+        add_local(w.path, "s-2", "Without a bus")
+        w.run()
+        # Stored through the account dialog's procedure: into the keyring,
+        # and the older netrc entry (here a wrong password) goes.
+        keys.start_keyring()
+        w.extra_env = dict(keys.env)
+        w.set_password("an-old-password")
+        with open(netrc, "a") as f:
+            f.write("machine other.example login bob password bobs\n")
+        p = keys.tcl("puts [vost_sync secret available]\n"
+                     "puts \"kept: [vost::syncui::keepPassword 127.0.0.1 %s [gets stdin] keyring]\""
+                     % USER, stdin=PASSWORD + "\n", env={"XDG_CONFIG_HOME": w.config})
+        check(p.stdout == "1\nkept: \n", "keeping the password: %r %r" % (p.stdout, p.stderr))
+        with open(netrc) as f:
+            left = f.read()
+        check(left == "machine other.example login bob password bobs\n", "netrc: %r" % left)
+        # Now only the keyring knows the password.
+        edit_server(w.cal, "s-1", "Changed there")
+        add_local(w.path, "s-3", "With the keyring")
+        p = w.run()
+        check(w.summary(p) == (1, 1, 0), "sync with the keyring: " + p.stdout)
+        os.remove(netrc)
+        check(w.settle("with the password from the keyring") ==
+              {"s-1": "Changed there", "s-2": "Without a bus", "s-3": "With the keyring"},
+              "entries")
+        # The keyring gone again, nothing in the netrc file: the server's
+        # refusal, at once, not a wait for the service.
+        keys.stop_keyring()
+        add_local(w.path, "s-4", "Waiting")
+        started = time.time()
+        p = w.run(expect_ok=False)
+        check(p.stderr.endswith("the server 127.0.0.1 refused the user name or password for %s\n"
+                                % USER), "without any password: " + p.stderr)
+        print("sync without a keyring or password: %.2f s" % (time.time() - started))
+        w.set_password(PASSWORD)
+        check(w.settle("back on the netrc file")["s-4"] == "Waiting", "the queued entry")
+        # The password shows in no file of the calendar's (World.run checks
+        # the output of every run).
+        held = files_hold([w.path, w.path + ".sync"], PASSWORD)
+        check(held == [], "the password is in " + repr(held))
+        print("ok   secret")
+        return 0
+    finally:
+        keys.stop()
+        server.stop()
+
+
 # --- Driver -------------------------------------------------------------------
 
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else "radicale"
+    if suite == "secret":
+        if shutil.which("radicale") is None:
+            print("radicale is not installed", file=sys.stderr)
+            return 77
+        top = tempfile.mkdtemp(prefix="vost-secret-test-")
+        try:
+            code = secret_service(top)
+            shutil.rmtree(top, ignore_errors=True)
+            return code
+        except Exception:
+            traceback.print_exc()
+            print("left for inspection:", top)
+            return 1
     if suite in ("feed", "digest"):
         if suite == "digest" and shutil.which("xandikos") is None:
             print("xandikos is not installed", file=sys.stderr)
