@@ -34,6 +34,7 @@ proc ::vost::agendaview::create {path} {
     canvas $path.c -background [vost::theme::color panel] -highlightthickness 0 \
         -takefocus 1 -yscrollcommand [list $path.sb set] -yscrollincrement 1
     ttk::scrollbar $path.sb -orient vertical -command [list $path.c yview]
+    vost::tooltip::attach $path.c [list ::vost::agendaview::layoutOf $path]
     grid $path.head -row 0 -column 0 -columnspan 2 -sticky ew
     grid $path.c -row 1 -column 0 -sticky nsew
     grid $path.sb -row 1 -column 1 -sticky ns

@@ -27,7 +27,8 @@ namespace eval ::vost::calview {
 # Results:
 #   A dict with:
 #     info  handle -> dict of the item: kind (note or appt), text, todo,
-#           done, file, index (0 the main calendar, then the included ones
+#           done, overdue (the day an open todo carried over to today was
+#           due, or ""), file, index (0 the main calendar, then the included ones
 #           in order), readonly, hilite, repeats, and for appointments
 #           start (on the user's clock), length and zone (the item's time
 #           zone, "" for a floating one), for notices days (how many days
@@ -61,7 +62,7 @@ proc ::vost::calview::collect {first last} {
                 set index [expr {[lsearch -exact $incs $file] + 1}]
             }
             set i [dict create text [$item text] todo [$item todo] \
-                done [$item is_done] file $file index $index \
+                done [$item is_done] overdue [Overdue $item] file $file index $index \
                 readonly [expr {$index > 0 || $mainRo}] \
                 hilite [$item hilite] repeats [$item repeats]]
             if {[$item is note]} {
@@ -136,7 +137,7 @@ proc ::vost::calview::setVisible {file on} {
 proc ::vost::calview::colors {info} {
     variable Colors
     set key [list [dict get $info index] [dict get $info kind] [dict get $info hilite] \
-                 [dict get $info done]]
+                 [dict get $info done] [IsOverdue $info]]
     if {[info exists Colors($key)]} {
         return $Colors($key)
     }
@@ -163,8 +164,32 @@ proc ::vost::calview::Colors {info} {
     }
     if {[dict get $info done]} {
         set fg [vost::theme::color muted]
+    } elseif {[IsOverdue $info]} {
+        set fg [vost::theme::color overdue]
     }
     return [list $fill $stripe $fg]
+}
+
+# vost::calview::Overdue --
+#   The day an open todo carried over to today was due.
+# Arguments:
+#   item    the item's handle
+# Results:
+#   A day number, or "" when the item is not overdue.
+proc ::vost::calview::Overdue {item} {
+    set since ""
+    catch {set since [$item overdue]}
+    return $since
+}
+
+# vost::calview::IsOverdue --
+#   Whether an info dict is that of an overdue todo.
+# Arguments:
+#   info    the item's info dict
+# Results:
+#   1 or 0.
+proc ::vost::calview::IsOverdue {info} {
+    return [expr {[dict exists $info overdue] && [dict get $info overdue] ne ""}]
 }
 
 # vost::calview::itemLabel --

@@ -92,6 +92,9 @@ proc ::vost::dayview::create {path} {
     canvas $path.time -background $panel -yscrollcommand [list $path.sb set] \
         -takefocus 1
     ttk::scrollbar $path.sb -orient vertical -command [list $path.time yview]
+    foreach c [list $path.notes $path.time] {
+        vost::tooltip::attach $c [list ::vost::dayview::layoutOf $path]
+    }
 
     grid $h -row 0 -column 0 -columnspan 2 -sticky ew
     # Row 1 is the quick entry line's (vost::dayquick).
@@ -235,7 +238,8 @@ proc ::vost::dayview::Collect {path} {
             }
             set ro [expr {$index > 0 || $mainRo}]
             set info [dict create text [$item text] todo [$item todo] \
-                done [$item is_done] file $file index $index readonly $ro \
+                done [$item is_done] overdue [vost::calview::Overdue $item] \
+                file $file index $index readonly $ro \
                 hilite [$item hilite] repeats [$item repeats]]
             if {[$item is note]} {
                 dict set info kind note
@@ -331,6 +335,8 @@ proc ::vost::dayview::Colors {info} {
     }
     if {[dict get $info done]} {
         set fg [vost::theme::color muted]
+    } elseif {[vost::calview::IsOverdue $info]} {
+        set fg [vost::theme::color overdue]
     }
     return [list $fill $stripe $fg]
 }
@@ -500,7 +506,8 @@ proc ::vost::dayview::DrawTimeline {path} {
             lset appts $i $preview
         }
     }
-    set layout [vost::layout::columns $appts]
+    set minH [MinBlockHeight]
+    set layout [vost::layout::columns $appts [vost::layout::minMinutes $minH $rowH]]
     set left [expr {$gutter + 2}]
     set right [expr {$width - 10}]
     set span [expr {$right - $left}]
@@ -515,8 +522,8 @@ proc ::vost::dayview::DrawTimeline {path} {
         set x2 [expr {$left + ($col + 1) * $span / double($ncols) - 3}]
         set y1 [expr {[Y $path $start] + 1}]
         set y2 [expr {[Y $path [expr {$start + max($len, 1)}]] - 1}]
-        if {$y2 - $y1 < 18} {
-            set y2 [expr {$y1 + 18}]
+        if {$y2 - $y1 < $minH} {
+            set y2 [expr {$y1 + $minH}]
         }
         set box [DrawItem $path $c $item $info $x1 $y1 $x2 $y2]
         lappend blocks [list $item appt $x1 $y1 $x2 $y2 $box]
@@ -524,6 +531,17 @@ proc ::vost::dayview::DrawTimeline {path} {
     set Priv($path,blocks) $blocks
     DrawNow $path
     return
+}
+
+# vost::dayview::MinBlockHeight --
+#   The least height of an appointment's block: one line of its text, so a
+#   short appointment shows its time and text on one line, never a sliver.
+# Arguments:
+#   none
+# Results:
+#   Pixels.
+proc ::vost::dayview::MinBlockHeight {} {
+    return [expr {[font metrics VostBase -linespace] + 6}]
 }
 
 # vost::dayview::DrawNow --
@@ -814,7 +832,13 @@ proc ::vost::dayview::Describe {path item} {
         catch {lappend parts [$item describe_repeat]}
     }
     if {[dict get $info todo]} {
-        lappend parts [expr {[dict get $info done] ? "done" : "to do"}]
+        if {[dict get $info done]} {
+            lappend parts "done"
+        } elseif {[vost::calview::IsOverdue $info]} {
+            lappend parts "overdue: due [vost::fmt::date [dict get $info overdue] medium]"
+        } else {
+            lappend parts "to do"
+        }
     }
     if {[dict get $info index] > 0} {
         lappend parts "from [vost::files::displayName [dict get $info file]] (read-only)"
@@ -834,12 +858,35 @@ proc ::vost::dayview::Describe {path item} {
 #   length column columns}).
 proc ::vost::dayview::itemsShown {path} {
     variable Priv
-    set layout [vost::layout::columns $Priv($path,appts)]
+    set layout [vost::layout::columns $Priv($path,appts) \
+        [vost::layout::minMinutes [MinBlockHeight] $Priv($path,rowH)]]
     set appts {}
     foreach a $Priv($path,appts) {
         lappend appts [concat $a [dict get $layout [lindex $a 0]]]
     }
     return [dict create notes $Priv($path,notes) appts $appts]
+}
+
+# vost::dayview::layoutOf --
+#   What the view shows, as the other views' layoutOf tells it (see
+#   views.tcl): notices in PATH.notes, appointments in PATH.time, in canvas
+#   coordinates.
+# Arguments:
+#   path    the view
+# Results:
+#   A list of dicts: item, day, kind (note or appt), canvas, box.
+proc ::vost::dayview::layoutOf {path} {
+    variable Priv
+    set result {}
+    foreach which {notes time} kind {note appt} \
+            list [list $Priv($path,noteBlocks) $Priv($path,blocks)] {
+        foreach b $list {
+            lassign $b item - x1 y1 x2 y2
+            lappend result [dict create item $item day $Priv($path,date) kind $kind \
+                canvas $path.$which box [list $x1 $y1 $x2 $y2]]
+        }
+    }
+    return $result
 }
 
 # vost::dayview::blockOf --

@@ -6,7 +6,7 @@
 # the views share one tested answer and plain tclsh can test it.
 
 namespace eval ::vost::layout {
-    namespace export views range step weekStart monthGrid columns viewHours \
+    namespace export views range step weekStart monthGrid columns minMinutes viewHours \
         lanes boxes busyLevels elide wrap snap cellAt
 
     # Priv --
@@ -174,12 +174,17 @@ proc ::vost::layout::AddMonths {d n} {
 #   Places overlapping appointments side by side: each group of appointments
 #   that overlap one another, directly or through others, shares the width
 #   in columns, and each appointment takes the leftmost column that is free
-#   at its start. An appointment of length 0 counts as one minute long.
+#   at its start. Overlap is that of the drawn blocks: a block is never
+#   shorter than minLength minutes (a line of text at the view's scale,
+#   see minMinutes), so that short appointments one after another do not
+#   cover each other; an appointment of length 0 counts as one minute long.
 # Arguments:
-#   appts   list of {handle start length}, start and length in minutes
+#   appts       list of {handle start length}, start and length in minutes
+#   minLength   the shortest block in minutes, 1 when not given
 # Results:
 #   A dict: handle -> {column columns}.
-proc ::vost::layout::columns {appts} {
+proc ::vost::layout::columns {appts {minLength 1}} {
+    set minLength [expr {max(1, $minLength)}]
     set sorted [lsort -command ::vost::layout::CompareAppts $appts]
     set result [dict create]
     set group {}
@@ -187,7 +192,7 @@ proc ::vost::layout::columns {appts} {
     set groupEnd -1
     foreach a $sorted {
         lassign $a item start len
-        set end [expr {$start + max($len, 1)}]
+        set end [expr {$start + max($len, $minLength)}]
         if {[llength $group] && $start >= $groupEnd} {
             set n [llength $colEnds]
             foreach {h col} $group {
@@ -218,6 +223,20 @@ proc ::vost::layout::columns {appts} {
         dict set result $h [list $col $n]
     }
     return $result
+}
+
+# vost::layout::minMinutes --
+#   The minutes a block of the least height takes on a timeline.
+# Arguments:
+#   minHeight   the least height of a block in pixels (a line of text)
+#   hourHeight  the pixels of an hour
+# Results:
+#   Whole minutes, at least 1.
+proc ::vost::layout::minMinutes {minHeight hourHeight} {
+    if {$hourHeight <= 0} {
+        return 1
+    }
+    return [expr {max(1, int(ceil($minHeight * 60.0 / $hourHeight)))}]
 }
 
 # vost::layout::CompareAppts --

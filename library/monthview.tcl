@@ -51,6 +51,7 @@ proc ::vost::monthview::create {path args} {
     vost::calview::heading $path.head
     canvas $path.grid -background [vost::theme::color panel] -highlightthickness 0 \
         -takefocus 1
+    vost::tooltip::attach $path.grid [list ::vost::monthview::layoutOf $path]
     grid $path.head -row 0 -column 0 -sticky ew
     grid $path.grid -row 1 -column 0 -sticky nsew -padx {8 8} -pady {0 8}
     grid columnconfigure $path 0 -weight 1

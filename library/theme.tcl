@@ -40,6 +40,7 @@ namespace eval ::vost::theme {
         status      #eceef2
         dirty       #b45309
         error       #b91c1c
+        overdue     #c81e1e
         readonly    #7c3aed
     }
     set Priv(calColors) {

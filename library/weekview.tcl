@@ -61,6 +61,9 @@ proc ::vost::weekview::create {path args} {
     canvas $path.time -background $panel -highlightthickness 0 -takefocus 1 \
         -yscrollcommand [list $path.sb set] -yscrollincrement 1
     ttk::scrollbar $path.sb -orient vertical -command [list $path.time yview]
+    foreach c [list $path.strip $path.time] {
+        vost::tooltip::attach $c [list ::vost::weekview::layoutOf $path]
+    }
     grid $path.head -row 0 -column 0 -columnspan 2 -sticky ew
     grid $path.days -row 1 -column 0 -sticky ew
     grid $path.strip -row 2 -column 0 -sticky ew
@@ -449,7 +452,9 @@ proc ::vost::weekview::DrawTimeline {path} {
     $c configure -scrollregion [list 0 0 $width [expr {$bottom + [vost::theme::px 8]}]]
     set info [dict get $Priv($path,data) info]
     set days [dict get $Priv($path,data) days]
-    set minH [vost::theme::px 18]
+    # A block is never thinner than a line of its text.
+    set minH [expr {max([vost::theme::px 18], [font metrics VostSmall -linespace] + 4)}]
+    set minMinutes [vost::layout::minMinutes $minH $Priv(rowH)]
     for {set i 0} {$i < $n} {incr i} {
         set d [expr {$Priv($path,first) + $i}]
         if {![dict exists $days $d]} {
@@ -473,7 +478,7 @@ proc ::vost::weekview::DrawTimeline {path} {
                 lappend appts [list $h $st $len]
             }
         }
-        set cols [vost::layout::columns $appts]
+        set cols [vost::layout::columns $appts $minMinutes]
         set cx [expr {$x0 + $i * $colW}]
         foreach a $appts {
             lassign $a h start len

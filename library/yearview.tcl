@@ -35,6 +35,7 @@ proc ::vost::yearview::create {path} {
     ttk::frame $path -style Panel.TFrame
     vost::calview::heading $path.head
     canvas $path.c -background [vost::theme::color panel] -highlightthickness 0 -takefocus 1
+    vost::tooltip::attach $path.c [list ::vost::yearview::layoutOf $path]
     grid $path.head -row 0 -column 0 -sticky ew
     grid $path.c -row 1 -column 0 -sticky nsew -padx 8 -pady {0 8}
     grid columnconfigure $path 0 -weight 1
