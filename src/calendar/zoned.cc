@@ -7,7 +7,7 @@ const tz::Zone* item_zone(const Item& item) {
   if (item.as_appointment() == nullptr) return nullptr;
   const std::string* name = item.fetch_option(Item::kTimezoneOption);
   if (name == nullptr || name->empty()) return nullptr;
-  return tz::find(*name);
+  return tz::named(*name);
 }
 
 LocalStart local_start(const Item& item, const tz::Zone* zone, Date own, const tz::Zone* user) {

@@ -927,13 +927,18 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
   std::string text, notes, location;
   read_text_and_uid(comp, text, notes, location, out.uid);
 
-  // A start in a zone of the database makes an appointment in that zone:
-  // its days and times are read on that zone's wall clock.
+  // A start in a zone of the database, or one the file defines, makes an
+  // appointment in that zone: its days and times are read on that zone's
+  // wall clock.
   const tz::Zone* zone = nullptr;
   const icaltimezone* base_zone = nullptr;
   if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY)) {
     const icaltimetype t = property_time(p, comp, nullptr);
     zone = database_zone(t, p);
+    // A zone the file defines and the database does not name keeps its
+    // definition, as a rule of the same offsets and changes.
+    if (zone == nullptr && t.zone != nullptr && !t.is_date && !icaltime_is_utc(t))
+      zone = zone_of_definition(const_cast<icaltimezone*>(t.zone), t.year);
     base_zone = t.zone;
   }
   WallClockZone wall(zone, base_zone);

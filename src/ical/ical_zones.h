@@ -23,9 +23,18 @@ const tz::Zone* zone_of_tzid(const char* tzid);
 // does not have.
 const tz::Zone* database_zone(const icaltimetype& t, icalproperty* prop);
 
-// The VTIMEZONE that defines the database zone `name` under that TZID, from
-// libical's zones (built from the same system database); null when libical
-// has none. The caller owns it.
+// The zone of a definition that a file gives itself and no database zone
+// names (Lotus Notes' "Eastern", a program's own name): its present
+// offsets and yearly clock changes as a POSIX rule (tz::rule), when that
+// rule gives the definition's offsets at every change from `first_year`
+// (at least 1970) to 2037; else null (the times are then converted to the
+// user's zone, as the definition gives them).
+const tz::Zone* zone_of_definition(icaltimezone* zone, int first_year);
+
+// The VTIMEZONE that defines the zone `name` under that TZID: a database
+// zone's from libical's zones (built from the same system database), a
+// POSIX rule's (tz::rule) made from the rule; null when there is none. The
+// caller owns it.
 icalcomponent* vtimezone_for(const std::string& name);
 
 // While one lives, local_time() (ical_util.h) gives the wall-clock day and

@@ -108,6 +108,142 @@ TEST(IcalZonesTest, WindowsNamesImportAsTheirZone) {
   EXPECT_TRUE(in.notes.empty());
 }
 
+// A VTIMEZONE text of two yearly parts, or of `parts` as given.
+std::string Definition(const std::string& tzid, const std::string& parts) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\nBEGIN:VTIMEZONE\r\nTZID:" + tzid +
+         "\r\n" + parts + "END:VTIMEZONE\r\nEND:VCALENDAR\r\n";
+}
+
+std::string Part(const char* kind, const char* start, const char* rule, const char* from,
+                 const char* to, const char* name) {
+  std::string out = std::string("BEGIN:") + kind + "\r\nDTSTART:" + start + "\r\n";
+  if (*rule != '\0') out += std::string("RRULE:") + rule + "\r\n";
+  out += std::string("TZOFFSETFROM:") + from + "\r\nTZOFFSETTO:" + to + "\r\n";
+  if (*name != '\0') out += std::string("TZNAME:") + name + "\r\n";
+  return out + "END:" + kind + "\r\n";
+}
+
+// The rule a file's own zone definition is kept as, or "" when it is not
+// kept (its offsets differ from any one yearly rule).
+std::string RuleOf(const std::string& text, int first_year) {
+  icalcomponent* calendar = icalparser_parse_string(text.c_str());
+  if (calendar == nullptr) return "parse error";
+  icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+  icaltimezone* zone = icaltimezone_new();
+  icaltimezone_set_component(zone, icalcomponent_new_clone(c));
+  const tz::Zone* z = zone_of_definition(zone, first_year);
+  std::string out = z != nullptr ? z->name() : "";
+  icaltimezone_free(zone, 1);
+  icalcomponent_free(calendar);
+  return out;
+}
+
+TEST(IcalZonesTest, DefinitionsOnlyTheFileHasAreKeptAsRules) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int first_year;
+    const char* rule;
+  } cases[] = {
+      {"Lotus Notes' Eastern",
+       Definition("Eastern",
+                  Part("STANDARD", "19501105T020000",
+                       "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11", "-0400", "-0500",
+                       "EST") +
+                      Part("DAYLIGHT", "19500312T020000",
+                           "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3", "-0500",
+                           "-0400", "EDT")),
+       2020, "EST5EDT4,M3.2.0/2,M11.1.0/2"},
+      {"days of the month for the week, no names, a southern summer",
+       Definition("(GMT+10:00) Canberra, Melbourne, Sydney",
+                  Part("STANDARD", "20000402T030000",
+                       "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU", "+1100",
+                       "+1000", "") +
+                      Part("DAYLIGHT", "20001001T020000",
+                           "FREQ=YEARLY;BYMONTH=10;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU", "+1000",
+                           "+1100", "")),
+       2010, "<+1000>-10<+1100>-11,M10.1.0/2,M4.1.0/3"},
+      {"the last week, at half past",
+       Definition("My Zone",
+                  Part("STANDARD", "19701025T033000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
+                       "+0200", "+0100", "XST") +
+                      Part("DAYLIGHT", "19700329T023000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3",
+                           "+0100", "+0200", "XDT")),
+       1990, "XST-1XDT-2,M3.5.0/2:30,M10.5.0/3:30"},
+      {"one offset, quoted",
+       Definition("Custom India",
+                  Part("STANDARD", "16010101T000000", "", "+0530", "+0530", "")),
+       2026, "<+0530>-5:30"},
+      {"a rule that ended, then one offset",
+       Definition("Was Daylight",
+                  Part("STANDARD", "19701025T030000",
+                       "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10;UNTIL=20101031T010000Z", "+0400",
+                       "+0300", "ABC") +
+                      Part("DAYLIGHT", "19700329T020000",
+                           "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3;UNTIL=20100328T230000Z", "+0300",
+                           "+0400", "ABD") +
+                      Part("STANDARD", "20110327T020000", "", "+0300", "+0400", "ABE")),
+       2015, "ABE-4"},
+      {"the same, asked from a year the old rule held", Definition("Was Daylight",
+                  Part("STANDARD", "19701025T030000",
+                       "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10;UNTIL=20101031T010000Z", "+0400",
+                       "+0300", "ABC") +
+                      Part("DAYLIGHT", "19700329T020000",
+                           "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3;UNTIL=20100328T230000Z", "+0300",
+                           "+0400", "ABD") +
+                      Part("STANDARD", "20110327T020000", "", "+0300", "+0400", "ABE")),
+       2005, ""},
+      {"two changes a year that no POSIX rule holds",
+       Definition("Odd",
+                  Part("STANDARD", "19701025T030000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
+                       "+0200", "+0100", "OST") +
+                      Part("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=29",
+                           "+0100", "+0200", "ODT")),
+       2020, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RuleOf(c.text, c.first_year), c.rule) << c.what;
+}
+
+// Kept as a rule, a zone the file defines goes on placing every occurrence
+// where the file's definition puts it, and goes out with a definition made
+// from the rule that reads back the same.
+TEST(IcalZonesTest, AFileOnlyZoneImportsAndGoesOutAsItsRule) {
+  testing::ScopedTimeZone user("Europe/Berlin");
+  const std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Lotus Development Corporation//x//EN\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n" +
+      Part("STANDARD", "19501105T020000", "FREQ=YEARLY;BYDAY=1SU;BYMONTH=11", "-0400", "-0500",
+           "EST") +
+      Part("DAYLIGHT", "19500312T020000", "FREQ=YEARLY;BYDAY=2SU;BYMONTH=3", "-0500", "-0400",
+           "EDT") +
+      "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:l1\r\nSUMMARY:Weekly call\r\n"
+      "DTSTART;TZID=\"Eastern\":20260302T110000\r\nDTEND;TZID=\"Eastern\":20260302T113000\r\n"
+      "RRULE:FREQ=WEEKLY;COUNT=6\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  IcalImport in;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
+                                   [](const std::string&) { return false; }, in, error))
+      << error;
+  ASSERT_EQ(in.items.size(), 1u);
+  EXPECT_TRUE(in.notes.empty()) << in.notes[0].message;
+  const Item& item = *in.items[0];
+  EXPECT_EQ(item.timezone(), "EST5EDT4,M3.2.0/2,M11.1.0/2");
+  EXPECT_EQ(item.as_appointment()->start(), 11 * 60);
+  std::vector<IcalNote> notes;
+  int written = 0;
+  const std::string out = export_calendar_text({&item}, ical_now(), notes, written);
+  EXPECT_TRUE(notes.empty()) << notes[0].message;
+  EXPECT_NE(out.find("RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3"), std::string::npos) << out;
+  IcalImport back;
+  ASSERT_TRUE(import_calendar_text(out, Date(1, Month(1), 2026),
+                                   [](const std::string&) { return false; }, back, error))
+      << error;
+  ASSERT_EQ(back.items.size(), 1u);
+  EXPECT_EQ(back.items[0]->timezone(), item.timezone());
+  EXPECT_EQ(testing::DaysOf(back.items[0]->dates(), Date::First(), Date::Last()),
+            testing::DaysOf(item.dates(), Date::First(), Date::Last()));
+}
+
 // Beside a floating start, a date left out in UTC names the start's own
 // wall time (as libical reads it), whatever the user's zone.
 TEST(IcalZonesTest, UtcExdatesOfAFloatingStart) {

@@ -52,7 +52,7 @@ VOST_ITEM_METHOD(ItemTimezone) {
   if (argc == 0) {
     return text_result(interp, item->timezone());
   }
-  if (argv[0][0] != '\0' && tz::find(argv[0]) == nullptr) {
+  if (argv[0][0] != '\0' && tz::named(argv[0]) == nullptr) {
     Tcl_Obj* message = Tcl_NewStringObj("unknown time zone \"", -1);
     Tcl_AppendToObj(message, argv[0], -1);
     Tcl_AppendToObj(message, "\"", -1);

@@ -190,6 +190,31 @@ const Zone* find(std::string_view name) {
   return result;
 }
 
+const Zone* rule(std::string_view text) {
+  static auto* rules = new std::unordered_map<std::string, std::unique_ptr<Zone>>();
+  std::string key(text);
+  auto it = rules->find(key);
+  if (it != rules->end()) return it->second.get();
+  std::unique_ptr<Zone> made;
+  // A rule names an offset: a name without a digit is no rule, however the
+  // reader takes it.
+  if (key.find_first_of("0123456789") != std::string::npos) {
+    try {
+      auto posix = std::make_unique<Posix::time_zone>(key);
+      made.reset(new Zone(key, std::make_unique<Zone::Impl>(std::move(posix))));
+    } catch (const std::exception&) {
+    }
+  }
+  const Zone* result = made.get();
+  rules->emplace(std::move(key), std::move(made));
+  return result;
+}
+
+const Zone* named(std::string_view name) {
+  if (const Zone* zone = find(name)) return zone;
+  return rule(name);
+}
+
 const Zone* user() {
   static std::string* last_tz = nullptr;
   static bool last_set = false;
@@ -211,20 +236,7 @@ const Zone* user() {
     const std::string dir = kZoneinfoDir;
     if (name.compare(0, dir.size(), dir) == 0) name.erase(0, dir.size());
     zone = find(name);
-    if (zone == nullptr && !name.empty()) {
-      auto it = rules->find(name);
-      if (it != rules->end()) {
-        zone = it->second.get();
-      } else {
-        try {
-          auto rule = std::make_unique<Posix::time_zone>(name);
-          std::unique_ptr<Zone> made(new Zone(name, std::make_unique<Zone::Impl>(std::move(rule))));
-          zone = made.get();
-          rules->emplace(name, std::move(made));
-        } catch (const std::exception&) {
-        }
-      }
-    }
+    if (zone == nullptr && !name.empty()) zone = rule(name);
   }
   if (zone == nullptr) zone = find("UTC");
   if (zone == nullptr) {

@@ -68,6 +68,7 @@ class Zone {
  private:
   friend const Zone* find(std::string_view name);
   friend const Zone* user();
+  friend const Zone* rule(std::string_view rule);
   Zone(std::string name, std::unique_ptr<Impl> impl);
 
   struct Span {
@@ -86,6 +87,16 @@ class Zone {
 // as "US/Eastern"); null when the database has no such zone. The name must
 // match exactly, as the database spells it.
 const Zone* find(std::string_view name);
+
+// The zone a POSIX TZ rule describes ("EST5EDT,M3.2.0,M11.1.0",
+// "<+0530>-5:30"): the same offsets and clock changes in every year. Null
+// when `rule` is no such rule. An appointment whose zone a file defines by
+// rules of its own, and no database zone names, keeps that zone this way.
+const Zone* rule(std::string_view rule);
+
+// A database zone by its name (find), else the zone of a POSIX rule (rule);
+// null when `name` is neither.
+const Zone* named(std::string_view name);
 
 // The user's zone: the one the TZ environment variable names (a zone name,
 // optionally after ":", a path below the zoneinfo directory, or a POSIX

@@ -86,6 +86,28 @@ TEST(TzTest, UnknownNamesAreNoZones) {
   EXPECT_EQ(find("Europe/Berlin")->name(), "Europe/Berlin");
 }
 
+// A POSIX rule is a zone of its own, for every year alike; other texts are
+// none, and a database name stays the database's zone.
+TEST(TzTest, PosixRules) {
+  const Zone* east = rule("EST5EDT4,M3.2.0/2,M11.1.0/2");
+  ASSERT_NE(east, nullptr);
+  EXPECT_EQ(east, named("EST5EDT4,M3.2.0/2,M11.1.0/2"));
+  EXPECT_EQ(east->name(), "EST5EDT4,M3.2.0/2,M11.1.0/2");
+  // 8 March 2026, 02:00 EST: the clocks go to 03:00 EDT.
+  const int64_t change = day_start_utc(day(2026, 3, 8)) + 7 * 3600;
+  EXPECT_EQ(east->offset_at(change - 1), -5 * 3600);
+  EXPECT_EQ(east->offset_at(change), -4 * 3600);
+  EXPECT_EQ(east->offset_at(day_start_utc(day(1950, 7, 1))), -4 * 3600);
+  const Zone* india = rule("<+0530>-5:30");
+  ASSERT_NE(india, nullptr);
+  EXPECT_EQ(india->offset_at(0), 5 * 3600 + 1800);
+  EXPECT_TRUE(india->changes(0, day_start_utc(day(2030, 1, 1))).empty());
+  for (const char* text : {"", "Mars/Olympus", "XYZ", "Europe/Berlin", "EST5EDT4,M13.2.0"})
+    EXPECT_EQ(rule(text), nullptr) << text;
+  EXPECT_EQ(named("Europe/Berlin"), find("Europe/Berlin"));
+  EXPECT_EQ(named("Mars/Olympus"), nullptr);
+}
+
 // Every day from 1900 to 2400, at three times of day, each way against the
 // C library's own reading of the same database files.
 TEST(TzTest, EveryDayAgreesWithTheCLibrary) {
