@@ -9,7 +9,8 @@ namespace eval ::vost::prefs {
 
     # Priv --
     #   defs        name -> {default kind low high label}, kind being
-    #               boolean, integer, alarms, weekdays or command; the limits are
+    #               boolean, integer, alarms, weekdays, command or paper
+    #               (a4, letter or locale); the limits are
     #               those the windows use (the day view shows as many
     #               notice rows as NoticeHeight allows, never more)
     #   order       the names in the order the dialog shows them
@@ -33,6 +34,7 @@ namespace eval ::vost::prefs {
         WorkWeek            {{2 3 4 5 6} weekdays 1 7 "Working week (weekday numbers, 1 = Sunday)"}
         WorkDaysSkipHolidays {0 boolean 0 1 "Working days skip holidays"}
         PrintCmd            {lpr command 0 0 "Printer command (reads the document on its input)"}
+        PrintPaper          {locale paper 0 0 "Paper of printouts (locale: that of your locale)"}
     }
     set Priv(order) [dict keys $Priv(defs)]
 }
@@ -122,6 +124,16 @@ proc ::vost::prefs::check {name value} {
                 return -code error "$label: give a program and its arguments"
             }
             return $value
+        }
+        paper {
+            set norm [string tolower $value]
+            if {$norm in {"" default}} {
+                set norm locale
+            }
+            if {$norm ni {locale a4 letter}} {
+                return -code error "$label: \"$value\" is none of locale, a4 and letter"
+            }
+            return $norm
         }
     }
 }
@@ -368,6 +380,13 @@ proc ::vost::prefs::edit {} {
                 ttk::label $f.${key}L -text $label -style Panel.TLabel
                 ttk::spinbox $f.$key -from $low -to $high -increment 1 \
                     -textvariable $var -width 6
+                grid $f.${key}L -row $row -column 0 -sticky w -pady 3 -padx {0 12}
+                grid $f.$key -row $row -column 1 -sticky w
+            }
+            paper {
+                ttk::label $f.${key}L -text $label -style Panel.TLabel
+                ttk::combobox $f.$key -textvariable $var -values {locale a4 letter} \
+                    -state readonly -width 10
                 grid $f.${key}L -row $row -column 0 -sticky w -pady 3 -padx {0 12}
                 grid $f.$key -row $row -column 1 -sticky w
             }

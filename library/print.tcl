@@ -11,23 +11,10 @@ namespace eval ::vost::print {
     # Priv --
     #   jobs        running printer commands: channel -> dict of temp (the
     #               document's file), output, doneCmd
-    #   ascii       replacements for characters outside Latin-1
     variable Priv
     array set Priv {
         jobs {}
     }
-    set Priv(ascii) [dict create \
-        \u2010 - \u2011 - \u2012 - \u2013 - \u2014 -- \u2015 -- \u2212 - \
-        \u2018 ' \u2019 ' \u201a ' \u201b ' \u2032 ' \
-        \u201c \" \u201d \" \u201e \" \u201f \" \u2033 \" \
-        \u2026 ... \u2022 * \u2027 \u00b7 \u2030 %o \u20ac EUR \u2122 TM \
-        \u2190 <- \u2192 -> \u2194 <-> \u21d2 => \u2264 <= \u2265 >= \
-        \u2260 /= \u2248 ~ \u2610 {[ ]} \u2611 {[x]} \u2612 {[x]} \u2713 v \
-        \u2714 v \u2715 x \u2717 x \u00a0 { } \u2002 { } \u2003 { } \
-        \u2009 { } \u200a { } \u202f { } \u2007 { } \u2008 { } \
-        \u200b {} \u200c {} \u200d {} \u2060 {} \ufeff {} \
-        \u0152 OE \u0153 oe \u0160 S \u0161 s \u017d Z \u017e z \u0178 Y \
-        \u0141 L \u0142 l \u0131 i]
 }
 
 # vost::print::psString --
@@ -42,37 +29,16 @@ namespace eval ::vost::print {
 # Results:
 #   The literal, parentheses included; plain ASCII.
 proc ::vost::print::psString {text} {
-    variable Priv
     set out "("
-    set pair 0
-    foreach ch [split $text ""] {
-        scan $ch %c code
-        # A character outside the Basic Multilingual Plane is one character
-        # or, in Tcl 8.6, a pair of surrogate halves: one "?" either way.
-        if {$pair && $code >= 0xDC00 && $code <= 0xDFFF} {
-            set pair 0
-            continue
-        }
-        set pair [expr {$code >= 0xD800 && $code <= 0xDBFF}]
-        if {$code > 255} {
-            if {[dict exists $Priv(ascii) $ch]} {
-                set ch [dict get $Priv(ascii) $ch]
-            } else {
-                set ch ?
-            }
-            append out [string range [psString $ch] 1 end-1]
-            continue
-        }
-        if {$code < 32 || $code == 127} {
-            append out " "
-        } elseif {$ch eq "-"} {
+    foreach ch [split [vost::printtext::printable $text] ""] {
+        if {$ch eq "-"} {
             # The Latin-1 encoding draws code 45 as a minus sign; the
             # hyphen that was typed sits at code 173.
             append out "\\255"
         } elseif {$ch eq "(" || $ch eq ")" || $ch eq "\\"} {
             append out "\\" $ch
-        } elseif {$code > 127} {
-            append out [format "\\%03o" $code]
+        } elseif {[scan $ch %c] > 126} {
+            append out [format "\\%03o" [scan $ch %c]]
         } else {
             append out $ch
         }
@@ -106,7 +72,9 @@ proc ::vost::print::weekStart {d mondayFirst} {
 # Results:
 #   A list of page dicts with the keys header (left, centre and right
 #   text), grid (columns and rows), columns (heading texts, or {}),
-#   fontHeight, titleHeight (points), and boxes: a list of {row column leftTitle rightTitle day}
+#   size (the largest and the smallest size of item text, in points),
+#   titleHeight (of a box's title, in points), gap (between boxes, in
+#   points), and boxes: a list of {row column leftTitle rightTitle day}
 #   where day is a day number or "" for a box without items (the week's
 #   notes box).
 proc ::vost::print::pages {kind from to opts} {
@@ -122,7 +90,7 @@ proc ::vost::print::pages {kind from to opts} {
             lassign [::date split $from] mday wday month year
             set box [list 0 0 [vost::fmt::weekdayName $wday] "$mday [vost::fmt::monthName $month] $year" $from]
             lappend pages [dict create header [list $name [vost::fmt::date $from long] ""] \
-                grid {1 1} columns {} fontHeight 16 titleHeight 24 boxes [list $box]]
+                grid {1 1} columns {} size {12 8} titleHeight 22 gap 0 boxes [list $box]]
         }
         week {
             set first [weekStart $from $mondayFirst]
@@ -139,7 +107,7 @@ proc ::vost::print::pages {kind from to opts} {
             lappend boxes [list [expr {7 / $cols}] [expr {7 % $cols}] Notes "" ""]
             lappend pages [dict create \
                 header [list $name [Span $first $last] ""] \
-                grid [list $cols $rows] columns {} fontHeight 12 titleHeight 18 boxes $boxes]
+                grid [list $cols $rows] columns {} size {9 6.5} titleHeight 17 gap 5 boxes $boxes]
         }
         month {
             lassign [::date split $from] mday wday month year
@@ -159,7 +127,7 @@ proc ::vost::print::pages {kind from to opts} {
                 lappend columns [vost::fmt::weekdayName $wday]
             }
             lappend pages [dict create header [list $name [vost::fmt::date $first month] ""] \
-                grid [list 7 $rows] columns $columns fontHeight 10 titleHeight 18 boxes $boxes]
+                grid [list 7 $rows] columns $columns size {7.5 6} titleHeight 12 gap 0 boxes $boxes]
         }
         range {
             if {$to < $from} {
@@ -183,7 +151,7 @@ proc ::vost::print::pages {kind from to opts} {
                 }
                 set right [expr {$count > 1 ? "Page [expr {$p + 1}] of $count" : ""}]
                 lappend pages [dict create header [list $name $span $right] \
-                    grid [list $cols $rows] columns {} fontHeight 12 titleHeight 18 boxes $boxes]
+                    grid [list $cols $rows] columns {} size {9 6.5} titleHeight 17 gap 5 boxes $boxes]
             }
         }
         default {
@@ -191,32 +159,6 @@ proc ::vost::print::pages {kind from to opts} {
         }
     }
     return $pages
-}
-
-# vost::print::TitleFraction --
-#   The share of a day box's height that gives its title bar a height in
-#   points, by the prolog's layout of the page.
-# Arguments:
-#   points      the title bar's height
-#   rows        rows of day boxes
-#   paper       letter or a4
-#   orient      landscape or portrait
-#   columns     1 when the page has column headings
-# Results:
-#   The fraction, at most 0.3.
-proc ::vost::print::TitleFraction {points rows paper orient columns} {
-    if {$paper eq "a4"} {
-        lassign {595.28 841.89} width height
-    } else {
-        lassign {612.0 792.0} width height
-    }
-    set pageHeight [expr {$orient eq "portrait" ? $height : $width}]
-    set used [expr {2 * 0.3 * 72 + 0.4 * 72 + 0.2 * 72}]
-    if {$columns} {
-        set used [expr {$used + (0.25 + 0.06) * 72}]
-    }
-    set dayHeight [expr {($pageHeight - $used) / $rows}]
-    return [format %.4f [expr {min(0.3, $points / $dayHeight)}]]
 }
 
 # vost::print::Span --
@@ -278,16 +220,20 @@ proc ::vost::print::ItemStrings {item ampm {short 0} {day {}}} {
 }
 
 # vost::print::document --
-#   A printout as a PostScript document: the prolog, then for each page
-#   the paper and grid settings, the page header, the day boxes with the
-#   items of their days (hidden items left out) and the column headings.
+#   A printout as a PostScript document: the prolog with the page
+#   procedures of vost::print::Procedures, then for each page its header,
+#   its day boxes with the items of their days (hidden items left out),
+#   the column headings and, where items of included calendars are marked,
+#   the legend of the marks.
 # Arguments:
 #   cal     a calendar object
 #   kind    day, week, month or range
 #   from    as for vost::print::pages
 #   to      as for vost::print::pages
 #   opts    a dict: paper (letter or a4), orient (landscape or portrait),
-#           mondayFirst and ampm (1 or 0), name (for the page header)
+#           mondayFirst and ampm (1 or 0), name (for the page header),
+#           upright (1 to leave landscape pages unturned, on paper of the
+#           page's own shape, for a preview on the screen; 0 by default)
 # Results:
 #   The document's text (plain ASCII). An error when vost(psheader) is not
 #   set.
@@ -296,7 +242,7 @@ proc ::vost::print::document {cal kind from to opts} {
     if {![info exists vost(psheader)]} {
         return -code error "the PostScript prolog is missing"
     }
-    set opts [dict merge {paper letter orient landscape mondayFirst 0 ampm 1 name ""} $opts]
+    set opts [dict merge {paper letter orient landscape mondayFirst 0 ampm 1 name "" upright 0} $opts]
     set pages [pages $kind $from $to $opts]
     set first ""
     set last ""
@@ -314,10 +260,20 @@ proc ::vost::print::document {cal kind from to opts} {
             }
         }
     }
+    # Items of included calendars carry a mark: A for the first included
+    # file, B for the second, and so on.
+    set main [$cal main]
+    set marks [dict create]
+    set n 0
+    $cal forincludes f {
+        dict set marks $f [list [MarkLetter [incr n]] [vost::files::displayName $f]]
+    }
+    dict set opts marks $marks
     set ampm [dict get $opts ampm]
     set short [expr {$kind eq "month"}]
-    set ps [string trimright $vost(psheader) \n]
-    append ps \n
+    lassign [PaperSize [dict get $opts paper]] pw ph
+    set ps [Header [string trimright $vost(psheader) \n] [llength $pages] $pw $ph]
+    append ps \n [Procedures] "%%EndProlog\n"
     # The dates come in order, a day at a time; each page is written once
     # its last day has passed, and only its own days are kept meanwhile.
     set p 0
@@ -328,7 +284,11 @@ proc ::vost::print::document {cal kind from to opts} {
                 array unset byDate
             }
             foreach item $items {
-                lappend byDate($day) [ItemStrings $item $ampm $short $day]
+                set mark ""
+                if {![catch {$item calendar} file] && [dict exists $marks $file]} {
+                    set mark [lindex [dict get $marks $file] 0]
+                }
+                lappend byDate($day) [list [ItemStrings $item $ampm $short $day] $mark]
             }
         }
     }
@@ -338,6 +298,121 @@ proc ::vost::print::document {cal kind from to opts} {
     }
     append ps "%%EOF\n"
     return $ps
+}
+
+# vost::print::MarkLetter --
+#   The mark of the n-th included calendar: A to Z, then AA, AB and so on.
+# Arguments:
+#   n   1 for the first included calendar
+# Results:
+#   The letters.
+proc ::vost::print::MarkLetter {n} {
+    set s ""
+    while {$n > 0} {
+        incr n -1
+        set s [format %c [expr {65 + $n % 26}]]$s
+        set n [expr {$n / 26}]
+    }
+    return $s
+}
+
+# vost::print::defaultPaper --
+#   The paper a printout is on unless the user chooses another: the one the
+#   preference PrintPaper names, else the one of the user's locale
+#   (LC_PAPER through vost_locale: letter in the United States, Canada and
+#   the other countries that use it), else A4.
+# Arguments:
+#   preference  the preference's value: a4, letter, or locale (or "") for
+#               the locale's
+# Results:
+#   a4 or letter.
+proc ::vost::print::defaultPaper {{preference locale}} {
+    if {$preference in {a4 letter}} {
+        return $preference
+    }
+    if {[info commands ::vost_locale] ne "" && ![catch {vost_locale} prefs] \
+            && [dict exists $prefs paper] && [dict get $prefs paper] in {a4 letter}} {
+        return [dict get $prefs paper]
+    }
+    return a4
+}
+
+# vost::print::PaperSize --
+#   The size of a paper upright.
+# Arguments:
+#   paper   letter or a4
+# Results:
+#   Width and height in points.
+proc ::vost::print::PaperSize {paper} {
+    if {$paper eq "a4"} {
+        return {595.28 841.89}
+    }
+    return {612 792}
+}
+
+# vost::print::Header --
+#   The prolog with its header comments made true of a document: its page
+#   count, its paper and the fonts it uses.
+# Arguments:
+#   prolog      the prolog text
+#   count       the number of pages
+#   pw, ph      the paper's size upright, in points
+# Results:
+#   The prolog text.
+proc ::vost::print::Header {prolog count pw ph} {
+    set end [string first "%%EndComments" $prolog]
+    if {$end < 0} {
+        return $prolog
+    }
+    set head [string range $prolog 0 [expr {$end - 1}]]
+    regsub -line {^%%Pages:.*$} $head "%%Pages: $count" head
+    regsub -line {^%%BoundingBox:.*$} $head \
+        "%%BoundingBox: 0 0 [expr {round($pw)}] [expr {round($ph)}]" head
+    regsub -line {^%%DocumentFonts:.*$} $head "%%DocumentFonts: Helvetica Helvetica-Bold" head
+    return $head[string range $prolog $end end]
+}
+
+# vost::print::Procedures --
+#   The page procedures of printouts, written after the prolog: the text in
+#   the Latin-1 forms of Helvetica and Helvetica-Bold, thin grey lines.
+#   Every place is computed by vost::print::layout; these only draw.
+# Arguments:
+#   none
+# Results:
+#   PostScript text.
+proc ::vost::print::Procedures {} {
+    return {% Page procedures of printed calendars, in points from the lower left
+% corner of the page as it is read.
+/isoSans /Helvetica reencodeISO
+/isoSansBold /Helvetica-Bold reencodeISO
+/FontName /isoSans def
+% size Sans, size SansBold: the text face at that size.
+/Sans { /isoSans findfont exch scalefont setfont } bind def
+/SansBold { /isoSansBold findfont exch scalefont setfont } bind def
+% gray G: the colour of the text that follows.
+/G { setgray } bind def
+% string x y T: a text from its baseline's left end.
+/T { moveto show } bind def
+% x y w h Rect: a closed rectangle path.
+/Rect { /RectH exch def /RectW exch def moveto RectW 0 rlineto
+  0 RectH rlineto RectW neg 0 rlineto closepath } bind def
+% x y w h Area: the bounds that the texts after it stay inside.
+/Area { pop pop pop pop } bind def
+% x y w h Frame: a box's outline, thin and grey.
+/Frame { gsave newpath Rect 0.6 setlinewidth 0.55 setgray stroke grestore } bind def
+% x y w h Bar: a box's title bar, a light grey.
+/Bar { gsave newpath Rect 0.92 setgray fill grestore } bind def
+% x y w h Tag: the dark ground of a calendar's mark.
+/Tag { gsave newpath Rect 0.35 setgray fill grestore } bind def
+% x1 y x2 Rule: a hairline between items.
+/Rule { /RuleX2 exch def /RuleY exch def /RuleX1 exch def
+  gsave newpath RuleX1 RuleY moveto RuleX2 RuleY lineto
+  0.3 setlinewidth 0.75 setgray stroke grestore } bind def
+% x1 y x2 Ruled: a line to write on.
+/Ruled { /RuleX2 exch def /RuleY exch def /RuleX1 exch def
+  gsave newpath RuleX1 RuleY moveto RuleX2 RuleY lineto
+  0.3 setlinewidth 0.85 setgray stroke grestore } bind def
+}
 }
 
 # vost::print::PageLast --
@@ -357,58 +432,379 @@ proc ::vost::print::PageLast {page} {
     return $last
 }
 
+# vost::print::layout --
+#   Where everything on one page of a printout goes. Every text is wrapped
+#   or shortened to its box with the fonts' own widths: item texts wrap at
+#   the width of their box (vost::printtext::wrap) and are made smaller,
+#   half a point at a time down to the page's smallest size, until they
+#   fit; at that size the items that do not fit make way for a last line
+#   "+N more".
+# Arguments:
+#   page    a page dict as vost::print::pages makes them
+#   opts    the options of vost::print::document, with marks: included
+#           file -> {letter name}
+#   itemsName   an array in the caller: for each day of the page that has
+#           items, a list of {strings mark} (strings as
+#           vost::print::ItemStrings gives them, mark the letter of an
+#           included calendar or "")
+# Results:
+#   A dict: page (width and height as read), landscape (1 or 0), paper
+#   (width and height upright) and ops, the drawing in order, each one of
+#   {area x y w h}, {frame x y w h}, {bar x y w h}, {tag x y w h},
+#   {rule x1 y x2}, {ruled x1 y x2} and {text font size gray x y string
+#   width} (font sans or bold, the string printable, width in points).
+proc ::vost::print::layout {page opts itemsName} {
+    upvar 1 $itemsName byDate
+    lassign [PaperSize [dict get $opts paper]] pw ph
+    set landscape [expr {[dict get $opts orient] ne "portrait"}]
+    lassign [expr {$landscape ? [list $ph $pw] : [list $pw $ph]}] W H
+    set mx 36.0
+    set my 30.0
+    set ops {}
+    lappend ops [list area $mx $my [expr {$W - 2 * $mx}] [expr {$H - 2 * $my}]]
+
+    # Which marks the page uses, for the legend at its foot.
+    set used {}
+    foreach box [dict get $page boxes] {
+        set d [lindex $box 4]
+        if {$d ne "" && [info exists byDate($d)]} {
+            foreach it $byDate($d) {
+                if {[lindex $it 1] ne "" && [lindex $it 1] ni $used} {
+                    lappend used [lindex $it 1]
+                }
+            }
+        }
+    }
+
+    # The page header: the calendar's name, the dates, the page number.
+    lassign [dict get $page header] left centre right
+    set base [expr {$H - $my - 13}]
+    set size [vost::printtext::fitSize $centre bold 14 [expr {$W - 2 * $mx}] 8]
+    set cw [vost::printtext::width $centre bold $size]
+    lappend ops [Text bold $size 0 [expr {($W - $cw) / 2}] $base $centre]
+    set side [expr {($W - 2 * $mx - $cw) / 2 - 12}]
+    if {$right ne ""} {
+        set right [vost::printtext::clip $right sans 9 $side]
+        set rw [vost::printtext::width $right sans 9]
+        lappend ops [Text sans 9 0.3 [expr {$W - $mx - $rw}] $base $right]
+    }
+    if {$left ne ""} {
+        set left [vost::printtext::clip $left sans 9 $side]
+        lappend ops [Text sans 9 0.3 $mx $base $left]
+    }
+    set top [expr {$H - $my - 24}]
+
+    # The column headings of a month.
+    lassign [dict get $page grid] cols rows
+    set gap [dict get $page gap]
+    set bw [expr {($W - 2 * $mx - ($cols - 1) * $gap) / double($cols)}]
+    set columns [dict get $page columns]
+    if {[llength $columns]} {
+        set c 0
+        foreach head $columns {
+            set x [expr {$mx + $c * ($bw + $gap)}]
+            set head [vost::printtext::clip $head bold 8 [expr {$bw - 4}]]
+            set hw [vost::printtext::width $head bold 8]
+            lappend ops [Text bold 8 0.35 [expr {$x + ($bw - $hw) / 2}] [expr {$top - 9}] $head]
+            incr c
+        }
+        set top [expr {$top - 14}]
+    }
+
+    set bottom $my
+    if {[llength $used]} {
+        set bottom [expr {$my + 14}]
+        set ops [concat $ops [Legend $used [dict get $opts marks] $mx $my [expr {$W - 2 * $mx}]]]
+    }
+
+    # The day boxes.
+    set bh [expr {($top - $bottom - ($rows - 1) * $gap) / double($rows)}]
+    lassign [dict get $page size] large least
+    set th [dict get $page titleHeight]
+    foreach box [dict get $page boxes] {
+        lassign $box row col lt rt d
+        set x [expr {$mx + $col * ($bw + $gap)}]
+        set y [expr {$top - ($row + 1) * $bh - $row * $gap}]
+        set items {}
+        if {$d ne "" && [info exists byDate($d)]} {
+            set items $byDate($d)
+        }
+        set ops [concat $ops [Box $x $y $bw $bh $th $lt $rt $items $d $large $least]]
+    }
+    return [dict create page [list $W $H] landscape $landscape paper [list $pw $ph] ops $ops]
+}
+
+# vost::print::Text --
+#   A text of a page's drawing.
+# Arguments:
+#   font, size, gray    its face, size and grey level (0 black)
+#   x, y                the left end of its baseline
+#   text                the text (made printable here)
+# Results:
+#   The text op of vost::print::layout.
+proc ::vost::print::Text {font size gray x y text} {
+    set text [vost::printtext::printable $text]
+    return [list text $font $size $gray $x $y $text [vost::printtext::width $text $font $size]]
+}
+
+# vost::print::Legend --
+#   The legend of the marks of included calendars at a page's foot.
+# Arguments:
+#   used    the letters the page uses
+#   marks   included file -> {letter name}
+#   x, y    where it begins
+#   width   the room it has
+# Results:
+#   Ops of vost::print::layout.
+proc ::vost::print::Legend {used marks x y width} {
+    set ops [list [list area $x $y $width 12]]
+    set end [expr {$x + $width}]
+    set intro "Included calendars:"
+    lappend ops [Text sans 7 0.3 $x [expr {$y + 3}] $intro]
+    set x [expr {$x + [vost::printtext::width $intro sans 7] + 6}]
+    dict for {file mark} $marks {
+        lassign $mark letter name
+        if {$letter ni $used} {
+            continue
+        }
+        set tw [expr {[vost::printtext::width $letter bold 6] + 3}]
+        set room [expr {$end - $x - $tw - 3}]
+        set name [vost::printtext::clip $name sans 7 [expr {min($room, 160)}]]
+        if {$name eq ""} {
+            break
+        }
+        lappend ops [list tag $x [expr {$y + 1.5}] $tw 7.5] \
+            [Text bold 6 1 [expr {$x + 1.5}] [expr {$y + 3.3}] $letter] \
+            [Text sans 7 0 [expr {$x + $tw + 3}] [expr {$y + 3}] $name]
+        set x [expr {$x + $tw + 3 + [vost::printtext::width $name sans 7] + 12}]
+    }
+    return $ops
+}
+
+# vost::print::Box --
+#   One day box: its outline, its title and the items of its day.
+# Arguments:
+#   x, y, w, h  the box
+#   th          the title's height
+#   lt, rt      the left and right title: a box without a left title has
+#               its right title (a day of the month) alone in its corner
+#   items       the day's items, as for vost::print::layout
+#   d           the day, or "" for a box without items (ruled for notes)
+#   large       the size of item text where it fits
+#   least       the smallest size it is made
+# Results:
+#   Ops of vost::print::layout.
+proc ::vost::print::Box {x y w h th lt rt items d large least} {
+    set ops [list [list frame $x $y $w $h]]
+    set pad [expr {$th >= 15 ? 4.0 : 3.0}]
+    set inner [expr {$w - 2 * $pad}]
+    lappend ops [list area $x $y $w $h]
+    if {$lt ne ""} {
+        lappend ops [list bar $x [expr {$y + $h - $th}] $w $th]
+        set ts [expr {$th * 0.6}]
+        set ts [vost::printtext::fitSize "$lt  $rt" bold $ts $inner 5]
+        set base [expr {$y + $h - $th + ($th - $ts * 0.72) / 2}]
+        set rw [vost::printtext::width $rt sans $ts]
+        lappend ops [Text sans $ts 0 [expr {$x + $w - $pad - $rw}] $base $rt]
+        set lt [vost::printtext::clip $lt bold $ts [expr {$inner - $rw - $ts}]]
+        lappend ops [Text bold $ts 0 [expr {$x + $pad}] $base $lt]
+        set textTop [expr {$y + $h - $th - $pad * 0.75}]
+    } else {
+        set ts [vost::printtext::fitSize $rt bold [expr {$th * 0.75}] $inner 5]
+        set rw [vost::printtext::width $rt bold $ts]
+        set base [expr {$y + $h - $pad - $ts * 0.72}]
+        lappend ops [Text bold $ts 0 [expr {$x + $w - $pad - $rw}] $base $rt]
+        set textTop [expr {$base - $pad * 0.5}]
+    }
+    set textBottom [expr {$y + $pad * 0.5}]
+    set room [expr {$textTop - $textBottom}]
+    if {$d eq ""} {
+        # Lines to write on.
+        set step [expr {$large * 1.8}]
+        for {set ly [expr {$textTop - $step}]} {$ly > $textBottom + 2} {set ly [expr {$ly - $step}]} {
+            lappend ops [list ruled [expr {$x + $pad}] $ly [expr {$x + $w - $pad}]]
+        }
+        return $ops
+    }
+    if {![llength $items]} {
+        return $ops
+    }
+    # The largest size at which every item fits, else the smallest.
+    for {set s $large} {1} {set s [expr {$s - 0.5}]} {
+        set wrapped [WrapItems $items $s $inner]
+        set lh [expr {$s * 1.2}]
+        set ig [expr {$s * 0.4}]
+        set lines 0
+        foreach wi $wrapped {
+            incr lines [llength [lindex $wi 0]]
+        }
+        set need [expr {$lines * $lh + ([llength $wrapped] - 1) * $ig}]
+        if {$need <= $room + 1e-6 || $s <= $least} {
+            break
+        }
+    }
+    # Whole items while they fit, with room left for "+N more".
+    set n [llength $wrapped]
+    set shown {}
+    set used 0.0
+    for {set k 0} {$k < $n} {incr k} {
+        set wi [lindex $wrapped $k]
+        set add [expr {[llength [lindex $wi 0]] * $lh + ($k > 0 ? $ig : 0)}]
+        set reserve [expr {$k + 1 < $n ? $ig + $lh : 0}]
+        if {$used + $add + $reserve > $room + 1e-6} {
+            break
+        }
+        lappend shown $wi
+        set used [expr {$used + $add}]
+    }
+    set more [expr {$n - [llength $shown]}]
+    if {![llength $shown]} {
+        # Not even the first item fits whole: as many of its lines as fit,
+        # the last of them shortened.
+        set reserve [expr {$n > 1 ? $ig + $lh : 0}]
+        set fit [expr {int(($room - $reserve + 1e-6) / $lh)}]
+        if {$fit > 0} {
+            lassign [lindex $wrapped 0] wl mark
+            if {$fit < [llength $wl]} {
+                set wl [lrange $wl 0 [expr {$fit - 1}]]
+                set lastW [expr {$fit == 1 && $mark ne "" ? $inner - [MarkWidth $mark $s] : $inner}]
+                lset wl end [vost::printtext::clip "[lindex $wl end]..." sans $s $lastW]
+            }
+            lappend shown [list $wl $mark]
+            set more [expr {$n - 1}]
+        }
+    }
+    set top $textTop
+    set i 0
+    foreach wi $shown {
+        lassign $wi wl mark
+        if {$i > 0} {
+            lappend ops [list rule [expr {$x + $pad / 2}] [expr {$top - $ig / 2}] [expr {$x + $w - $pad / 2}]]
+            set top [expr {$top - $ig}]
+        }
+        set tx [expr {$x + $pad}]
+        set first 1
+        foreach line $wl {
+            set base [expr {$top - $s * 0.85}]
+            set lx $tx
+            if {$first && $mark ne ""} {
+                set mw [MarkWidth $mark $s]
+                set tw [expr {$mw - $s * 0.3}]
+                lappend ops [list tag $lx [expr {$base - $s * 0.12}] $tw [expr {$s * 0.82}]] \
+                    [Text bold [expr {$s * 0.65}] 1 [expr {$lx + $s * 0.2}] [expr {$base + $s * 0.05}] $mark]
+                set lx [expr {$lx + $mw}]
+            }
+            set first 0
+            lappend ops [Text sans $s 0 $lx $base $line]
+            set top [expr {$top - $lh}]
+        }
+        incr i
+    }
+    if {$more > 0} {
+        if {[llength $shown]} {
+            lappend ops [list rule [expr {$x + $pad / 2}] [expr {$top - $ig / 2}] [expr {$x + $w - $pad / 2}]]
+            set top [expr {$top - $ig}]
+        }
+        set text [vost::printtext::clip "+$more more" sans $s $inner]
+        lappend ops [Text sans $s 0.3 [expr {$x + $pad}] [expr {$top - $s * 0.85}] $text]
+    }
+    return $ops
+}
+
+# vost::print::MarkWidth --
+#   The room a calendar's mark takes before an item's first line.
+# Arguments:
+#   mark    its letters
+#   s       the item text's size
+# Results:
+#   The width in points, the gap after it included.
+proc ::vost::print::MarkWidth {mark s} {
+    return [expr {[vost::printtext::width $mark bold [expr {$s * 0.65}]] + $s * 0.7}]
+}
+
+# vost::print::WrapItems --
+#   The items of a box wrapped at one size.
+# Arguments:
+#   items   a list of {strings mark}
+#   s       the size
+#   width   the width of a line
+# Results:
+#   A list of {lines mark}.
+proc ::vost::print::WrapItems {items s width} {
+    set result {}
+    foreach it $items {
+        lassign $it strings mark
+        set lines {}
+        set first [expr {$mark ne "" ? $width - [MarkWidth $mark $s] : ""}]
+        foreach str $strings {
+            set lines [concat $lines [vost::printtext::wrap $str sans $s $width $first]]
+            set first ""
+        }
+        lappend result [list $lines $mark]
+    }
+    return $result
+}
+
 # vost::print::Page --
 #   One page of a printout as PostScript.
 # Arguments:
 #   page        a page dict as vost::print::pages makes them
 #   n           the page's number
-#   opts        the options of vost::print::document
-#   byDateName  an array in the caller: for each day of the page that has
-#               items, the list of their strings (vost::print::ItemStrings)
+#   opts        the options of vost::print::layout
+#   itemsName   its items array, in the caller
 # Results:
 #   The page's text.
-proc ::vost::print::Page {page n opts byDateName} {
-    upvar 1 $byDateName byDate
-    set ps ""
-    append ps "%%Page: $n $n\n" "gsave\n"
-    append ps [expr {[dict get $opts paper] eq "a4" ? "SetA4Paper" : "SetUSLetter"}] "\n"
-    append ps [expr {[dict get $opts orient] eq "portrait" ? "SetPortrait" : "SetLandScape"}] "\n"
-    lassign [dict get $page grid] cols rows
-    append ps "$cols SetGridWidth $rows SetGridHeight\n"
-    append ps "[dict get $page fontHeight] SetFontHeight 0.4 inch SetHeaderHeight\n"
-    if {[llength [dict get $page columns]]} {
-        append ps "0.25 inch SetColumnHeight 0.06 inch SetColumnSep\n"
-    } else {
-        append ps "0 SetColumnHeight 0 SetColumnSep\n"
+proc ::vost::print::Page {page n opts itemsName} {
+    upvar 1 $itemsName byDate
+    set lay [layout $page $opts byDate]
+    set ps "%%Page: $n $n\ngsave\n"
+    if {[dict get $lay landscape] && ![dict get $opts upright]} {
+        append ps "[Num [lindex [dict get $lay paper] 0]] 0 translate 90 rotate\n"
     }
-    set fraction [TitleFraction [dict get $page titleHeight] $rows \
-        [dict get $opts paper] [dict get $opts orient] \
-        [expr {[llength [dict get $page columns]] > 0}]]
-    append ps "$fraction SetTitleFraction\n"
-    lassign [dict get $page header] left centre right
-    append ps "[psString $left] SetHeaderLeft [psString $centre] SetHeaderCenter [psString $right] SetHeaderRight\n"
-    append ps "ComputeLayout\n"
-    foreach box [dict get $page boxes] {
-        lassign $box row col lt rt d
-        set items {}
-        if {$d ne "" && [info exists byDate($d)]} {
-            foreach strings $byDate($d) {
-                set quoted {}
-                foreach s $strings {
-                    lappend quoted [psString $s]
+    set font ""
+    set gray 0
+    foreach op [dict get $lay ops] {
+        set args [lrange $op 1 end]
+        switch -- [lindex $op 0] {
+            text {
+                lassign $args f size g x y text
+                if {"$f $size" ne $font} {
+                    set font "$f $size"
+                    append ps "[Num $size] [expr {$f eq "bold" ? "SansBold" : "Sans"}]\n"
                 }
-                lappend items "\[[join $quoted { }]\]"
+                if {$g != $gray} {
+                    set gray $g
+                    append ps "$g G\n"
+                }
+                append ps "[psString $text] [Num $x] [Num $y] T\n"
+            }
+            area - frame - bar - tag {
+                append ps "[join [lmap v $args {Num $v}]] [string totitle [lindex $op 0]]\n"
+            }
+            rule - ruled {
+                append ps "[join [lmap v $args {Num $v}]] [string totitle [lindex $op 0]]\n"
             }
         }
-        append ps "$row $col [psString $lt] [psString $rt] \[[join $items "\n "]\] ShowDay\n"
-    }
-    set c 0
-    foreach head [dict get $page columns] {
-        append ps "$c () [psString $head] () ColumnHead\n"
-        incr c
     }
     append ps "grestore\nshowpage\n"
     return $ps
+}
+
+# vost::print::Num --
+#   A number as the document writes it: at most two decimals.
+# Arguments:
+#   v   the number
+# Results:
+#   Its text.
+proc ::vost::print::Num {v} {
+    set s [format %.2f $v]
+    if {[string first . $s] >= 0} {
+        set s [string trimright [string trimright $s 0] .]
+    }
+    if {$s eq "-0"} {
+        set s 0
+    }
+    return $s
 }
 
 # vost::print::toFile --

@@ -1,6 +1,7 @@
 # The print dialog: which days (a day, its week, its month, or a range),
 # the paper and its orientation, and where the document goes (the printer
-# command of the calendar option PrintCmd, a PostScript file or a PDF file).
+# command of the calendar option PrintCmd, a PostScript file or a PDF file);
+# its Preview shows the printout first.
 
 namespace eval ::vost::printdlg {
     namespace export open run
@@ -8,7 +9,9 @@ namespace eval ::vost::printdlg {
     # Priv --
     #   kind        day, week, month or range
     #   from, to    the texts of the date fields
-    #   paper       letter or a4
+    #   paper       letter or a4: the preference PrintPaper or the
+    #               locale's paper until the user picks one here
+    #   paperPicked 1 once the user picked the paper in the dialog
     #   orient      landscape or portrait
     #   dest        printer, ps or pdf
     #   file        the file name for ps and pdf
@@ -21,6 +24,7 @@ namespace eval ::vost::printdlg {
         from {}
         to {}
         paper letter
+        paperPicked 0
         orient landscape
         dest printer
         file {}
@@ -80,6 +84,9 @@ proc ::vost::printdlg::open {{kind {}} {from {}} {to {}}} {
     set Priv(from) [vost::fmt::date $from short]
     set Priv(to) [vost::fmt::date $to short]
     set Priv(cmd) [vost::files::option PrintCmd lpr]
+    if {!$Priv(paperPicked)} {
+        set Priv(paper) [vost::print::defaultPaper [vost::prefs::get PrintPaper]]
+    }
     set Priv(error) ""
     if {$Priv(file) eq ""} {
         set Priv(file) [file join [pwd] calendar.ps]
@@ -128,7 +135,8 @@ proc ::vost::printdlg::Make {w} {
     ttk::frame $f.paper -style Panel.TFrame
     foreach {value label} {letter "US Letter" a4 A4} {
         ttk::radiobutton $f.paper.$value -text $label -value $value \
-            -variable ${v}(paper) -style Panel.TRadiobutton
+            -variable ${v}(paper) -style Panel.TRadiobutton \
+            -command [list set ${v}(paperPicked) 1]
         pack $f.paper.$value -side left -padx {0 12}
     }
     ttk::frame $f.orient -style Panel.TFrame
@@ -173,7 +181,9 @@ proc ::vost::printdlg::Make {w} {
     ttk::frame $w.b -padding {18 10 18 14}
     ttk::button $w.b.cancel -text Cancel -command [list wm withdraw $w]
     ttk::button $w.b.print -text Print -style Accent.TButton -command ::vost::printdlg::run
+    ttk::button $w.b.preview -text Preview... -command ::vost::printdlg::preview
     pack $w.b.print $w.b.cancel -side right -padx {8 0}
+    pack $w.b.preview -side left
     pack $f -side top -fill both -expand 1
     pack $w.b -side top -fill x
     bind $w <Return> ::vost::printdlg::run
@@ -272,27 +282,10 @@ proc ::vost::printdlg::run {} {
         set Priv(error) "No calendar is open."
         return 0
     }
-    set from [vost::fmt::parseDate $Priv(from)]
-    if {$from eq ""} {
-        set Priv(error) "\"$Priv(from)\" is no date."
+    if {![Days from to]} {
         return 0
     }
-    set to $from
-    if {$Priv(kind) eq "range"} {
-        set to [vost::fmt::parseDate $Priv(to)]
-        if {$to eq ""} {
-            set Priv(error) "\"$Priv(to)\" is no date."
-            return 0
-        }
-        if {abs($to - $from) > 366} {
-            set Priv(error) "Choose a range of at most a year."
-            return 0
-        }
-    }
-    set opts [dict create paper $Priv(paper) orient $Priv(orient) \
-        mondayFirst [vost::fmt::mondayFirst] ampm [vost::fmt::useAmPm] \
-        name [vost::files::displayName [$cal main]]]
-    if {[catch {vost::print::document $cal $Priv(kind) $from $to $opts} ps]} {
+    if {[catch {Document $cal $from $to 0} ps]} {
         set Priv(error) "Could not make the printout: $ps"
         return 0
     }
@@ -335,6 +328,92 @@ proc ::vost::printdlg::run {} {
         }
     }
     wm withdraw .printDialog
+    return 1
+}
+
+# vost::printdlg::Days --
+#   The days the dialog's fields name; a field that holds no date, or a
+#   range of more than a year, is reported in the dialog.
+# Arguments:
+#   fromName, toName    variables in the caller for the first and the last
+#                       day
+# Results:
+#   1 when the fields are valid, else 0.
+proc ::vost::printdlg::Days {fromName toName} {
+    variable Priv
+    upvar 1 $fromName from $toName to
+    set from [vost::fmt::parseDate $Priv(from)]
+    if {$from eq ""} {
+        set Priv(error) "\"$Priv(from)\" is no date."
+        return 0
+    }
+    set to $from
+    if {$Priv(kind) eq "range"} {
+        set to [vost::fmt::parseDate $Priv(to)]
+        if {$to eq ""} {
+            set Priv(error) "\"$Priv(to)\" is no date."
+            return 0
+        }
+        if {abs($to - $from) > 366} {
+            set Priv(error) "Choose a range of at most a year."
+            return 0
+        }
+    }
+    return 1
+}
+
+# vost::printdlg::Document --
+#   The printout the dialog's choices describe.
+# Arguments:
+#   cal         the calendar
+#   from, to    its days
+#   upright     1 for the preview (landscape pages unturned), 0 to print
+# Results:
+#   The document; an error when it cannot be made.
+proc ::vost::printdlg::Document {cal from to upright} {
+    variable Priv
+    set opts [dict create paper $Priv(paper) orient $Priv(orient) \
+        mondayFirst [vost::fmt::mondayFirst] ampm [vost::fmt::useAmPm] \
+        name [vost::files::displayName [$cal main]] upright $upright]
+    return [vost::print::document $cal $Priv(kind) $from $to $opts]
+}
+
+# vost::printdlg::preview --
+#   The Preview button: shows the printout the dialog describes in the
+#   preview window, whose Print button prints it as the dialog's Print
+#   does. A problem is shown in the dialog.
+# Arguments:
+#   none
+# Results:
+#   1 when the preview opened, else 0.
+proc ::vost::printdlg::preview {} {
+    variable Priv
+    set Priv(error) ""
+    set cal [vost::files::calendar]
+    if {$cal eq ""} {
+        set Priv(error) "No calendar is open."
+        return 0
+    }
+    if {![vost::printpreview::available]} {
+        set Priv(error) "No preview: Ghostscript (gs) is not installed. Print works without it."
+        return 0
+    }
+    if {![Days from to]} {
+        return 0
+    }
+    if {[catch {Document $cal $from $to 1} ps]} {
+        set Priv(error) "Could not make the printout: $ps"
+        return 0
+    }
+    lassign [vost::print::PaperSize $Priv(paper)] pw ph
+    if {$Priv(orient) ne "portrait"} {
+        lassign [list $ph $pw] pw ph
+    }
+    set count [regexp -all -line {^%%Page: } $ps]
+    if {[catch {vost::printpreview::show $ps $pw $ph $count ::vost::printdlg::run} msg]} {
+        set Priv(error) "No preview: $msg."
+        return 0
+    }
     return 1
 }
 
