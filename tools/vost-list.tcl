@@ -54,6 +54,15 @@ proc Main {argList} {
             catch {source [file join $dir pkgIndex.tcl]}
         }
     }
+    # The three files of the script library a listing uses are read at
+    # once, which spares reading the index of every folder on the path at
+    # the first call; anything else still loads on demand.
+    foreach name {cmdline.tcl format.tcl listfmt.tcl} {
+        set path [file join $lib $name]
+        if {[file isfile $path]} {
+            uplevel #0 [list source $path]
+        }
+    }
     # A listing needs only the core of the package, without the libraries
     # of iCalendar exchange, notifications and sync.
     if {[catch {package require vost::core}] && [catch {package require vost} msg]} {

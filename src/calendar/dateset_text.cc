@@ -161,7 +161,7 @@ bool read_set(Lexer& lexer, SmallIntSet& set) {
 bool read_keyword(Lexer& lexer, const char* keyword) {
   lexer.skip_space();
   std::string_view id;
-  return lexer.read_id(id) && id == keyword;
+  return lexer.read_id_view(id) && id == keyword;
 }
 
 // The interval of Days, Months and ComplexMonths: a number of at least 1.
@@ -214,7 +214,7 @@ bool ComplexMonthsRep::Read(Lexer& lexer) {
   if (!read_date(lexer, anchor)) return false;
   std::string_view id;
   lexer.skip_space();
-  if (!lexer.read_id(id)) return false;
+  if (!lexer.read_id_view(id)) return false;
   bool backward;
   if (id == "Backward") {
     backward = true;
@@ -224,7 +224,7 @@ bool ComplexMonthsRep::Read(Lexer& lexer) {
     return false;
   }
   lexer.skip_space();
-  if (!lexer.read_id(id)) return false;
+  if (!lexer.read_id_view(id)) return false;
   MType mtype;
   WeekDay weekday = WeekDay::First();
   if (id == "ByDay") {
@@ -272,7 +272,7 @@ bool DateSet::Read(Lexer& lexer) {
   // rule would stay with the item while the file keeps the text as an
   // option, and every later load would apply its deletions once more.
   std::string_view id;
-  if (!lexer.skip_space() || !lexer.read_id(id)) return false;
+  if (!lexer.skip_space() || !lexer.read_id_view(id)) return false;
   std::unique_ptr<DateSetRep> rep;
   if (id == "Empty") {
     rep = std::make_unique<EmptyRep>();
@@ -302,7 +302,7 @@ bool DateSet::Read(Lexer& lexer) {
   Date start = start_, finish = finish_;
   DeletedDates deleted = deleted_;
   for (;;) {
-    if (!lexer.skip_space() || !lexer.read_id(id)) return false;
+    if (!lexer.skip_space() || !lexer.read_id_view(id)) return false;
     if (id == "End") break;
     if (id == "Start") {
       if (!read_date(lexer, start)) return false;

@@ -38,7 +38,7 @@ int weekday_of(int64_t day) { return static_cast<int>(floor_mod(day + 1, 7)) + 1
 bool read_keyword(Lexer& lexer, const char* keyword) {
   lexer.skip_space();
   std::string_view id;
-  return lexer.read_id(id) && id == keyword;
+  return lexer.read_id_view(id) && id == keyword;
 }
 
 bool read_int(Lexer& lexer, int& n) {
@@ -371,7 +371,7 @@ bool MonthWeekDaysRep::Read(Lexer& lexer) {
     lexer.skip_space();
     const int before = lexer.position();
     std::string_view id;
-    if (!lexer.read_id(id)) return false;
+    if (!lexer.read_id_view(id)) return false;
     if (id != "Day") {
       lexer.set_position(before);
       break;

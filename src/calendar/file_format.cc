@@ -9,6 +9,7 @@
 #include "calendar/dateset.h"
 #include "calendar/item.h"
 #include "calendar/lexer.h"
+#include "calendar/uid.h"
 
 namespace vost {
 
@@ -122,7 +123,7 @@ bool Item::read(Lexer& lexer) {
       return true;
     }
     std::string_view name;
-    if (!lexer.read_id(name) || (lexer.skip_space(), !lexer.expect('['))) {
+    if (!lexer.read_id_view(name) || (lexer.skip_space(), !lexer.expect('['))) {
       lexer.fail("error reading item property name");
       return false;
     }
@@ -134,8 +135,7 @@ bool Item::read(Lexer& lexer) {
   }
 }
 
-// `name` lives in the lexer's buffer: it is copied before any other string
-// is read.
+// `name` is a view of the lexer's data.
 bool Item::read_property(std::string_view name, Lexer& lexer,
                          OldDateProperties& old_dates) {
   std::string_view text;
@@ -149,13 +149,13 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
   if (name == "Owner" || name == "Contents" || name == "Hilite") {
     std::string& field =
         name == "Owner" ? owner_ : name == "Contents" ? text_ : hilite_;
-    if (!lexer.read_escaped(text)) return false;
+    if (!lexer.read_escaped_view(text)) return false;
     field.assign(text.data(), text.size());
     return true;
   }
   if (name == "Uid") {
     lexer.skip_space();
-    if (!lexer.read_until(']', text)) return false;
+    if (!lexer.read_until_view(']', text)) return false;
     uid_.assign(text.data(), text.size());
     uidPersistent_ = true;
     return true;
@@ -201,7 +201,7 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
     return true;
   }
   const std::string option(name);
-  if (!lexer.read_escaped(text)) return false;
+  if (!lexer.read_escaped_view(text)) return false;
   store_option(option, text);
   return true;
 }
@@ -316,19 +316,23 @@ bool Calendar::read(Lexer& lexer) {
     if (lexer.status() == Lexer::kAtEnd) return true;
     if (lexer.status() == Lexer::kFailed) return false;
     std::string_view keyword;
-    if (!lexer.read_id(keyword) || (lexer.skip_space(), !lexer.expect('['))) {
+    if (!lexer.read_id_view(keyword) || (lexer.skip_space(), !lexer.expect('['))) {
       lexer.fail("error reading item header");
       return false;
     }
     std::string_view text;
     if (keyword == "Appt" || keyword == "Note") {
       std::unique_ptr<Item> item;
+      // Every item read draws a uid, which its Uid property then replaces:
+      // the uid itself is only made for a record without one.
+      const unsigned uid_number = take_uid_number();
       if (keyword == "Appt") {
-        item.reset(new Appointment);
+        item.reset(new Appointment(Item::Unnamed()));
       } else {
-        item.reset(new Notice);
+        item.reset(new Notice(Item::Unnamed()));
       }
       if (!item->read(lexer)) return false;
+      if (!item->uidPersistent_) item->uid_ = uid_from(uid_number);
       add_item(std::move(item));
     } else if (keyword == "IncludeCalendar") {
       if (!lexer.read_escaped(text)) {
@@ -344,7 +348,7 @@ bool Calendar::read(Lexer& lexer) {
       add_include(text);
     } else if (keyword == "Hide") {
       lexer.skip_space();
-      if (!lexer.read_until(']', text)) {
+      if (!lexer.read_until_view(']', text)) {
         lexer.fail("error reading hidden item uid");
         return false;
       }

@@ -513,6 +513,33 @@ TEST(FileFormatTest, EveryItemReadDrawsAUid) {
   EXPECT_EQ(a - b, 51u);
 }
 
+// A record without a Uid gets the uid it drew when it was read, between
+// those drawn for the items around it; a record with one keeps its own.
+TEST(FileFormatTest, AnItemWithoutUidGetsTheUidItDrew) {
+  const std::string text = std::string(kHeader) +
+                           "Note [Uid [x0]]\nNote [Contents [no uid]]\nNote [Uid []]\n"
+                           "Appt [Contents [none either]]\n";
+  const std::string before = new_uid();
+  const std::string prefix = before.substr(0, before.rfind('_') + 1);
+  const unsigned b = std::stoul(before.substr(before.rfind('_') + 1), nullptr, 16);
+  auto uid = [&prefix](unsigned n) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", n);
+    return prefix + hex;
+  };
+  Calendar cal;
+  ASSERT_TRUE(read_text(text, cal));
+  ASSERT_EQ(cal.item_count(), 4);
+  EXPECT_EQ(cal.item_at(0)->uid(), "x0");
+  EXPECT_TRUE(cal.item_at(0)->uid_persistent());
+  EXPECT_EQ(cal.item_at(1)->uid(), uid(b + 2));
+  EXPECT_FALSE(cal.item_at(1)->uid_persistent());
+  EXPECT_EQ(cal.item_at(2)->uid(), "");
+  EXPECT_TRUE(cal.item_at(2)->uid_persistent());
+  EXPECT_EQ(cal.item_at(3)->uid(), uid(b + 4));
+  EXPECT_EQ(new_uid(), uid(b + 5));
+}
+
 TEST(FileFormatTest, ReadIsAllOrNothingAndStartsClean) {
   Calendar cal;
   cal.set_option("Old", "1");

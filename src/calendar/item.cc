@@ -17,6 +17,9 @@ Item::Item()
       todo_(false),
       done_(false) {}
 
+Item::Item(Unnamed)
+    : uidPersistent_(false), remind_(1), hilite_("always"), todo_(false), done_(false) {}
+
 Item::~Item() = default;
 
 void Item::own() { owner_ = current_user(); }

@@ -27,6 +27,9 @@ class Item {
   Item& operator=(const Item&) = delete;
   virtual ~Item();
 
+  // Picks the constructors of an item about to be read from a file.
+  struct Unnamed {};
+
   // The file grammar of an item record (read, read_property, write) lives
   // with the calendar file format, in file_format.cc.
 
@@ -185,6 +188,10 @@ class Item {
 
   // Every field at its default, with a fresh uid.
   Item();
+  // As Item(), but without a uid yet: for an item about to be read from a
+  // file, which mostly names its own (the calendar reader gives it the uid
+  // it drew for it when the record has none).
+  explicit Item(Unnamed);
   // Copies the common fields into `clone`, which keeps its own uid.
   void copy_into(Item& clone) const;
 
@@ -210,6 +217,8 @@ class Item {
 class Notice : public Item {
  public:
   Notice() : length_(30) {}
+  // Without a uid yet (see Item(Unnamed)).
+  explicit Notice(Unnamed unnamed) : Item(unnamed), length_(30) {}
 
   bool read_property(std::string_view name, Lexer& lexer,
                      OldDateProperties& old_dates) override;
@@ -228,6 +237,8 @@ class Notice : public Item {
 class Appointment : public Item {
  public:
   Appointment() : start_(30), length_(30) {}
+  // Without a uid yet (see Item(Unnamed)).
+  explicit Appointment(Unnamed unnamed) : Item(unnamed), start_(30), length_(30) {}
 
   bool read_property(std::string_view name, Lexer& lexer,
                      OldDateProperties& old_dates) override;

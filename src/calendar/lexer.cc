@@ -111,8 +111,12 @@ void Lexer::set_scratch(const char* p, int n) {
 }
 
 bool Lexer::skip_space() {
-  while (pos_ < limit_ && is_space(data_[pos_])) pos_++;
-  return pos_ < limit_;
+  const char* d = data_.get();
+  const int limit = limit_;
+  int p = pos_;
+  while (p < limit && is_space(d[p])) p++;
+  pos_ = p;
+  return p < limit;
 }
 
 bool Lexer::peek(char& c) const {
@@ -171,25 +175,65 @@ bool Lexer::read_until(char c, std::string_view& text) {
   return true;
 }
 
-bool Lexer::read_number(int& value) {
-  if (pos_ >= limit_) return false;
+bool Lexer::read_id_view(std::string_view& id) {
+  const int limit = limit_;
   int p = pos_;
-  while (p < limit_ && is_space(data_[p])) p++;
+  if (p >= limit) return false;
+  const char* d = data_.get();
+  if (!is_letter(d[p]) && d[p] != '_') {
+    fail("illegal character when expecting id");
+    return false;
+  }
+  const int begin = p++;
+  while (p < limit && is_id_char(d[p])) p++;
+  pos_ = p;
+  id = std::string_view(d + begin, static_cast<size_t>(p - begin));
+  return true;
+}
+
+bool Lexer::read_until_view(char c, std::string_view& text) {
+  if (pos_ >= limit_) return false;
+  const char* d = data_.get();
+  const int begin = pos_;
+  const void* hit = std::memchr(d + pos_, c, static_cast<size_t>(limit_ - pos_));
+  pos_ = hit ? static_cast<int>(static_cast<const char*>(hit) - d) : limit_;
+  text = std::string_view(d + begin, static_cast<size_t>(pos_ - begin));
+  return true;
+}
+
+bool Lexer::read_escaped_view(std::string_view& text) {
+  if (pos_ >= limit_) return false;
+  const char* d = data_.get();
+  const int limit = limit_;
+  int run = pos_;
+  while (run < limit && d[run] != ']' && d[run] != '\\') run++;
+  if (run < limit && d[run] == '\\') return read_escaped(text);
+  text = std::string_view(d + pos_, static_cast<size_t>(run - pos_));
+  pos_ = run;
+  return true;
+}
+
+bool Lexer::read_number(int& value) {
+  const int limit = limit_;
+  if (pos_ >= limit) return false;
+  const char* d = data_.get();
+  int p = pos_;
+  while (p < limit && is_space(d[p])) p++;
   bool negative = false;
-  if (p < limit_ && (data_[p] == '+' || data_[p] == '-')) {
-    negative = data_[p] == '-';
+  if (p < limit && (d[p] == '+' || d[p] == '-')) {
+    negative = d[p] == '-';
     p++;
   }
-  if (p >= limit_ || !is_digit(data_[p])) {
+  if (p >= limit || !is_digit(d[p])) {
     fail("error while reading number");
     return false;
   }
   // Saturates: anything beyond 2^31 reads as the bound of its sign.
   int64_t v = 0;
   const int64_t cap = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
-  while (p < limit_ && is_digit(data_[p])) {
+  while (p < limit && is_digit(d[p])) {
     if (v < cap) {
-      v = v * 10 + (data_[p] - '0');
+      v = v * 10 + (d[p] - '0');
       if (v > cap) v = cap;
     }
     p++;

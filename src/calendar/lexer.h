@@ -77,6 +77,14 @@ class Lexer {
   // last byte moves to the end and answers false.
   bool read_escaped(std::string_view& text);
 
+  // The same as read_id, read_until and read_escaped, for a reader that
+  // copies or compares the text at once: the view may point into the data
+  // itself (always for the first two, for an escaped string without a "\"),
+  // then stays valid as long as the lexer and is not followed by a NUL.
+  bool read_id_view(std::string_view& id);
+  bool read_until_view(char c, std::string_view& text);
+  bool read_escaped_view(std::string_view& text);
+
   // Saving and restoring the position; restoring also leaves the failed
   // status.
   int position() const { return pos_; }

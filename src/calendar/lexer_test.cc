@@ -56,6 +56,83 @@ TEST(LexerTest, FailuresAreSticky) {
   EXPECT_STREQ(Lexer::last_message(), "unexpected character");
 }
 
+// The view readers answer what the copying ones answer, end at the same
+// place, fail with the same message; a view without escapes points into
+// the data.
+TEST(LexerTest, ViewReadersAgreeWithTheCopyingOnes) {
+  enum Kind { kId, kUntil, kEscaped };
+  const struct {
+    Kind kind;
+    std::string input;
+    bool ok;
+    std::string text;     // when ok
+    const char* message;  // when not ok and failed; null: at the end
+    bool in_place;        // the view points into the data
+  } kCases[] = {
+      {kId, "_a1 b", true, "_a1", nullptr, true},
+      {kId, "Dates[", true, "Dates", nullptr, true},
+      {kId, "1a", false, "", "illegal character when expecting id", false},
+      {kId, "", false, "", nullptr, false},
+      {kUntil, "vm_1_2_3]x", true, "vm_1_2_3", nullptr, true},
+      {kUntil, "no end", true, "no end", nullptr, true},
+      {kUntil, "]", true, "", nullptr, true},
+      {kEscaped, "plain text]", true, "plain text", nullptr, true},
+      {kEscaped, "a \\[b\\] \\\\c]d", true, "a [b] \\c", nullptr, false},
+      {kEscaped, "to the end", true, "to the end", nullptr, true},
+      {kEscaped, "trailing \\", false, "", nullptr, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    Lexer copying = over(c.input), viewing = over(c.input);
+    std::string_view a, b;
+    Lexer::last_message();
+    bool got_a = false, got_b = false;
+    switch (c.kind) {
+      case kId:
+        got_a = copying.read_id(a);
+        got_b = viewing.read_id_view(b);
+        break;
+      case kUntil:
+        got_a = copying.read_until(']', a);
+        got_b = viewing.read_until_view(']', b);
+        break;
+      case kEscaped:
+        got_a = copying.read_escaped(a);
+        got_b = viewing.read_escaped_view(b);
+        break;
+    }
+    EXPECT_EQ(got_a, c.ok);
+    EXPECT_EQ(got_b, c.ok);
+    EXPECT_EQ(viewing.position(), copying.position());
+    EXPECT_EQ(viewing.status(), copying.status());
+    if (c.ok) {
+      EXPECT_EQ(a, c.text);
+      EXPECT_EQ(b, c.text);
+      const std::string_view all = viewing.contents();
+      const bool inside = b.data() >= all.data() && b.data() <= all.data() + all.size();
+      EXPECT_EQ(inside, c.in_place);
+    } else if (c.message != nullptr) {
+      EXPECT_EQ(viewing.status(), Lexer::kFailed);
+      EXPECT_STREQ(Lexer::last_message(), c.message);
+    }
+  }
+  // A view of the data outlives the next read.
+  Lexer lex = over("First [Second]");
+  std::string_view first, second;
+  ASSERT_TRUE(lex.read_id_view(first));
+  lex.skip_space();
+  ASSERT_TRUE(lex.expect('['));
+  ASSERT_TRUE(lex.read_escaped(second));
+  EXPECT_EQ(first, "First");
+  EXPECT_EQ(second, "Second");
+  // After a failure they answer false like the others.
+  lex.fail("first");
+  EXPECT_FALSE(lex.read_id_view(first));
+  EXPECT_FALSE(lex.read_until_view(']', first));
+  EXPECT_FALSE(lex.read_escaped_view(first));
+  EXPECT_STREQ(Lexer::last_message(), "first");
+}
+
 TEST(LexerTest, SkipSpaceAndPeek) {
   Lexer lex = over(" \t\r\n\v\fx \r\n");
   ASSERT_TRUE(lex.skip_space());

@@ -46,14 +46,16 @@ UidState& uid_state() {
 
 }  // namespace
 
-std::string new_uid() {
+unsigned take_uid_number() { return uid_state().counter++; }
+
+std::string uid_from(unsigned number) {
   UidState& s = uid_state();
   char numbers[3 * 9 + 4];
-  std::snprintf(numbers, sizeof numbers, "_%x_%x_%x", s.started, s.process,
-                s.counter);
-  s.counter++;
+  std::snprintf(numbers, sizeof numbers, "_%x_%x_%x", s.started, s.process, number);
   return s.host + numbers;
 }
+
+std::string new_uid() { return uid_from(take_uid_number()); }
 
 const std::string& current_user() {
   static const std::string* user = new std::string(platform::user_name());

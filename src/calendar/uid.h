@@ -49,6 +49,13 @@ class UidSet {
 // run never names an item that a later run makes.
 std::string new_uid();
 
+// new_uid in two steps, for a reader whose items mostly bring their own
+// uid: take_uid_number takes the counter value (as new_uid does, so that
+// later uids come out the same), and uid_from makes the uid of that value
+// for an item that turns out to need it.
+unsigned take_uid_number();
+std::string uid_from(unsigned number);
+
 // The name of the user running the program: USERNAME when set (even to the
 // empty string), else the system's login name, else "unknown_user".
 // Computed once; the reference stays valid for the life of the process.
