@@ -46,7 +46,7 @@ proc ::vost::agendaview::create {path} {
     bind $path.c <MouseWheel> {%W yview scroll [expr {-%D / 3}] units}
     bind $path.c <Button-4> [list $path.c yview scroll -40 units]
     bind $path.c <Button-5> [list $path.c yview scroll 40 units]
-    vost::calview::bindTab $path.c [namespace current] $path
+    vost::keyboard::bindView $path.c [namespace current] $path agenda
     vost::view::watch $path [list ::vost::agendaview::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::agendaview::OnChange $path] \

@@ -575,69 +575,6 @@ proc ::vost::calview::resized {path c w h} {
     return
 }
 
-# vost::calview::selectNext --
-#   Moves a view's selection to the next (or previous) item it shows, in
-#   the order of the days and, within a day, from the top: what Tab and
-#   Shift+Tab do in the views. From no selection, the first (or last).
-# Arguments:
-#   ns      the view's namespace (its layoutOf, selection and select)
-#   path    the view
-#   dir     1 for the next item, -1 for the previous
-# Results:
-#   The item now selected, or "" when the view shows none.
-proc ::vost::calview::selectNext {ns path dir} {
-    set keyed {}
-    set seen {}
-    foreach e [${ns}::layoutOf $path] {
-        set h [dict get $e item]
-        if {$h eq "" || [dict exists $seen $h]} {
-            continue
-        }
-        dict set seen $h 1
-        lassign [dict get $e box] x1 y1
-        set rank [expr {[string match *strip [dict get $e canvas]] ? 0 : 1}]
-        lappend keyed [list [dict get $e day] $rank $y1 $x1 $h]
-    }
-    set order {}
-    # lsort is stable: sort by the last key first, the first key last.
-    set sorted [lsort -real -index 3 $keyed]
-    set sorted [lsort -real -index 2 $sorted]
-    set sorted [lsort -integer -index 1 $sorted]
-    set sorted [lsort -integer -index 0 $sorted]
-    foreach k $sorted {
-        lappend order [lindex $k 4]
-    }
-    set n [llength $order]
-    if {$n == 0} {
-        return ""
-    }
-    set i [lsearch -exact $order [${ns}::selection $path]]
-    if {$i < 0} {
-        set i [expr {$dir > 0 ? 0 : $n - 1}]
-    } else {
-        set i [expr {($i + $dir + $n) % $n}]
-    }
-    set item [lindex $order $i]
-    ${ns}::select $path $item
-    return $item
-}
-
-# vost::calview::bindTab --
-#   Tab and Shift+Tab on a view's canvas move its selection between items.
-# Arguments:
-#   c       the canvas
-#   ns      the view's namespace
-#   path    the view
-# Results:
-#   None.
-proc ::vost::calview::bindTab {c ns path} {
-    bind $c <Tab> "[list ::vost::calview::selectNext $ns $path 1]; break"
-    foreach seq {<Shift-Tab> <ISO_Left_Tab>} {
-        catch {bind $c $seq "[list ::vost::calview::selectNext $ns $path -1]; break"}
-    }
-    return
-}
-
 # vost::calview::spans --
 #   The entries of a run of days for lanes and boxes: each item of the
 #   days once per occurrence, a notice of several days as one entry from

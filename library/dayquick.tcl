@@ -210,8 +210,8 @@ proc ::vost::dayquick::Context {path which x y X Y} {
                 -command [list ::vost::edit::newAppointment $d]
         }
         $m add separator
-        $m add command -label Paste -command ::vost::edit::paste \
-            -state [expr {[vost::edit::canPaste] ? "normal" : "disabled"}]
+        $m add command -label Paste -command ::vost::quickentry::paste \
+            -state [expr {[vost::quickentry::canPaste] ? "normal" : "disabled"}]
     } else {
         set item [lindex $hit 0]
         vost::dayview::select $path $item

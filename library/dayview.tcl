@@ -110,6 +110,7 @@ proc ::vost::dayview::create {path} {
     bind $path.time <Configure> [list ::vost::view::schedule $path]
     $path.time configure -yscrollincrement 1
     bind $path.notes <Configure> [list ::vost::view::schedule $path]
+    vost::keyboard::bindView $path.time ::vost::dayview $path day
     vost::view::watch $path [list ::vost::dayview::refresh $path] \
         -events {flush add change text delete visibility} \
         -hear [list ::vost::dayview::OnChange $path] \

@@ -13,6 +13,7 @@ namespace eval ::vost::edit {
     #               delete when the entry is forgotten)
     #   depth       how many changes can be undone
     #   clip        the copied item (a clone in no calendar), or ""
+    #   clipText    the text that copy put on the system clipboard
     #   alias,H     the handle of the item that H was, after the calendar
     #               was read again (the item of the same uid)
     #   making      dict of the uids of new items whose text is still being
@@ -785,6 +786,7 @@ proc ::vost::edit::copy {{item {}}} {
         catch {$Priv(clip) delete}
     }
     set Priv(clip) [$item clone]
+    set Priv(clipText) [$item text]
     catch {
         clipboard clear
         clipboard append -- [$item text]
@@ -818,6 +820,24 @@ proc ::vost::edit::cut {} {
 proc ::vost::edit::canPaste {} {
     variable Priv
     return [expr {$Priv(clip) ne "" && [IsItem $Priv(clip)]}]
+}
+
+# vost::edit::otherText --
+#   The text on the system clipboard when it is not the one the last copy
+#   of an item put there: another program's, or copied out of a text field.
+# Arguments:
+#   none
+# Results:
+#   The text, or "" when there is none.
+proc ::vost::edit::otherText {} {
+    variable Priv
+    if {[catch {clipboard get} text] || [string trim $text] eq ""} {
+        return ""
+    }
+    if {[info exists Priv(clipText)] && $text eq $Priv(clipText)} {
+        return ""
+    }
+    return $text
 }
 
 # vost::edit::paste --

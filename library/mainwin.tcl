@@ -38,6 +38,7 @@ proc ::vost::mainwin::create {} {
     }
     set Priv(built) 1
     vost::theme::init
+    vost::keyboard::fields
     wm title . "Vost"
     catch {wm iconbitmap . [vost::theme::bitmap vost_icon]}
     catch {wm iconname . Vost}
@@ -275,7 +276,7 @@ proc ::vost::mainwin::FillEditMenu {m} {
     $m add command -label Copy -accelerator Ctrl+C -underline 0 \
         -command ::vost::edit::copy
     $m add command -label Paste -accelerator Ctrl+V -underline 0 \
-        -command ::vost::edit::paste
+        -command ::vost::quickentry::paste
     $m add command -label Delete -accelerator Delete -underline 0 \
         -command ::vost::edit::delete
     $m add separator
@@ -393,7 +394,7 @@ proc ::vost::mainwin::PostEditMenu {m} {
     $m entryconfigure Cut -state $has
     $m entryconfigure Copy -state $has
     $m entryconfigure Delete -state $has
-    $m entryconfigure Paste -state [expr {[vost::edit::canPaste] ? "normal" : "disabled"}]
+    $m entryconfigure Paste -state [expr {[vost::quickentry::canPaste] ? "normal" : "disabled"}]
     return
 }
 
@@ -409,9 +410,9 @@ proc ::vost::mainwin::FillItemMenu {m} {
     $m add command -label "New Appointment" -accelerator Ctrl+A -underline 4 \
         -command ::vost::edit::newAppointment
     $m add separator
-    $m add command -label "Edit Text" -accelerator Return -underline 0 \
+    $m add command -label "Edit Text" -accelerator F2 -underline 0 \
         -command {::vost::mainwin::Key editText .}
-    $m add command -label "Properties..." -accelerator Ctrl+E -underline 0 \
+    $m add command -label "Properties..." -accelerator Return -underline 0 \
         -command ::vost::itemedit::propertiesOfSelection
     $m add separator
     $m add checkbutton -label "Todo" -underline 0 \
@@ -506,8 +507,10 @@ proc ::vost::mainwin::Bindings {} {
         <Control-t> today
         <Control-l> quickEntry
         <Key-Delete> delete
-        <Key-Return> editText
-        <Key-KP_Enter> editText
+        <Key-KP_Delete> delete
+        <Key-Return> open
+        <Key-KP_Enter> open
+        <Key-F2> editText
         <Key-space> toggleDone
         <Key-Left> prevDay
         <Key-Right> nextDay
@@ -547,9 +550,17 @@ proc ::vost::mainwin::Key {action w} {
         return
     }
     set focus [focus]
-    set inEntry [expr {$focus ne "" && [winfo class $focus] in
+    set class [expr {$focus eq "" ? "" : [winfo class $focus]}]
+    set inEntry [expr {$class in
         {Entry TEntry Text TCombobox Spinbox TSpinbox Listbox}}]
     if {$inEntry && $action ni {save quit}} {
+        return
+    }
+    # A button or check box with the focus takes Space and Return itself,
+    # and Delete there deletes nothing.
+    if {$class in {Button TButton Checkbutton TCheckbutton Radiobutton
+            TRadiobutton Menubutton TMenubutton Scale TScale}
+            && $action in {open toggleDone delete editText}} {
         return
     }
     set item [vost::current::selection]
@@ -561,13 +572,22 @@ proc ::vost::mainwin::Key {action w} {
         undo {vost::edit::undo}
         cut {vost::edit::cut}
         copy {vost::edit::copy}
-        paste {vost::edit::paste}
+        paste {vost::quickentry::paste}
         newNotice {vost::edit::newNotice}
         newAppointment {vost::edit::newAppointment}
         properties {vost::itemedit::propertiesOfSelection}
         today {today}
         quickEntry {FocusQuickEntry}
         delete {vost::edit::delete}
+        open {
+            # Return: the selected item's properties; without one, a view
+            # of many days opens the selected day in the day view.
+            if {$item ne ""} {
+                vost::itemedit::properties $item
+            } elseif {[vost::views::current] ne "day"} {
+                vost::views::openDay [date]
+            }
+        }
         editText {
             if {[vost::views::current] eq "day"} {
                 vost::dayview::editSelected .body.day

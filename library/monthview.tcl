@@ -65,7 +65,7 @@ proc ::vost::monthview::create {path args} {
     bind $c <MouseWheel> "[list ::vost::calview::host $path move] \[expr {%D > 0 ? -1 : 1}\]"
     bind $c <Button-4> [list ::vost::calview::host $path move -1]
     bind $c <Button-5> [list ::vost::calview::host $path move 1]
-    vost::calview::bindTab $c [namespace current] $path
+    vost::keyboard::bindView $c [namespace current] $path $mode
     vost::view::watch $path [list ::vost::monthview::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::monthview::OnChange $path] \

@@ -3,7 +3,7 @@
 # and time words are taken out of the text.
 
 namespace eval ::vost::quickentry {
-    namespace export parse add
+    namespace export parse add paste canPaste
 }
 
 # vost::quickentry::parse --
@@ -288,4 +288,65 @@ proc ::vost::quickentry::add {line d} {
         vost::current::status "Added \u201c[vost::files::ShortText $text]\u201d on [vost::fmt::date $day medium], $what."
     }
     return $item
+}
+
+# vost::quickentry::paste --
+#   Ctrl+V and the Paste entries: a text that another program (or a text
+#   field) put on the system clipboard after the last copy of an item
+#   becomes a new item on the day, read as a typed line is: its first line
+#   may name a time, a time range and a date, the other lines stay lines
+#   of the item's text. A first line naming a date or time that does not
+#   exist gives a notice with the whole text, so nothing pasted is lost.
+#   Otherwise the copied item is pasted (vost::edit::paste).
+# Arguments:
+#   d       the day when the text names none; "" for the selected day
+# Results:
+#   The new item's handle, or "".
+proc ::vost::quickentry::paste {{d {}}} {
+    set text [vost::edit::otherText]
+    if {$text eq ""} {
+        return [vost::edit::paste $d]
+    }
+    if {![vost::edit::canAdd]} {
+        return ""
+    }
+    if {$d eq ""} {
+        set d [vost::current::date]
+    }
+    set lines [split [string trim [string map {\r\n \n \r \n} $text]] \n]
+    set first [string trim [lindex $lines 0]]
+    set more [join [lrange $lines 1 end] \n]
+    if {[catch {parse $first $d} p]} {
+        set p [dict create kind notice date $d text $first]
+    }
+    set body [string trim [dict get $p text]]
+    if {$more ne ""} {
+        set body [expr {$body eq "" ? $more : "$body\n$more"}]
+    }
+    if {$body eq ""} {
+        set body $first
+    }
+    set day [dict get $p date]
+    if {[dict get $p kind] eq "appointment"} {
+        set item [vost::edit::newAppointment $day [dict get $p start] \
+            [dict get $p length] $body]
+        set what [vost::fmt::timeRange [dict get $p start] [dict get $p length]]
+    } else {
+        set item [vost::edit::newNotice $day $body]
+        set what "all day"
+    }
+    if {$item ne ""} {
+        vost::current::status "Pasted \u201c[vost::files::ShortText $body]\u201d on [vost::fmt::date $day medium], $what."
+    }
+    return $item
+}
+
+# vost::quickentry::canPaste --
+#   Whether paste has something to paste.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::quickentry::canPaste {} {
+    return [expr {[vost::edit::canPaste] || [vost::edit::otherText] ne ""}]
 }

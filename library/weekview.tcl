@@ -86,7 +86,8 @@ proc ::vost::weekview::create {path args} {
     bind $path.time <MouseWheel> {%W yview scroll [expr {-%D / 3}] units}
     bind $path.time <Button-4> [list $path.time yview scroll -40 units]
     bind $path.time <Button-5> [list $path.time yview scroll 40 units]
-    vost::calview::bindTab $path.time [namespace current] $path
+    vost::keyboard::bindView $path.time [namespace current] $path \
+        [expr {$days == 5 ? "workweek" : "week"}]
     vost::view::watch $path [list ::vost::weekview::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::weekview::OnChange $path] \
