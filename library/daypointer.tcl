@@ -463,6 +463,10 @@ proc ::vost::daypointer::editText {path item {isNew 0}} {
     bind $t <KP_Enter> "[list ::vost::daypointer::EndEdit $path commit]; break"
     bind $t <Shift-Return> "[list $t insert insert \n]; break"
     bind $t <Escape> "[list ::vost::daypointer::EndEdit $path cancel]; break"
+    # Tab leaves the field the way Return does, for the view's next item.
+    foreach seq {<Tab> <Shift-Tab>} {
+        bind $t $seq "[list ::vost::daypointer::EndEdit $path commit]; break"
+    }
     bind $t <FocusOut> [list ::vost::daypointer::EditFocusOut $path $t]
     focus $t
     vost::current::status "Type the text; Return keeps it, Shift+Return starts a new line, Escape cancels."

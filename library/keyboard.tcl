@@ -452,10 +452,12 @@ proc ::vost::keyboard::fields {} {
         catch {event delete <<LineStart>> $seq}
         catch {event add <<SelectAll>> $seq}
     }
-    # The text widget's own Tab and Shift+Tab give way to the traversal
-    # of the whole program (bound to all).
-    bind Text <Tab> {}
-    bind Text <Shift-Tab> {}
+    # The text widget's own Tab and Shift+Tab (and its binding of every
+    # key, which would type the tab) give way to the traversal of fields.
+    bind Text <Tab> {tk::TabToWindow [tk_focusNext %W]; break}
+    foreach seq {<Shift-Tab> <ISO_Left_Tab>} {
+        catch {bind Text $seq {tk::TabToWindow [tk_focusPrev %W]; break}}
+    }
     bind Text <Control-Tab> {
         if {[%W cget -state] eq "normal"} {
             tk::TextInsert %W \t
