@@ -9,10 +9,16 @@ namespace eval ::vost::calview {
 
     # Priv --
     #   off     the calendar files whose items are not shown
+    #   context     the change and the files the kept item info is of
     variable Priv
     array set Priv {
         off {}
+        context {}
     }
+    # Info --
+    #   handle -> what collect tells of the item, until the next change
+    variable Info
+    array set Info {}
     # Colors --
     #   colors' answers: {index kind hilite done} -> {fill stripe text}
     variable Colors
@@ -34,62 +40,114 @@ namespace eval ::vost::calview {
 #           zone, "" for a floating one), for notices days (how many days
 #           each occurrence covers)
 #     days  day -> list of handles in display order (days with items only)
+#     multi handle -> 1 for the items whose info above holds for the first
+#           day they show on only: notices of several days and appointments
+#           in a time zone of their own
 #     error the reason the calendar could not be read, or ""
 proc ::vost::calview::collect {first last} {
     variable Priv
-    set info [dict create]
+    variable Info
     set days [dict create]
-    set error ""
     set cal [vost::files::calendar]
     if {$cal eq ""} {
-        return [dict create info $info days $days error ""]
+        return [dict create info [dict create] days $days multi [dict create] error ""]
     }
     set main [$cal main]
     set mainRo [vost::files::readonly]
     set incs [vost::files::includes]
+    # What is kept of the items holds until the next change or the next
+    # day (an open todo is overdue from then on), and tells of their
+    # calendars as the files open say.
+    set context [list [vost::view::generation] [::date today] $cal $main $mainRo $incs]
+    if {$Priv(context) ne $context} {
+        array unset Info
+        set Priv(context) $context
+    }
     set off $Priv(off)
+    set info [dict create]
+    set multi [dict create]
+    set error ""
     # The days are the user's: an appointment in another time zone shows
-    # where its moment falls on the user's clock.
-    set code [catch {$cal query -local $first $last item day {
-        if {![dict exists $info $item]} {
-            set file ""
-            catch {set file [$item calendar]}
-            if {$file in $off} {
+    # where its moment falls on the user's clock, from its first day shown.
+    set code [catch {$cal query_days -local $first $last day items {
+        if {[llength $off]} {
+            set kept {}
+            foreach item $items {
+                if {![info exists Info($item)]} {
+                    set Info($item) [ItemInfo $item $main $mainRo $incs]
+                }
+                if {[dict get $Info($item) file] ni $off} {
+                    lappend kept $item
+                }
+            }
+            set items $kept
+            if {![llength $items]} {
                 continue
             }
-            set index 0
-            if {$file ne $main} {
-                set index [expr {[lsearch -exact $incs $file] + 1}]
+        }
+        foreach item $items {
+            if {![info exists Info($item)]} {
+                set Info($item) [ItemInfo $item $main $mainRo $incs]
             }
-            set i [dict create text [$item text] todo [$item todo] \
-                done [$item is_done] overdue [Overdue $item] file $file index $index \
-                readonly [expr {$index > 0 || $mainRo}] \
-                hilite [$item hilite] repeats [$item repeats]]
-            if {[$item is note]} {
-                dict set i kind note
-                set n 1
-                catch {set n [$item days]}
-                dict set i days $n
-            } else {
-                dict set i kind appt
-                dict set i length [$item length]
-                set tz ""
-                catch {set tz [$item timezone]}
-                dict set i zone $tz
-                if {$tz eq ""} {
-                    dict set i start [$item starttime]
-                } else {
+            set i $Info($item)
+            if {[dict get $i multi]} {
+                if {[dict exists $info $item]} {
+                    continue
+                }
+                dict set multi $item 1
+                if {[dict get $i kind] eq "appt"} {
                     dict set i start [lindex [$item shown_on $day] 1]
                 }
             }
             dict set info $item $i
         }
-        dict lappend days $day $item
+        dict set days $day $items
     }} msg]
     if {$code == 1} {
         set error $msg
     }
-    return [dict create info $info days $days error $error]
+    return [dict create info $info days $days multi $multi error $error]
+}
+
+# vost::calview::ItemInfo --
+#   What collect tells of an item, read from it (collect keeps it until
+#   the calendar changes).
+# Arguments:
+#   item            the item's handle
+#   main            the main calendar file
+#   mainRo          1 when the main calendar cannot be changed
+#   incs            the included files in order
+# Results:
+#   The info dict of collect, with multi: 1 for a notice of several days
+#   and for an appointment in a time zone of its own, whose start on the
+#   user's clock follows the day.
+proc ::vost::calview::ItemInfo {item main mainRo incs} {
+    set file ""
+    catch {set file [$item calendar]}
+    set index 0
+    if {$file ne $main} {
+        set index [expr {[lsearch -exact $incs $file] + 1}]
+    }
+    set i [dict create text [$item text] todo [$item todo] \
+        done [$item is_done] overdue [Overdue $item] file $file index $index \
+        readonly [expr {$index > 0 || $mainRo}] \
+        hilite [$item hilite] repeats [$item repeats]]
+    if {[$item is note]} {
+        dict set i kind note
+        set n 1
+        catch {set n [$item days]}
+        dict set i days $n
+        dict set i multi [expr {$n > 1}]
+    } else {
+        dict set i kind appt
+        dict set i length [$item length]
+        set tz ""
+        catch {set tz [$item timezone]}
+        dict set i zone $tz
+        dict set i start [$item starttime]
+        dict set i multi [expr {$tz ne ""}]
+    }
+    return $i
 }
 
 # vost::calview::visible --
@@ -198,9 +256,10 @@ proc ::vost::calview::IsOverdue {info} {
 # Arguments:
 #   info    the item's info dict
 #   times   1 to put the start time first
+#   ampm    the clock of the time (see vost::fmt::time), "" for the option's
 # Results:
 #   The text.
-proc ::vost::calview::itemLabel {info {times 1}} {
+proc ::vost::calview::itemLabel {info {times 1} {ampm {}}} {
     set text [lindex [split [dict get $info text] \n] 0]
     if {$text eq ""} {
         set text "(no text)"
@@ -209,7 +268,7 @@ proc ::vost::calview::itemLabel {info {times 1}} {
         set text "[expr {[dict get $info done] ? "\u2611" : "\u2610"}] $text"
     }
     if {$times && [dict get $info kind] eq "appt"} {
-        set text "[vost::fmt::time [dict get $info start]] $text"
+        set text "[vost::fmt::time [dict get $info start] $ampm] $text"
     }
     return $text
 }
@@ -587,25 +646,28 @@ proc ::vost::calview::resized {path c w h} {
 #   day, the display order.
 proc ::vost::calview::spans {data kinds} {
     set info [dict get $data info]
+    set days [dict get $data days]
+    set multi [dict get $data multi]
+    set both [expr {"note" in $kinds && "appt" in $kinds}]
     set result {}
-    set seen [dict create]
-    foreach d [lsort -integer [dict keys [dict get $data days]]] {
-        foreach h [dict get $data days $d] {
-            set i [dict get $info $h]
-            if {[dict get $i kind] ni $kinds} {
+    foreach d [lsort -integer [dict keys $days]] {
+        foreach h [dict get $days $d] {
+            if {!$both && [dict get $info $h kind] ni $kinds} {
                 continue
             }
-            set first $d
-            set last $d
-            if {[dict exists $i days] && [dict get $i days] > 1} {
+            # An item shows once a day: only a notice of several days is
+            # met again on the days after its first.
+            if {[dict exists $multi $h] && [dict get $info $h kind] eq "note"} {
+                set first $d
                 catch {set first [$h span_start $d]}
-                set last [expr {$first + [dict get $i days] - 1}]
+                if {[info exists seen($h,$first)]} {
+                    continue
+                }
+                set seen($h,$first) 1
+                lappend result [list $h $first [expr {$first + [dict get $info $h days] - 1}]]
+            } else {
+                lappend result [list $h $d $d]
             }
-            if {[dict exists $seen $h,$first]} {
-                continue
-            }
-            dict set seen $h,$first 1
-            lappend result [list $h $first $last]
         }
     }
     return $result

@@ -21,6 +21,9 @@ namespace eval ::vost::layout {
     #   elide's answers: {measureCmd width text} -> the text that fits
     variable Cut
     array set Cut {}
+    # CutCount --
+    #   how many answers Cut holds (array size would count them each time)
+    variable CutCount 0
 }
 
 # vost::layout::views --
@@ -556,8 +559,10 @@ proc ::vost::layout::elide {measureCmd text width} {
     }
     # Views redraw the same texts at the same widths step after step: the
     # answers are kept, a bounded number of them.
-    if {[array size Cut] > 20000} {
+    variable CutCount
+    if {[incr CutCount] > 20000} {
         array unset Cut
+        set CutCount 1
     }
     set full [{*}$measureCmd $text]
     if {$full <= $width} {

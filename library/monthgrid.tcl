@@ -19,12 +19,16 @@ namespace eval ::vost::monthgrid {
     #   cellW, cellH, headH     the grid's geometry in pixels
     #   modes       the highlight modes passed to hilite_loop, "" until
     #               they are collected from the calendar
+    #   usedModes   the modes the items have, collected with modes
+    #   modesKey    the calendar and the change they were collected at
     variable Priv
     array set Priv {
         cellW 36
         cellH 31
         headH 24
         modes {}
+        usedModes {}
+        modesKey {}
         grids {}
     }
 }
@@ -315,6 +319,14 @@ proc ::vost::monthgrid::Draw {path} {
     set Priv($path,last) [expr {$w + $size - 1}]
     set Priv($path,first) [expr {$first - $w + 1}]
     $path.head.title configure -text [vost::fmt::date $d month]
+    # The numbers stay while the month, the first weekday and the calendar
+    # do: another day of the month only moves the marks.
+    set key [list $first $mon [vost::view::generation]]
+    if {[info exists Priv($path,filled)] && $Priv($path,filled) eq $key} {
+        Mark $path
+        return
+    }
+    set Priv($path,filled) $key
 
     for {set col 0} {$col < 7} {incr col} {
         set wd [expr {$mon ? ($col + 1) % 7 + 1 : $col + 1}]
@@ -373,20 +385,39 @@ proc ::vost::monthgrid::FillDays {c w size} {
 #   A list of modes.
 proc ::vost::monthgrid::Modes {cal} {
     variable Priv
-    if {$Priv(modes) ne ""} {
+    set key [list $cal [vost::view::generation]]
+    if {$Priv(modes) ne "" && $Priv(modesKey) eq $key} {
         return $Priv(modes)
     }
+    set Priv(modesKey) $key
     set modes {always holiday}
+    set used {}
     catch {
         $cal loop item {
             set m [$item hilite]
+            if {$m ni $used} {
+                lappend used $m
+            }
             if {$m ni $modes && $m ni {never expire}} {
                 lappend modes $m
             }
         }
     }
     set Priv(modes) $modes
+    set Priv(usedModes) $used
     return $modes
+}
+
+# vost::monthgrid::usedModes --
+#   The highlight modes that the calendar's items have.
+# Arguments:
+#   cal     the calendar
+# Results:
+#   A list of modes, each once.
+proc ::vost::monthgrid::usedModes {cal} {
+    variable Priv
+    Modes $cal
+    return $Priv(usedModes)
 }
 
 # vost::monthgrid::Mark --
@@ -400,18 +431,33 @@ proc ::vost::monthgrid::Mark {path} {
     set c $path.c
     set today [::date today]
     set sel $Priv($path,date)
-    set marks [dict create]
     set cal [vost::files::calendar]
-    if {$cal ne ""} {
-        set start $Priv($path,first)
-        set finish [expr {$start + 41}]
-        catch {
-            hilite_loop $cal [Modes $cal] $start $finish day mode {
-                dict lappend marks $day $mode
+    set start $Priv($path,first)
+    # The marks of the six weeks hold until the calendar changes.
+    set key [list $cal $start [vost::view::generation]]
+    if {![info exists Priv($path,marksKey)] || $Priv($path,marksKey) ne $key} {
+        set marks [dict create]
+        if {$cal ne ""} {
+            set finish [expr {$start + 41}]
+            if {[usedModes $cal] eq "always"} {
+                # Every item has the plain mode: each day with items has it.
+                catch {
+                    $cal query_days $start $finish day items {
+                        dict set marks $day always
+                    }
+                }
+            } else {
+                catch {
+                    hilite_loop $cal [Modes $cal] $start $finish day mode {
+                        dict lappend marks $day $mode
+                    }
+                }
             }
         }
+        set Priv($path,marks) $marks
+        set Priv($path,marksKey) $key
     }
-    set Priv($path,marks) $marks
+    set marks $Priv($path,marks)
     for {set s 1} {$s <= 42} {incr s} {
         set d [dateOf $path $s]
         set inMonth [expr {$s >= $Priv($path,offset) && $s <= $Priv($path,last)}]
@@ -434,8 +480,6 @@ proc ::vost::monthgrid::Mark {path} {
         } elseif {$holiday} {
             set bg [vost::theme::color holidaySoft]
         }
-        $c itemconfigure bg$s -fill $bg
-
         set fg [vost::theme::color text]
         set font VostDay
         if {$holiday} {
@@ -445,17 +489,13 @@ proc ::vost::monthgrid::Mark {path} {
         if {$d == $sel} {
             set font VostDayBold
         }
+        set ring ""
         if {$d == $today} {
-            $c itemconfigure ring$s -fill [vost::theme::color today] \
-                -outline [vost::theme::color today]
+            set ring [vost::theme::color today]
             set fg [vost::theme::color accentText]
             set font VostDayBold
-        } else {
-            $c itemconfigure ring$s -fill "" -outline ""
         }
-        $c itemconfigure =$s -fill $fg -font $font
-        $c itemconfigure o$s -fill [expr {$holiday ? "#e3a59d" : [vost::theme::color faint]}]
-
+        set ofg [expr {$holiday ? "#e3a59d" : [vost::theme::color faint]}]
         set dot ""
         if {$other} {
             set dot [vost::theme::color mode]
@@ -465,6 +505,16 @@ proc ::vost::monthgrid::Mark {path} {
         if {!$inMonth && $dot ne ""} {
             set dot [vost::theme::color lineStrong]
         }
+        # Only what looks otherwise than before is configured again.
+        set look [list $bg $ring $fg $font $ofg $dot]
+        if {[info exists Priv($path,look,$s)] && $Priv($path,look,$s) eq $look} {
+            continue
+        }
+        set Priv($path,look,$s) $look
+        $c itemconfigure bg$s -fill $bg
+        $c itemconfigure ring$s -fill $ring -outline $ring
+        $c itemconfigure =$s -fill $fg -font $font
+        $c itemconfigure o$s -fill $ofg
         $c itemconfigure mark$s -fill $dot -outline $dot
     }
     return

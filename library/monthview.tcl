@@ -24,6 +24,10 @@ namespace eval ::vost::monthview {
     #   headH       the height of the weekday names
     variable Priv
     array set Priv {}
+    # Style --
+    #   the colours and sizes of a redraw, looked up once by Draw
+    variable Style
+    array set Style {}
 }
 
 # vost::monthview::create --
@@ -279,69 +283,90 @@ proc ::vost::monthview::Geometry {path} {
 #   None.
 proc ::vost::monthview::Draw {path} {
     variable Priv
+    variable Style
     set c $path.grid
     $c delete all
     set Priv($path,blocks) {}
     lassign [Geometry $path] bw bh
     set top $Priv(headH)
     set first $Priv($path,first)
+    set weeks $Priv($path,weeks)
     set today [::date today]
+    set month [expr {$Priv($path,mode) eq "month"}]
     lassign [::date split $Priv($path,date)] smday swday smonth syear
+    # What every box and line uses, looked up once.
+    foreach role {window panel text faint muted today accent accentText accentSoft
+                  selection line hover} {
+        set Style($role) [vost::theme::color $role]
+    }
+    set Style(ampm) [vost::fmt::useAmPm]
+    set Style(r) [vost::theme::px 3]
+    set Style(sel) $Priv($path,sel)
     for {set i 0} {$i < 7} {incr i} {
         lassign [::date split [expr {$first + $i}]] mday wday
         $c create text [expr {$i * $bw + 8}] [expr {$top / 2}] -anchor w \
             -text [string toupper [vost::fmt::weekdayName $wday 1]] -font VostSmallBold \
-            -fill [vost::theme::color muted]
+            -fill $Style(muted)
     }
     set lineH [expr {[font metrics VostSmall -linespace] + [vost::theme::px 3]}]
     set numH [expr {[font metrics VostSmall -linespace] + [vost::theme::px 8]}]
+    set pad12 [vost::theme::px 12]
     set cap [expr {max(1, int(($bh - $numH - 2) / $lineH))}]
     set info [dict get $Priv($path,data) info]
-    set days [dict get $Priv($path,data) days]
-    set measure [list font measure VostSmall]
     # Each week row takes the entries that touch it (boxes cuts them).
-    for {set r 0} {$r < $Priv($path,weeks)} {incr r} {
+    for {set r 0} {$r < $weeks} {incr r} {
         set rowEntries($r) {}
     }
-    foreach e [vost::calview::spans $Priv($path,data) {note appt}] {
-        lassign $e h a z
-        set r1 [expr {max(0, ($a - $first) / 7)}]
-        set r2 [expr {min($Priv($path,weeks) - 1, ($z - $first) / 7)}]
-        for {set r $r1} {$r <= $r2} {incr r} {
-            lappend rowEntries($r) $e
+    if {[dict size [dict get $Priv($path,data) multi]] == 0} {
+        # Every entry lasts one day: each day's go to its week.
+        dict for {d hs} [dict get $Priv($path,data) days] {
+            set r [expr {($d - $first) / 7}]
+            foreach h $hs {
+                lappend rowEntries($r) [list $h $d $d]
+            }
+        }
+    } else {
+        foreach e [vost::calview::spans $Priv($path,data) {note appt}] {
+            set r1 [expr {max(0, ([lindex $e 1] - $first) / 7)}]
+            set r2 [expr {min($weeks - 1, ([lindex $e 2] - $first) / 7)}]
+            for {set r $r1} {$r <= $r2} {incr r} {
+                lappend rowEntries($r) $e
+            }
         }
     }
-    for {set r 0} {$r < $Priv($path,weeks)} {incr r} {
+    for {set r 0} {$r < $weeks} {incr r} {
         set rowFirst [expr {$first + 7 * $r}]
         set y1 [expr {$top + $r * $bh}]
+        set y2 [expr {$y1 + $bh}]
+        set ny [expr {$y1 + $numH / 2}]
         for {set i 0} {$i < 7} {incr i} {
             set d [expr {$rowFirst + $i}]
             set x1 [expr {$i * $bw}]
-            lassign [::date split $d] mday wday month
-            set out [expr {$Priv($path,mode) eq "month" && $month != $smonth}]
-            set fill [expr {$out ? [vost::theme::color window] : [vost::theme::color panel]}]
-            if {$fill ne [vost::theme::color panel]} {
-                $c create rectangle $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}] \
-                    -fill $fill -outline ""
+            set x2 [expr {$x1 + $bw}]
+            lassign [::date split $d] mday wday dmonth
+            set out [expr {$month && $dmonth != $smonth}]
+            if {$out} {
+                $c create rectangle $x1 $y1 $x2 $y2 -fill $Style(window) -outline ""
             }
-            lappend Priv($path,blocks) [list "" $d day $x1 $y1 [expr {$x1 + $bw}] [expr {$y1 + $bh}]]
-            set label $mday
+            lappend Priv($path,blocks) [list "" $d day $x1 $y1 $x2 $y2]
             if {$mday == 1} {
-                set label "$mday [vost::fmt::monthName $month 1]"
+                set label "$mday [vost::fmt::monthName $dmonth 1]"
+            } else {
+                set label $mday
             }
-            set ny [expr {$y1 + $numH / 2}]
             if {$d == $today} {
-                set tw [expr {[font measure VostSmallBold $label] + [vost::theme::px 12]}]
+                set tw [expr {[font measure VostSmallBold $label] + $pad12}]
                 set rr [expr {$numH / 2 - 2}]
+                set tw [expr {max($tw, 2 * $rr)}]
                 vost::monthgrid::RoundRect $c [expr {$x1 + 3}] [expr {$ny - $rr}] \
-                    [expr {$x1 + 3 + max($tw, 2 * $rr)}] [expr {$ny + $rr}] $rr \
-                    -fill [vost::theme::color today] -outline ""
-                $c create text [expr {$x1 + 3 + max($tw, 2 * $rr) / 2.0}] $ny \
-                    -text $label -font VostSmallBold -fill [vost::theme::color accentText]
+                    [expr {$x1 + 3 + $tw}] [expr {$ny + $rr}] $rr \
+                    -fill $Style(today) -outline ""
+                $c create text [expr {$x1 + 3 + $tw / 2.0}] $ny \
+                    -text $label -font VostSmallBold -fill $Style(accentText)
             } else {
                 $c create text [expr {$x1 + 8}] $ny -anchor w -text $label \
                     -font [expr {$mday == 1 ? "VostSmallBold" : "VostSmall"}] \
-                    -fill [vost::theme::color [expr {$out ? "faint" : "text"}]]
+                    -fill [expr {$out ? $Style(faint) : $Style(text)}]
             }
         }
         set b [vost::layout::boxes $rowEntries($r) $rowFirst 7 $cap]
@@ -351,7 +376,7 @@ proc ::vost::monthview::Draw {path} {
             set x2 [expr {($c2 + 1) * $bw - 3}]
             set ly1 [expr {$y1 + $numH + $line * $lineH}]
             set ly2 [expr {$ly1 + $lineH - 2}]
-            DrawEntry $path $c $h [dict get $info $h] $x1 $ly1 $x2 $ly2 $measure
+            DrawEntry $c $h [dict get $info $h] $x1 $ly1 $x2 $ly2
             lappend Priv($path,blocks) [list $h [expr {$rowFirst + $c1}] item $x1 $ly1 $x2 $ly2]
         }
         dict for {col k} [dict get $b more] {
@@ -359,7 +384,7 @@ proc ::vost::monthview::Draw {path} {
             set x1 [expr {$col * $bw + 8}]
             set ly [expr {$y1 + $numH + $line * $lineH + $lineH / 2}]
             set id [$c create text $x1 $ly -anchor w -text "+$k more" \
-                -font VostSmallBold -fill [vost::theme::color accent]]
+                -font VostSmallBold -fill $Style(accent)]
             lassign [$c bbox $id] bx1 by1 bx2 by2
             lappend Priv($path,blocks) [list "" [expr {$rowFirst + $col}] more $bx1 $by1 $bx2 $by2 $k]
         }
@@ -367,41 +392,39 @@ proc ::vost::monthview::Draw {path} {
     MarkSelected $path
     # The lines between the boxes, over their backgrounds (the items keep
     # clear of the edges).
-    set bottom [expr {$top + $Priv($path,weeks) * $bh}]
-    set line [vost::theme::color line]
-    for {set r 0} {$r <= $Priv($path,weeks)} {incr r} {
+    set bottom [expr {$top + $weeks * $bh}]
+    for {set r 0} {$r <= $weeks} {incr r} {
         set y [expr {$top + $r * $bh}]
-        $c create line 0 $y [expr {7 * $bw}] $y -fill $line -tags grid
+        $c create line 0 $y [expr {7 * $bw}] $y -fill $Style(line) -tags grid
     }
     for {set i 0} {$i <= 7} {incr i} {
-        $c create line [expr {$i * $bw}] $top [expr {$i * $bw}] $bottom -fill $line -tags grid
+        $c create line [expr {$i * $bw}] $top [expr {$i * $bw}] $bottom -fill $Style(line) \
+            -tags grid
     }
-
     return
 }
 
 # vost::monthview::DrawEntry --
 #   One item in a day box: a notice as a bar in its calendar's colour, an
 #   appointment as a dot of that colour, its start time and its text.
+#   The colours come from Style, which Draw fills.
 # Arguments:
-#   path            the view
 #   c               the canvas
 #   h               the item
 #   info            its info dict
 #   x1 y1 x2 y2     its line
-#   measure         the measuring command of the small font
 # Results:
 #   None.
-proc ::vost::monthview::DrawEntry {path c h info x1 y1 x2 y2 measure} {
-    variable Priv
+proc ::vost::monthview::DrawEntry {c h info x1 y1 x2 y2} {
+    variable Style
     lassign [vost::calview::colors $info] fill stripe fg
     set tags [list item i:$h]
-    set sel [expr {$h eq $Priv($path,sel)}]
+    set sel [expr {$h eq $Style(sel)}]
     set cy [expr {($y1 + $y2) / 2.0}]
     set right [expr {$x2 - 3}]
     if {[dict get $info kind] eq "note"} {
         $c create rectangle $x1 $y1 $x2 $y2 -fill $fill \
-            -outline [expr {$sel ? [vost::theme::color selection] : $fill}] \
+            -outline [expr {$sel ? $Style(selection) : $fill}] \
             -width [expr {$sel ? 2 : 1}] -tags $tags
         set tx [expr {$x1 + 5}]
         set label [vost::calview::itemLabel $info 0]
@@ -409,22 +432,22 @@ proc ::vost::monthview::DrawEntry {path c h info x1 y1 x2 y2 measure} {
         # A line of the day: the dot in the calendar's colour, the time and
         # the text (one text item each, for a quick redraw of a full month).
         if {$sel} {
-            $c create rectangle $x1 $y1 $x2 $y2 -fill [vost::theme::color accentSoft] \
-                -outline [vost::theme::color selection] -width 2 -tags $tags
+            $c create rectangle $x1 $y1 $x2 $y2 -fill $Style(accentSoft) \
+                -outline $Style(selection) -width 2 -tags $tags
         }
-        set r [vost::theme::px 3]
+        set r $Style(r)
         $c create oval [expr {$x1 + 3}] [expr {$cy - $r}] [expr {$x1 + 3 + 2 * $r}] \
             [expr {$cy + $r}] -fill $stripe -outline "" -tags $tags
         set tx [expr {$x1 + 6 + 2 * $r}]
-        set label [vost::calview::itemLabel $info 1]
+        set label [vost::calview::itemLabel $info 1 $Style(ampm)]
     }
     if {[dict get $info readonly]} {
-        vost::calview::drawLock $c [expr {$x2 - 7}] $cy [vost::theme::color muted] $tags
+        vost::calview::drawLock $c [expr {$x2 - 7}] $cy $Style(muted) $tags
         set right [expr {$x2 - 14}]
     }
     $c create text $tx $cy -anchor w -font VostSmall -tags $tags \
-        -text [vost::layout::elide $measure $label [expr {$right - $tx}]] \
-        -fill [expr {[dict get $info done] ? [vost::theme::color muted] : $fg}]
+        -text [vost::layout::elide {font measure VostSmall} $label [expr {$right - $tx}]] \
+        -fill [expr {[dict get $info done] ? $Style(muted) : $fg}]
     return
 }
 

@@ -25,7 +25,10 @@ proc tk_support_init {} {
 #   The change notification: "trigger fire EVENT ?HANDLE?" tells the windows
 #   that calendar data changed. Listeners are added with "trigger on EVENT
 #   CMD" and removed with "trigger off EVENT CMD"; each is called with the
-#   event and the handle appended.
+#   event and the handle appended. Each event but those that change no
+#   calendar data (date, status, reminder) moves ::vost::trigger::serial on
+#   before any listener hears of it, so that windows can tell whether what
+#   they worked out from the calendar still holds.
 # Arguments:
 #   action    fire, on or off
 #   args      the event and a handle (fire), or the event and a command
@@ -36,6 +39,9 @@ proc trigger {action args} {
     switch -- $action {
         fire {
             set event [lindex $args 0]
+            if {$event ni {date status reminder}} {
+                incr ::vost::trigger::serial
+            }
             if {![info exists listeners($event)]} {
                 return
             }
@@ -74,4 +80,5 @@ proc trigger {action args} {
 namespace eval ::vost::trigger {
     variable listeners
     array set listeners {}
+    variable serial 0
 }

@@ -15,6 +15,10 @@
 #       1 while a redraw is asked for and has not run.
 #   vost::view::forget PATH
 #       What destroying PATH does, without destroying it.
+#   vost::view::generation
+#       A number that moves on with every change of the calendar (and of
+#       the calendars shown): what a window worked out from the calendar
+#       holds while the number stays the same.
 #
 # What scripts and tests may ask the windows. Nothing outside a module
 # reads its Priv array; these commands are the windows' public face:
@@ -38,7 +42,7 @@
 #   vost::printdlg    waitForJob;  vost::syncui  field NAME ?VALUE?
 
 namespace eval ::vost::view {
-    namespace export watch schedule pending forget
+    namespace export watch schedule pending forget generation
 
     # Priv (keyed by "path,field") --
     #   redrawCmd   the command prefix that redraws the window
@@ -49,6 +53,17 @@ namespace eval ::vost::view {
     variable Priv
     array set Priv {}
     variable changes {flush add change text delete option}
+}
+
+# vost::view::generation --
+#   The number of changes announced (see above): trigger counts them
+#   before any listener hears of them.
+# Arguments:
+#   none
+# Results:
+#   An integer.
+proc ::vost::view::generation {} {
+    return $::vost::trigger::serial
 }
 
 # vost::view::watch --

@@ -16,8 +16,16 @@ namespace eval ::vost::yearview {
     #   marks       dict: day -> highlight modes
     #   cells       list of {day x1 y1 x2 y2} of the drawn days
     #   built       the geometry the canvas items were made for
+    #   modeKey     the change and the calendars shown that Mode is of
     variable Priv
-    array set Priv {}
+    array set Priv {
+        modeKey {}
+    }
+    # Mode --
+    #   handle -> the item's highlight mode, or off when its calendar is
+    #   not shown; kept until the next change
+    variable Mode
+    array set Mode {}
 }
 
 # vost::yearview::create --
@@ -171,6 +179,7 @@ proc ::vost::yearview::refresh {path} {
 #   None.
 proc ::vost::yearview::Count {path year} {
     variable Priv
+    variable Mode
     set first [::date make 1 1 $year]
     set last [::date make 31 12 $year]
     set Priv($path,year) $year
@@ -179,40 +188,48 @@ proc ::vost::yearview::Count {path year} {
     set marks [dict create]
     set cal [vost::files::calendar]
     set off [vost::calview::offFiles]
-    if {$cal ne "" && [llength $off] == 0} {
-        # The marks are what the small month shows: hilite_loop's modes
-        # other than always.
-        catch {$cal query_days -local $first $last day items {
-            dict set counts $day [llength $items]
-        }}
-        catch {
-            hilite_loop $cal [vost::monthgrid::Modes $cal] $first $last day mode {
-                if {$mode ne "always"} {
-                    dict lappend marks $day $mode
-                }
-            }
+    # The marks are what the small month shows: the highlight modes other
+    # than always (never and expire mark nothing either). Each item's mode,
+    # and whether its calendar is shown, is kept until the next change.
+    if {$cal ne ""} {
+        set key [list [vost::view::generation] $cal $off]
+        if {$Priv(modeKey) ne $key} {
+            array unset Mode
+            set Priv(modeKey) $key
         }
-    } elseif {$cal ne ""} {
-        # With calendars switched off, one pass that asks each item for its
-        # calendar and mode (never and expire mark nothing, as always).
-        catch {$cal query -local $first $last item day {
-            if {![info exists mode($item)]} {
-                set mode($item) [$item hilite]
-                if {[catch {$item calendar} file] || $file in $off} {
-                    set mode($item) off
+        if {[llength $off] == 0 && [llength [lsearch -all -inline -not -regexp [vost::monthgrid::usedModes $cal] \
+                {^(always|never|expire)$}]] == 0} {
+            # No item has a mode to mark: the counts are all there is.
+            catch {$cal query_days -local $first $last day items {
+                dict set counts $day [llength $items]
+            }}
+        } else {
+            catch {$cal query_days -local $first $last day items {
+                set n 0
+                foreach item $items {
+                    if {![info exists Mode($item)]} {
+                        set Mode($item) [$item hilite]
+                        if {[llength $off] &&
+                                ([catch {$item calendar} file] || $file in $off)} {
+                            set Mode($item) off
+                        }
+                    }
+                    switch -- $Mode($item) {
+                        off {}
+                        always - never - expire {
+                            incr n
+                        }
+                        default {
+                            incr n
+                            dict lappend marks $day $Mode($item)
+                        }
+                    }
                 }
-            }
-            switch -- $mode($item) {
-                off {}
-                always - never - expire {
-                    dict incr counts $day
+                if {$n} {
+                    dict set counts $day $n
                 }
-                default {
-                    dict incr counts $day
-                    dict lappend marks $day $mode($item)
-                }
-            }
-        }}
+            }}
+        }
     }
     set Priv($path,counts) $counts
     set Priv($path,levels) [vost::layout::busyLevels $counts 4]
