@@ -237,6 +237,22 @@ proc ::vost::dialog::modal {w var {focus {}} {gone {}}} {
     return $answer
 }
 
+# vost::dialog::waitFor --
+#   Waits, with every window going on as usual (nothing is held), until a
+#   variable holds a value: the end of work that runs beside the windows,
+#   such as a sync in the background.
+# Arguments:
+#   var     the fully qualified variable
+#   value   the value that ends the wait
+# Results:
+#   None.
+proc ::vost::dialog::waitFor {var value} {
+    while {![info exists $var] || [set $var] ne $value} {
+        vwait $var
+    }
+    return
+}
+
 # vost::dialog::Gone --
 #   The <Destroy> binding of a modal window: a window destroyed before it
 #   was answered gives its answer for that case.

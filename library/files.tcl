@@ -32,6 +32,10 @@ namespace eval ::vost::files {
     #   touchedOptions  dict of the options changed here since base
     #   askerCmd        command prefix that asks about items changed on both
     #                   sides (see setAsker), or ""
+    #   holdCmd         while another process (the background sync) writes
+    #                   the main file: the command prefix that waits until
+    #                   it is done; "" otherwise (see hold)
+    #   saveAfterHold   1 when an automatic save waits for the hold to end
     variable Priv
     array set Priv {
         cal {}
@@ -54,6 +58,8 @@ namespace eval ::vost::files {
         merging 0
         touchedOptions {}
         askerCmd {}
+        holdCmd {}
+        saveAfterHold 0
     }
 }
 
@@ -411,6 +417,19 @@ proc ::vost::files::save {{how interactive}} {
         return 0
     }
     vost::current::finishEditing
+    if {$Priv(holdCmd) ne ""} {
+        # The file is being written by the sync: the automatic save comes
+        # after it, a save asked for waits for it (the windows go on).
+        if {$how eq "auto"} {
+            set Priv(saveAfterHold) 1
+            return 0
+        }
+        Tell info "Saving when the sync is done..."
+        uplevel #0 $Priv(holdCmd)
+        if {$Priv(cal) ne $cal} {
+            return 0
+        }
+    }
     set main [$cal main]
     set name [displayName $main]
     set stale [changedOnDisk 0]
@@ -553,7 +572,7 @@ proc ::vost::files::reread {{ask 1}} {
 proc ::vost::files::checkChanged {} {
     variable Priv
     set cal $Priv(cal)
-    if {$cal eq "" || $Priv(asking) || [vost::dialog::current] ne ""} {
+    if {$cal eq "" || $Priv(asking) || $Priv(holdCmd) ne "" || [vost::dialog::current] ne ""} {
         return
     }
     set wasRo [readonly]
@@ -765,6 +784,66 @@ proc ::vost::files::Merge {main} {
         Tell info "Brought in the changes another program made to $name; your own changes are kept and not yet saved."
     }
     return merged
+}
+
+# vost::files::hold --
+#   Marks the main file as being written by another process of this
+#   program's own (the background sync): meanwhile nothing saves it and
+#   the watch for changed files leaves it alone. The calendar shown can
+#   still be changed.
+# Arguments:
+#   waitCmd     a command prefix that returns once the other process is
+#               done (a save asked for meanwhile calls it, then saves)
+# Results:
+#   None.
+proc ::vost::files::hold {waitCmd} {
+    variable Priv
+    set Priv(holdCmd) $waitCmd
+    set Priv(saveAfterHold) 0
+    return
+}
+
+# vost::files::release --
+#   Ends a hold and brings in what the other process wrote to the main
+#   file, keeping every change made here meanwhile: without such changes
+#   the files are simply read again; with them, the two are merged item by
+#   item as for another program's changes, and for an item changed on both
+#   sides `bothCmd` decides.
+# Arguments:
+#   bothCmd     command prefix called with the list of {uid mine theirs}
+#               of the items changed on both sides (handles, "" for one
+#               deleted on that side) that answers a dict uid -> mine or
+#               theirs; "" asks the user as for another program's changes
+# Results:
+#   None.
+proc ::vost::files::release {bothCmd} {
+    variable Priv
+    set Priv(holdCmd) ""
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        return
+    }
+    set main [$cal main]
+    if {[changedOnDisk 0]} {
+        set asker $Priv(askerCmd)
+        if {$bothCmd ne ""} {
+            set Priv(askerCmd) [list apply {{cmd parent name pairs} {
+                uplevel #0 $cmd [list $pairs]
+            }} $bothCmd]
+        }
+        set code [catch {AskChanged $main} msg opts]
+        set Priv(askerCmd) $asker
+        if {$code} {
+            return -options $opts $msg
+        }
+    }
+    # Included calendars the other process refreshed are read again.
+    checkChanged
+    if {$Priv(saveAfterHold) || [dirty]} {
+        set Priv(saveAfterHold) 0
+        ScheduleAutosave
+    }
+    return
 }
 
 # vost::files::setAutosaveDelay --

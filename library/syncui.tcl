@@ -14,6 +14,15 @@ namespace eval ::vost::syncui {
     #   keyring     1 when the account dialog keeps the password in the
     #               desktop's keyring, 0 for the netrc file
     #   keyringThere 1 when a keyring answered as the dialog opened
+    #   what        sync or refresh: what runs in the background
+    #   chan        the channel of the sync program that runs, or ""
+    #   output      what it said so far
+    #   cal, main   the calendar object and main file it runs for
+    #   ok          1 when the last sync went through
+    #   copies      conflict copies waiting to join the calendar
+    #   lateConflicts  entries changed here during the sync and by it
+    #   showConflicts  1 to open the list of conflicts after a sync that
+    #               found new ones
     variable Priv
     array set Priv {
         busy 0
@@ -22,6 +31,15 @@ namespace eval ::vost::syncui {
         done {}
         keyring 0
         keyringThere 0
+        what {}
+        chan {}
+        output {}
+        cal {}
+        main {}
+        ok 1
+        copies {}
+        lateConflicts 0
+        showConflicts 1
     }
 }
 
@@ -43,21 +61,31 @@ proc ::vost::syncui::field {name args} {
 }
 
 # vost::syncui::start --
-#   Once the main calendar is open: refreshes the subscriptions it includes
-#   and looks every minute for those whose time has come.
+#   Once the main calendar is open: syncs it in the background when it is
+#   bound to a server and syncs by itself (SyncInterval), else refreshes
+#   the subscriptions it includes; then looks every minute for a sync or
+#   a refresh whose time has come.
 # Arguments:
 #   none
 # Results:
 #   None.
 proc ::vost::syncui::start {} {
     variable Priv
-    RefreshSubscriptions 1
+    if {[SyncProgram] eq ""} {
+        RefreshSubscriptions 1
+    } elseif {[bound] && [interval] > 0} {
+        Background sync 1
+    } elseif {[llength [subscriptions]]} {
+        Background refresh 1
+    }
     Tick
     return
 }
 
 # vost::syncui::Tick --
-#   The minute timer: refreshes the subscriptions that are due.
+#   The minute timer: syncs a calendar whose SyncInterval has passed since
+#   its last sync, and refreshes the subscriptions that are due, in the
+#   background where the sync program is at hand.
 # Arguments:
 #   none
 # Results:
@@ -65,10 +93,321 @@ proc ::vost::syncui::start {} {
 proc ::vost::syncui::Tick {} {
     variable Priv
     after cancel $Priv(timer)
-    if {!$Priv(busy)} {
-        RefreshSubscriptions 0
-    }
     set Priv(timer) [after 60000 ::vost::syncui::Tick]
+    if {$Priv(busy) || [vost::files::calendar] eq ""} {
+        return
+    }
+    if {[syncDue]} {
+        Background sync 0
+    } elseif {[llength [subscriptions]]} {
+        if {[SyncProgram] ne ""} {
+            Background refresh 0
+        } else {
+            RefreshSubscriptions 0
+        }
+    }
+    return
+}
+
+# vost::syncui::interval --
+#   How often the main calendar syncs by itself: its option SyncInterval,
+#   in minutes (30 unless set; 0 for never: only Sync Now syncs then).
+# Arguments:
+#   none
+# Results:
+#   The minutes, 0 for never.
+proc ::vost::syncui::interval {} {
+    set cal [vost::files::calendar]
+    if {$cal eq ""} {
+        return 0
+    }
+    set v [string trim [Option $cal [$cal main] SyncInterval]]
+    if {$v eq ""} {
+        return 30
+    }
+    if {![string is entier -strict $v] || $v < 0} {
+        return 0
+    }
+    return [expr {$v}]
+}
+
+# vost::syncui::syncDue --
+#   Whether the main calendar's time to sync by itself has come.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::syncui::syncDue {} {
+    set minutes [interval]
+    if {![bound] || $minutes <= 0 || [SyncProgram] eq ""} {
+        return 0
+    }
+    set cal [vost::files::calendar]
+    if {[catch {vost_sync status [$cal main]} s]} {
+        return 1
+    }
+    return [expr {[clock seconds] - [dict get $s when] >= 60 * $minutes}]
+}
+
+# vost::syncui::SyncProgram --
+#   The headless sync program that runs the sync beside the windows:
+#   $VOST_SYNC_PROGRAM, else vost-sync beside this program, else the one
+#   on the PATH.
+# Arguments:
+#   none
+# Results:
+#   Its file name, or "" when there is none (the sync then runs in the
+#   window's own process).
+proc ::vost::syncui::SyncProgram {} {
+    global env
+    if {[info exists env(VOST_SYNC_PROGRAM)]} {
+        return [expr {[file executable $env(VOST_SYNC_PROGRAM)] ? $env(VOST_SYNC_PROGRAM) : ""}]
+    }
+    set beside [file join [file dirname [info nameofexecutable]] vost-sync]
+    if {[file executable $beside]} {
+        return $beside
+    }
+    set found [auto_execok vost-sync]
+    return [expr {[llength $found] == 1 ? [lindex $found 0] : ""}]
+}
+
+# vost::syncui::busy --
+#   Whether a sync or refresh runs.
+# Arguments:
+#   none
+# Results:
+#   1 or 0.
+proc ::vost::syncui::busy {} {
+    variable Priv
+    return $Priv(busy)
+}
+
+# vost::syncui::wait --
+#   Waits, with the windows going on, until the sync or refresh that runs
+#   has ended.
+# Arguments:
+#   none
+# Results:
+#   1 when the last sync went through, 0 when not.
+proc ::vost::syncui::wait {} {
+    variable Priv
+    vost::dialog::waitFor ::vost::syncui::Priv(busy) 0
+    return $Priv(ok)
+}
+
+# vost::syncui::stop --
+#   Stops the minute timer of the periodic sync (start starts it again).
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::stop {} {
+    variable Priv
+    after cancel $Priv(timer)
+    set Priv(timer) {}
+    return
+}
+
+# vost::syncui::Background --
+#   Runs the sync program beside the windows, which stay responsive: a
+#   sync (the main file is then saved first and held: nothing saves it
+#   until the sync is done, while the calendar shown can still be changed),
+#   or a refresh of the subscriptions alone. What the program says is read
+#   as it comes; at its end, Finished brings in what it wrote.
+# Arguments:
+#   what    sync or refresh
+#   force   1 to refresh every subscription now, 0 only those that are due
+# Results:
+#   1 when it started, 0 when not (the reason is shown).
+proc ::vost::syncui::Background {what force} {
+    variable Priv
+    set cal [vost::files::calendar]
+    set main [$cal main]
+    set cmd [list [SyncProgram] -calendar $main]
+    if {$force} {
+        lappend cmd -force
+    }
+    if {$what eq "refresh"} {
+        lappend cmd -refresh
+    } elseif {[vost::files::dirty] && [vost::dialog::current] eq ""
+            && ![vost::current::editing]} {
+        # Saved first, the changes go up with this sync. Changes that
+        # cannot be saved now (a dialog is open, a text is being typed, the
+        # file cannot be written) stay in the window and are merged with
+        # what the sync brings; they go up with a later sync.
+        catch {vost::files::save auto}
+    }
+    if {[catch {open |[concat $cmd [list 2>@1]] r} chan]} {
+        vost::current::status "Could not start the sync: $chan" error
+        return 0
+    }
+    fconfigure $chan -blocking 0 -translation auto
+    set Priv(busy) 1
+    set Priv(what) $what
+    set Priv(chan) $chan
+    set Priv(output) ""
+    set Priv(cal) $cal
+    set Priv(main) $main
+    if {$what eq "sync"} {
+        vost::files::hold ::vost::syncui::wait
+        vost::current::status "Syncing..." info
+    }
+    fileevent $chan readable [list ::vost::syncui::Read $chan]
+    trigger fire state
+    return 1
+}
+
+# vost::syncui::Read --
+#   Reads what the sync program says; at its end, finishes the sync.
+# Arguments:
+#   chan    the channel of the program's output
+# Results:
+#   None.
+proc ::vost::syncui::Read {chan} {
+    variable Priv
+    append Priv(output) [read $chan]
+    if {![eof $chan]} {
+        return
+    }
+    fconfigure $chan -blocking 1
+    set failed [catch {close $chan} msg]
+    set Priv(chan) ""
+    Finished [expr {!$failed}]
+    return
+}
+
+# vost::syncui::Finished --
+#   The end of a sync or refresh in the background: the main file is read
+#   in again, merged with what was changed here meanwhile (an entry changed
+#   both here and by the sync keeps the server's version in place and the
+#   version made here beside it as a conflict copy, sent when the user
+#   keeps it); included calendars that changed are read again; the
+#   outcome goes to the status line, and new conflicts are offered.
+# Arguments:
+#   ok      1 when the program ended well
+# Results:
+#   None.
+proc ::vost::syncui::Finished {ok} {
+    variable Priv
+    set what $Priv(what)
+    set main $Priv(main)
+    set text ""
+    set down 0
+    set up 0
+    set conflicts 0
+    set failure ""
+    foreach line [split $Priv(output) \n] {
+        if {[regexp {^synced: (\d+) down, (\d+) up, (\d+) conflicts$} $line -> down up conflicts]} {
+            continue
+        }
+        set prefix "vost-sync: $main: "
+        if {[string first $prefix $line] == 0} {
+            set failure [string range $line [string length $prefix] end]
+        } elseif {[regexp {^vost-sync: (/.*?): (.*)$} $line -> file why] && $failure eq ""
+                && $what eq "refresh"} {
+            set failure "[vost::files::displayName $file]: $why"
+        }
+    }
+    set same [expr {[vost::files::calendar] eq $Priv(cal) && [vost::files::calendar] ne ""
+        && [[vost::files::calendar] main] eq $main}]
+    set merged {}
+    if {$what eq "sync"} {
+        if {$same} {
+            if {[catch {vost::files::release ::vost::syncui::BothChanged} msg]} {
+                vost::current::status "Could not read the synced calendar: $msg" error
+            }
+            # The copies join the calendar once the server's versions are in.
+            AddCopies
+        } else {
+            vost::files::hold ""
+        }
+        if {$ok} {
+            set text [format "Synced: %d down, %d up, %d conflicts." $down $up \
+                [expr {$conflicts + $Priv(lateConflicts)}]]
+        } else {
+            if {$failure eq ""} {
+                set failure [lindex [split [string trim $Priv(output)] \n] end]
+            }
+            set text "Sync failed: $failure"
+        }
+    } elseif {$same} {
+        vost::files::checkChanged
+        if {!$ok && $failure ne ""} {
+            set text "Could not refresh $failure"
+        }
+    }
+    set lateConflicts $Priv(lateConflicts)
+    set Priv(lateConflicts) 0
+    set Priv(ok) $ok
+    set Priv(busy) 0
+    trigger fire state
+    if {$text ne ""} {
+        vost::current::status $text [expr {$ok ? "info" : "error"}]
+    }
+    if {$what eq "sync" && $ok && $same && $conflicts + $lateConflicts > 0 && $Priv(showConflicts)} {
+        after idle ::vost::syncui::conflicts
+    }
+    return
+}
+
+# vost::syncui::BothChanged --
+#   Decides for the entries that were changed here while the sync changed
+#   them too: the server's version goes in place, and the one made here
+#   stays beside it as a conflict copy (as the sync itself does), so that
+#   nothing is lost and nothing stale is sent over a newer change. An
+#   entry deleted here keeps the server's version; one the sync removed
+#   keeps the version made here, which the next sync sends again.
+# Arguments:
+#   pairs   a list of {uid mine theirs} (item handles, "" for deleted)
+# Results:
+#   A dict uid -> mine or theirs.
+proc ::vost::syncui::BothChanged {pairs} {
+    variable Priv
+    set cal [vost::files::calendar]
+    set answer [dict create]
+    foreach pair $pairs {
+        lassign $pair uid mine theirs
+        if {$theirs eq ""} {
+            dict set answer $uid mine
+            continue
+        }
+        if {$mine ne ""} {
+            set copy [$mine clone]
+            $copy option SyncConflict $uid
+            catch {$copy delete_option SyncKeep}
+            lappend Priv(copies) $copy
+            incr Priv(lateConflicts)
+        }
+        dict set answer $uid theirs
+    }
+    return $answer
+}
+
+# vost::syncui::AddCopies --
+#   Puts the conflict copies made by BothChanged into the calendar.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::AddCopies {} {
+    variable Priv
+    set cal [vost::files::calendar]
+    set copies $Priv(copies)
+    set Priv(copies) {}
+    if {$cal eq ""} {
+        foreach copy $copies {
+            catch {$copy delete}
+        }
+        return
+    }
+    foreach copy $copies {
+        $cal add $copy
+    }
+    if {[llength $copies]} {
+        vost::files::Changed
+        trigger fire flush
+        trigger fire state
+    }
     return
 }
 
@@ -150,17 +489,25 @@ proc ::vost::syncui::RefreshSubscriptions {force} {
 }
 
 # vost::syncui::syncNow --
-#   File ▸ Sync Now: saves the main calendar, syncs it with its calendar on
-#   the server, refreshes the subscriptions, and reads what came in. The
-#   outcome goes to the status line; conflicts are offered for review.
+#   File ▸ Sync Now: saves the main calendar and syncs it with its
+#   calendar on the server, refreshes the subscriptions, and reads in what
+#   came. Where the sync program is at hand this runs in the background:
+#   the windows go on, the calendar list says "syncing...", and edits made
+#   meanwhile are kept (see Finished). The outcome goes to the status line;
+#   conflicts are offered for review.
 # Arguments:
 #   none
 # Results:
-#   1 when the sync went through, 0 when not.
+#   1 when the sync started (in the background) or went through, 0 when
+#   not.
 proc ::vost::syncui::syncNow {} {
     variable Priv
     set cal [vost::files::calendar]
-    if {$cal eq "" || $Priv(busy)} {
+    if {$cal eq ""} {
+        return 0
+    }
+    if {$Priv(busy)} {
+        vost::current::status "A sync is running; its outcome is shown when it ends." info
         return 0
     }
     set subs [subscriptions]
@@ -169,14 +516,16 @@ proc ::vost::syncui::syncNow {} {
             "Choose File \u25b8 Sync Account... to keep it in step with a calendar on a CalDAV server, or File \u25b8 Subscribe... to add a web calendar." info
         return 0
     }
+    if {[vost::files::dirty] && ![vost::files::save]} {
+        return 0
+    }
+    if {[SyncProgram] ne ""} {
+        return [Background [expr {[bound] ? "sync" : "refresh"}] 1]
+    }
     set Priv(busy) 1
     set ok 1
     set text ""
     if {[bound]} {
-        if {[vost::files::dirty] && ![vost::files::save]} {
-            set Priv(busy) 0
-            return 0
-        }
         vost::current::status "Syncing..." info
         update idletasks
         set failed [catch {vost_sync run [$cal main]} report]
@@ -191,12 +540,13 @@ proc ::vost::syncui::syncNow {} {
         }
     }
     RefreshSubscriptions 1
+    set Priv(ok) $ok
     set Priv(busy) 0
     trigger fire state
     if {$text ne ""} {
         vost::current::status $text [expr {$ok ? "info" : "error"}]
     }
-    if {$ok && [bound] && [dict get $report conflicts] > 0} {
+    if {$ok && [bound] && [dict get $report conflicts] > 0 && $Priv(showConflicts)} {
         after idle ::vost::syncui::conflicts
     }
     return $ok
@@ -216,6 +566,10 @@ proc ::vost::syncui::stateNote {file} {
     }
     if {[Option $cal $file SyncUrl] eq "" && [Option $cal $file SubscriptionUrl] eq ""} {
         return ""
+    }
+    variable Priv
+    if {$Priv(busy) && ($file eq $Priv(main) || [Option $cal $file SubscriptionUrl] ne "")} {
+        return "syncing..."
     }
     if {[catch {vost_sync status $file} s]} {
         return "sync error"

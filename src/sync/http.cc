@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace vost {
 namespace sync {
@@ -302,6 +304,9 @@ class FaultyClient : public HttpClient {
       error = "the server " + url_host(request.url) + " did not answer in time";
       return false;
     }
+    // "delayMS": a slow server, answering MS milliseconds late.
+    if (kind.compare(0, 5, "delay") == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(kind.c_str() + 5)));
     const bool ok = inner_->send(request, response, error);
     if (kind == "killafter") _exit(99);
     if (ok && kind == "garbage") response.body = "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><response><href>";

@@ -90,8 +90,9 @@ std::unique_ptr<HttpClient> make_http_client(const HttpSettings& settings, std::
 // without reaching the server), "drop" (the connection is lost before the
 // request goes out), "timeout", "garbage" (the request reaches the server
 // and its answer is replaced by a malformed body), "kill" (the program ends
-// before the request goes out) or "killafter" (the program ends right
-// after the server has answered).
+// before the request goes out), "killafter" (the program ends right
+// after the server has answered) or "delayMS" (the request goes out MS
+// milliseconds late, as to a slow server).
 std::unique_ptr<HttpClient> make_sync_client(const HttpSettings& settings, std::string& error);
 
 }  // namespace sync

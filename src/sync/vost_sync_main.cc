@@ -1,6 +1,6 @@
 // vost-sync: syncs a calendar file with its server collection once and
 // ends, for cron or a timer; also lists the calendars of an account.
-//   vost-sync ?-calendar FILE?
+//   vost-sync ?-calendar FILE? ?-force? ?-refresh?
 //   vost-sync -status ?-calendar FILE?
 //   vost-sync -discover URL ?-user USER?
 //   vost-sync -subscribe URL FILE ?-minutes N?
@@ -20,7 +20,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vost-sync ?-calendar FILE?\n"
+    "usage: vost-sync ?-calendar FILE? ?-force? ?-refresh?\n"
     "       vost-sync -status ?-calendar FILE?\n"
     "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?\n"
     "       vost-sync -subscribe URL FILE ?-minutes N?\n";
@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   bool status = false;
   std::string subscribe_url, subscribe_file;
   int minutes = 60;
+  bool force = false, refresh_only = false;
   vost::sync::SyncConfig config;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
       config.allow_http = true;
     } else if (a == "-status") {
       status = true;
+    } else if (a == "-force") {
+      force = true;
+    } else if (a == "-refresh") {
+      refresh_only = true;
     } else if (a == "-help" || a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -135,7 +140,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A subscription's copy is refreshed; a main calendar is synced, and the
-  // subscriptions it includes are refreshed when due.
+  // subscriptions it includes are refreshed when due (-force: at once;
+  // -refresh: only they, and the calendar is not synced).
   vost::CalFile file(false, calendar.c_str());
   if (!file.load()) {
     std::fprintf(stderr, "vost-sync: %s: %s\n", calendar.c_str(), vost::storage_message());
@@ -149,9 +155,9 @@ int main(int argc, char** argv) {
     vost::CalFile included(true, name.c_str());
     if (!included.load() || !vost::sync::is_subscription(*included.calendar())) continue;
     subscriptions++;
-    subscriptions_ok &= refresh(name, false);
+    subscriptions_ok &= refresh(name, force);
   }
-  if (subscriptions > 0 && file.calendar()->option("SyncUrl") == nullptr)
+  if (refresh_only || (subscriptions > 0 && file.calendar()->option("SyncUrl") == nullptr))
     return subscriptions_ok ? 0 : 1;
   vost::sync::SyncReport report;
   const bool ok = vost::sync::sync_file(calendar, nullptr, report);
