@@ -629,25 +629,25 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
     if {![llength $items]} {
         return $ops
     }
-    # The largest size at which every item fits, else the smallest.
+    # The largest size at which every item fits, else the smallest. Only
+    # the items up to the first that does not fit are wrapped, so a day
+    # with a great many items costs no more than a full box.
     for {set s $large} {1} {set s [expr {$s - 0.5}]} {
-        set wrapped [WrapItems $items $s $inner]
         set lh [expr {$s * 1.2}]
         set ig [expr {$s * 0.4}]
-        set lines 0
-        foreach wi $wrapped {
-            incr lines [llength [lindex $wi 0]]
+        set wrapped [WrapItems $items $s $inner [expr {$room + 1e-6}]]
+        if {[llength $wrapped] == [llength $items] && [Height $wrapped $lh $ig] <= $room + 1e-6} {
+            break
         }
-        set need [expr {$lines * $lh + ([llength $wrapped] - 1) * $ig}]
-        if {$need <= $room + 1e-6 || $s <= $least} {
+        if {$s <= $least} {
             break
         }
     }
     # Whole items while they fit, with room left for "+N more".
-    set n [llength $wrapped]
+    set n [llength $items]
     set shown {}
     set used 0.0
-    for {set k 0} {$k < $n} {incr k} {
+    for {set k 0} {$k < [llength $wrapped]} {incr k} {
         set wi [lindex $wrapped $k]
         set add [expr {[llength [lindex $wi 0]] * $lh + ($k > 0 ? $ig : 0)}]
         set reserve [expr {$k + 1 < $n ? $ig + $lh : 0}]
@@ -722,17 +722,42 @@ proc ::vost::print::MarkWidth {mark s} {
     return [expr {[vost::printtext::width $mark bold [expr {$s * 0.65}]] + $s * 0.7}]
 }
 
+# vost::print::Height --
+#   The height wrapped items take in a box.
+# Arguments:
+#   wrapped     a list of {lines mark}
+#   lh          the height of a line
+#   ig          the gap between two items
+# Results:
+#   The height in points.
+proc ::vost::print::Height {wrapped lh ig} {
+    set lines 0
+    foreach wi $wrapped {
+        incr lines [llength [lindex $wi 0]]
+    }
+    return [expr {$lines * $lh + max(0, [llength $wrapped] - 1) * $ig}]
+}
+
 # vost::print::WrapItems --
-#   The items of a box wrapped at one size.
+#   The items of a box wrapped at one size, in order, up to the first one
+#   that ends beyond a height.
 # Arguments:
 #   items   a list of {strings mark}
 #   s       the size
 #   width   the width of a line
+#   room    the height; "" for no limit
 # Results:
-#   A list of {lines mark}.
-proc ::vost::print::WrapItems {items s width} {
+#   A list of {lines mark}: every item's when they all fit in the room,
+#   else those up to and with the first that does not.
+proc ::vost::print::WrapItems {items s width {room {}}} {
     set result {}
+    set lh [expr {$s * 1.2}]
+    set ig [expr {$s * 0.4}]
+    set used [expr {-$ig}]
     foreach it $items {
+        if {$room ne "" && $used > $room} {
+            break
+        }
         lassign $it strings mark
         set lines {}
         set first [expr {$mark ne "" ? $width - [MarkWidth $mark $s] : ""}]
@@ -741,6 +766,7 @@ proc ::vost::print::WrapItems {items s width} {
             set first ""
         }
         lappend result [list $lines $mark]
+        set used [expr {$used + $ig + [llength $lines] * $lh}]
     }
     return $result
 }

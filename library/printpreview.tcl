@@ -135,6 +135,9 @@ proc ::vost::printpreview::Make {w} {
     bind $w <Next> {::vost::printpreview::go 1}
     bind $w <Left> {::vost::printpreview::go -1}
     bind $w <Right> {::vost::printpreview::go 1}
+    bind $w <Home> {::vost::printpreview::go [expr {1 - $::vost::printpreview::Priv(current)}]}
+    bind $w <End> {::vost::printpreview::go [expr {$::vost::printpreview::Priv(count) - $::vost::printpreview::Priv(current)}]}
+    bind $w <Control-p> ::vost::printpreview::Print
     bind $w <Escape> ::vost::printpreview::close
     bind $w.view.c <Configure> ::vost::printpreview::Resized
     wm protocol $w WM_DELETE_WINDOW ::vost::printpreview::close

@@ -137,7 +137,9 @@ proc ::vost::printtext::width {text font size} {
 #   Breaks a text into lines no wider than a width: words are kept whole
 #   where they fit on a line of their own, runs of blanks become one space,
 #   and a word wider than a line is broken between two characters, as
-#   many as fit on each line (at least one).
+#   many as fit on each line (at least one): after a hyphen or a slash
+#   where one comes in the second half of the line, and so that no line
+#   gets only the last one or two characters of a word.
 # Arguments:
 #   text    any text (one paragraph: line ends count as blanks)
 #   font    sans or bold
@@ -172,6 +174,16 @@ proc ::vost::printtext::wrap {text font size width {first {}}} {
         }
         while {$ww > $lineLimit && [string length $word] > 1} {
             set n [Fitting $word $font $lineLimit]
+            # Rather after a hyphen or a slash in the second half of the
+            # line, and never leaving one or two letters for the next.
+            set cut [expr {max([string last - $word [expr {$n - 1}]], [string last / $word [expr {$n - 1}]])}]
+            if {$cut >= 0 && ($cut + 1) * 2 >= $n} {
+                set n [expr {$cut + 1}]
+            }
+            set rest [expr {[string length $word] - $n}]
+            if {$rest > 0 && $rest < 3 && $n > 5} {
+                set n [expr {$n - (3 - $rest)}]
+            }
             lappend lines [string range $word 0 [expr {$n - 1}]]
             set word [string range $word $n end]
             set ww [Units $word $font]
