@@ -223,8 +223,10 @@ proc ::vost::agendaview::Draw {path} {
                 set bm [expr {[dict get $i done] ? "done_box" : "todo_box"}]
                 $c create bitmap $tx $cy -bitmap [vost::theme::bitmap $bm] -anchor w \
                     -foreground [expr {[dict get $i done] ? [vost::theme::color muted] : $stripe}]
-                set box [list [expr {$tx - 2}] [expr {$cy - 10}] [expr {$tx + 18}] [expr {$cy + 10}]]
-                set tx [expr {$tx + [vost::theme::px 24]}]
+                set side [vost::theme::bitmapSize $bm]
+                set box [list [expr {$tx - 2}] [expr {$cy - $side / 2 - 2}] \
+                             [expr {$tx + $side + 2}] [expr {$cy + $side / 2 + 2}]]
+                set tx [expr {$tx + max([vost::theme::px 24], $side + 8)}]
             }
             set right [expr {$width - $x0}]
             if {[dict get $i readonly]} {

@@ -618,8 +618,12 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
         $c create bitmap $tx $by -bitmap [vost::theme::bitmap $bm] -anchor w \
             -foreground [expr {[dict get $info done] ? [vost::theme::color muted] : $stripe}] \
             -tags [concat $tags todo]
-        set box [list [expr {$tx - 2}] [expr {$by - 10}] [expr {$tx + 18}] [expr {$by + 10}]]
-        set tx [expr {$tx + 22}]
+        # The box's bitmap grows with the text on dense screens; its click
+        # target with it.
+        set side [vost::theme::bitmapSize $bm]
+        set box [list [expr {$tx - 2}] [expr {$by - $side / 2 - 2}] [expr {$tx + $side + 2}] \
+                     [expr {$by + $side / 2 + 2}]]
+        set tx [expr {$tx + $side + 6}]
     }
     set right [expr {$x2 - 8}]
     if {[dict get $info readonly]} {

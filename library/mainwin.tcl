@@ -869,8 +869,9 @@ proc ::vost::mainwin::RefreshCalendars {} {
     set row 0
     foreach file $files {
         set stripe [lindex [vost::theme::calendarColors $row] 1]
-        canvas $f.sw$row -width 12 -height 12 -background [vost::theme::color window]
-        $f.sw$row create oval 1 1 11 11 -fill $stripe -outline $stripe
+        set side [vost::theme::px 12]
+        canvas $f.sw$row -width $side -height $side -background [vost::theme::color window]
+        $f.sw$row create oval 1 1 [expr {$side - 1}] [expr {$side - 1}] -fill $stripe -outline $stripe
         set label [vost::files::displayName $file]
         set note ""
         if {$row == 0} {

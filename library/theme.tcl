@@ -50,11 +50,18 @@ namespace eval ::vost::theme {
         {#e0f4f7 #0f8a9d}
         {#fce7ef #c2185b}
     }
-    set Priv(bitmaps) {}
-    foreach name {single_left double_left single_right double_right
-                  todo_box done_box vost_icon left_arrow right_arrow} {
-        dict set Priv(bitmaps) $name $name
-    }
+    # Built in a procedure of its own: a loop variable here would be the
+    # caller's global one of the same name.
+    set Priv(bitmaps) [apply {{} {
+        set bitmaps {vost_icon vost_icon}
+        # The 16 by 16 bitmaps also at twice the size, for dense screens.
+        foreach name {single_left double_left single_right double_right
+                      todo_box done_box left_arrow right_arrow} {
+            dict set bitmaps $name $name
+            dict set bitmaps ${name}_2x ${name}_2x
+        }
+        return $bitmaps
+    }}]
 }
 
 # vost::theme::init --
@@ -129,8 +136,15 @@ proc ::vost::theme::init {} {
     ttk::style map Flat.TButton -background [list active [color hover]] \
         -bordercolor [list active [color lineStrong]]
     ttk::style configure TEntry -padding {6 4} -fieldbackground $panel
-    ttk::style configure TSpinbox -padding {4 3} -arrowsize 12
-    ttk::style configure TCombobox -padding {4 3} -arrowsize 12
+    ttk::style configure TSpinbox -padding {4 3} -arrowsize [px 12]
+    ttk::style configure TCombobox -padding {4 3} -arrowsize [px 12]
+    # Indicators and arrows grow with the text, so that what is clicked
+    # stays as large as what is read.
+    ttk::style configure TScrollbar -arrowsize [px 14]
+    foreach st {TCheckbutton TRadiobutton} {
+        ttk::style configure $st -indicatorsize [px 10] \
+            -indicatormargin [list 0 [px 2] [px 4] [px 2]]
+    }
     ttk::style map TCombobox \
         -fieldbackground [list readonly $panel disabled [color window]] \
         -selectbackground [list {readonly !focus} $panel readonly [color accentSoft]] \
@@ -263,10 +277,31 @@ proc ::vost::theme::calendarColors {index} {
 #   The value for -bitmap options.
 proc ::vost::theme::bitmap {name} {
     variable Priv
+    # On screens where the text is drawn at least half as large again, the
+    # bitmaps are too: at twice the size, so that they stay as large as the
+    # text beside them.
+    if {$Priv(scale) >= 1.5 && [dict exists $Priv(bitmaps) ${name}_2x]} {
+        return [dict get $Priv(bitmaps) ${name}_2x]
+    }
     if {[dict exists $Priv(bitmaps) $name]} {
         return [dict get $Priv(bitmaps) $name]
     }
     return $name
+}
+
+# vost::theme::bitmapSize --
+#   The side of a 16 by 16 built-in bitmap as bitmap draws it on this
+#   screen.
+# Arguments:
+#   name    a built-in bitmap name such as todo_box
+# Results:
+#   Pixels: 16, or 32 on a dense screen.
+proc ::vost::theme::bitmapSize {name} {
+    variable Priv
+    if {$Priv(scale) >= 1.5 && [dict exists $Priv(bitmaps) ${name}_2x]} {
+        return 32
+    }
+    return 16
 }
 
 # vost::theme::setBitmap --

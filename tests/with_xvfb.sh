@@ -2,8 +2,10 @@
 # Runs a command with a private X server of its own, so tests can run in
 # parallel without racing for display numbers.
 #   with_xvfb.sh COMMAND ARGS...
+# VOST_XVFB_DPI, when set, is the screen's resolution in dots per inch.
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vost-xvfb.XXXXXX") || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 ${VOST_XVFB_DPI:+-dpi "$VOST_XVFB_DPI"} -nolisten tcp \
+    3>"$dir/display" 2>"$dir/log" &
 xpid=$!
 n=0
 while [ ! -s "$dir/display" ]; do

@@ -1,6 +1,7 @@
 // The calendar's built-in bitmaps: the arrows, check boxes and triangles of
 // the windows' buttons, and the application icon, each in the X bitmap
-// layout (rows top to bottom, least significant bit leftmost, set = ink).
+// layout (rows top to bottom, least significant bit leftmost, set = ink);
+// the 16 by 16 ones also at twice the size, named with "_2x" after the name.
 #include "app/bitmaps.h"
 
 #include <array>
@@ -10,42 +11,42 @@ namespace vost {
 
 namespace {
 
-const unsigned char left_arrow_bits[32] = {
+constexpr unsigned char left_arrow_bits[32] = {
     0x00, 0x00, 0x80, 0x01, 0x40, 0x01, 0x20, 0x01, 0x10, 0x01, 0x08, 0x7f,
     0x04, 0x40, 0x02, 0x40, 0x02, 0x40, 0x04, 0x40, 0x08, 0x7f, 0x10, 0x01,
     0x20, 0x01, 0x40, 0x01, 0x80, 0x01, 0x00, 0x00};
 
-const unsigned char right_arrow_bits[32] = {
+constexpr unsigned char right_arrow_bits[32] = {
     0x00, 0x00, 0x80, 0x01, 0x80, 0x02, 0x80, 0x04, 0x80, 0x08, 0xfe, 0x10,
     0x02, 0x20, 0x02, 0x40, 0x02, 0x40, 0x02, 0x20, 0xfe, 0x10, 0x80, 0x08,
     0x80, 0x04, 0x80, 0x02, 0x80, 0x01, 0x00, 0x00};
 
-const unsigned char todo_box_bits[32] = {
+constexpr unsigned char todo_box_bits[32] = {
     0x00, 0x00, 0xff, 0x7f, 0xff, 0x7f, 0x03, 0x60, 0x03, 0x60, 0x03, 0x60,
     0x03, 0x60, 0x03, 0x60, 0x03, 0x60, 0x03, 0x60, 0x03, 0x60, 0x03, 0x60,
     0x03, 0x60, 0x03, 0x60, 0xff, 0x7f, 0xff, 0x7f};
 
-const unsigned char done_box_bits[32] = {
+constexpr unsigned char done_box_bits[32] = {
     0x00, 0x00, 0xff, 0x8f, 0xff, 0x67, 0x03, 0x30, 0x03, 0x18, 0x03, 0x4c,
     0x33, 0x6e, 0x7b, 0x67, 0xff, 0x67, 0xfb, 0x63, 0xf3, 0x63, 0xe3, 0x61,
     0xc3, 0x61, 0x83, 0x60, 0xff, 0x7f, 0xff, 0x7f};
 
-const unsigned char single_left_bits[32] = {
+constexpr unsigned char single_left_bits[32] = {
     0x00, 0x00, 0x00, 0x0c, 0x00, 0x0e, 0x00, 0x0f, 0x80, 0x0f, 0xc0, 0x0f,
     0xe0, 0x0f, 0xf0, 0x0f, 0xf0, 0x0f, 0xe0, 0x0f, 0xc0, 0x0f, 0x80, 0x0f,
     0x00, 0x0f, 0x00, 0x0e, 0x00, 0x0c, 0x00, 0x00};
 
-const unsigned char double_left_bits[32] = {
+constexpr unsigned char double_left_bits[32] = {
     0x00, 0x00, 0x80, 0x61, 0xc0, 0x71, 0xe0, 0x79, 0xf0, 0x7d, 0xf8, 0x7f,
     0xfc, 0x7f, 0xfe, 0x7f, 0xfe, 0x7f, 0xfc, 0x7f, 0xf8, 0x7f, 0xf0, 0x7d,
     0xe0, 0x79, 0xc0, 0x71, 0x80, 0x61, 0x00, 0x00};
 
-const unsigned char single_right_bits[32] = {
+constexpr unsigned char single_right_bits[32] = {
     0x00, 0x00, 0x30, 0x00, 0x70, 0x00, 0xf0, 0x00, 0xf0, 0x01, 0xf0, 0x03,
     0xf0, 0x07, 0xf0, 0x0f, 0xf0, 0x0f, 0xf0, 0x07, 0xf0, 0x03, 0xf0, 0x01,
     0xf0, 0x00, 0x70, 0x00, 0x30, 0x00, 0x00, 0x00};
 
-const unsigned char double_right_bits[32] = {
+constexpr unsigned char double_right_bits[32] = {
     0x00, 0x00, 0x86, 0x01, 0x8e, 0x03, 0x9e, 0x07, 0xbe, 0x0f, 0xfe, 0x1f,
     0xfe, 0x3f, 0xfe, 0x7f, 0xfe, 0x7f, 0xfe, 0x3f, 0xfe, 0x1f, 0xbe, 0x0f,
     0x9e, 0x07, 0x8e, 0x03, 0x86, 0x01, 0x00, 0x00};
@@ -138,6 +139,35 @@ constexpr std::array<unsigned char, kIconHeight * kIconWidth / 8> kIconBits =
     PackPicture(kIconPicture);
 static_assert(kIconBits.size() == 432, "the icon takes 8 bytes per row");
 
+// A 16 by 16 bitmap at twice the size, each pixel a square of four, for
+// screens of about 200 dpi, where the windows draw everything else twice as
+// large too.
+using Doubled = std::array<unsigned char, 32 * 32 / 8>;
+constexpr Doubled Double(const unsigned char (&bits)[32]) {
+  Doubled out{};
+  for (int y = 0; y < 16; y++) {
+    const unsigned row = bits[2 * y] | (static_cast<unsigned>(bits[2 * y + 1]) << 8);
+    for (int x = 0; x < 16; x++) {
+      if ((row >> x & 1u) == 0) continue;
+      for (int dy = 0; dy < 2; dy++) {
+        const int wide_x = 2 * x;  // [0, 30]
+        unsigned char& byte = out[(2 * y + dy) * 4 + wide_x / 8];
+        byte = static_cast<unsigned char>(byte | (3u << (wide_x % 8)));
+      }
+    }
+  }
+  return out;
+}
+
+constexpr Doubled left_arrow_2x = Double(left_arrow_bits);
+constexpr Doubled right_arrow_2x = Double(right_arrow_bits);
+constexpr Doubled todo_box_2x = Double(todo_box_bits);
+constexpr Doubled done_box_2x = Double(done_box_bits);
+constexpr Doubled single_left_2x = Double(single_left_bits);
+constexpr Doubled double_left_2x = Double(double_left_bits);
+constexpr Doubled single_right_2x = Double(single_right_bits);
+constexpr Doubled double_right_2x = Double(double_right_bits);
+
 }  // namespace
 
 const BuiltinBitmap kBuiltinBitmaps[] = {
@@ -150,6 +180,14 @@ const BuiltinBitmap kBuiltinBitmaps[] = {
     {"single_right", 16, 16, single_right_bits},
     {"double_right", 16, 16, double_right_bits},
     {"vost_icon", kIconWidth, kIconHeight, kIconBits.data()},
+    {"left_arrow_2x", 32, 32, left_arrow_2x.data()},
+    {"right_arrow_2x", 32, 32, right_arrow_2x.data()},
+    {"todo_box_2x", 32, 32, todo_box_2x.data()},
+    {"done_box_2x", 32, 32, done_box_2x.data()},
+    {"single_left_2x", 32, 32, single_left_2x.data()},
+    {"double_left_2x", 32, 32, double_left_2x.data()},
+    {"single_right_2x", 32, 32, single_right_2x.data()},
+    {"double_right_2x", 32, 32, double_right_2x.data()},
 };
 
 const int kBuiltinBitmapCount =

@@ -38,12 +38,12 @@ set vost(iconic) 0
 
 # The executable registers its bitmaps with Tk; plain tclsh cannot, so the
 # windows are pointed at bitmap files of the same shape.
-proc WriteBitmap {name} {
+proc WriteBitmap {name {side 16}} {
     set path [file join $::workDir $name.xbm]
     set f [open $path w]
-    puts $f "#define ${name}_width 16\n#define ${name}_height 16"
+    puts $f "#define ${name}_width $side\n#define ${name}_height $side"
     puts $f "static unsigned char ${name}_bits\[\] = \{"
-    puts $f "   [join [lrepeat 31 0xff,] { }] 0xff"
+    puts $f "   [join [lrepeat [expr {$side * $side / 8 - 1}] 0xff,] { }] 0xff"
     puts $f "\};"
     close $f
     return $path
@@ -51,6 +51,9 @@ proc WriteBitmap {name} {
 foreach name {single_left double_left single_right double_right todo_box
               done_box vost_icon left_arrow right_arrow} {
     vost::theme::setBitmap $name @[WriteBitmap $name]
+    if {$name ne "vost_icon"} {
+        vost::theme::setBitmap ${name}_2x @[WriteBitmap ${name}_2x 32]
+    }
 }
 
 proc bgerror {msg} {
