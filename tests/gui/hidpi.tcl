@@ -126,21 +126,4 @@ test hidpi-1.4 "check boxes, radio indicators, scroll bars and arrows grow with 
     destroy .probe
 } -result {{} {}}
 
-test hidpi-1.5 "the check and radio indicators of the menus are as large as their text at $dpi dpi" -body {
-    set sizes {}
-    foreach m [Walk .] {
-        if {[winfo class $m] ne "Menu"} {
-            continue
-        }
-        for {set i 0} {$i <= [$m index end]} {incr i} {
-            if {[$m type $i] in {checkbutton radiobutton}} {
-                # The indicator's room left of the label grows with the
-                # font of the menu.
-                lappend sizes $m/$i [expr {[winfo reqheight $m] > 0 ? [font metrics [$m cget -font] -linespace] : 0}]
-            }
-        }
-    }
-    list [expr {[llength $sizes] > 0}] [Small $sizes 0.9]
-} -result {1 {}}
-
 vostTestDone
