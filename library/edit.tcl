@@ -861,6 +861,11 @@ proc ::vost::edit::paste {{d {}}} {
     }
     set cal [vost::files::calendar]
     set item [$Priv(clip) clone]
+    # A pasted copy of a changed occurrence is an item of its own.
+    if {[$item series] ne ""} {
+        $item delete_option Series
+        $item delete_option SeriesDate
+    }
     set repeats [$item repeats]
     if {[catch {
         if {!$repeats} {

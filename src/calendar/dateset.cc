@@ -45,6 +45,16 @@ void DeletedDates::append(Date d) {
   }
 }
 
+void DeletedDates::remove(Date d) {
+  DateArray kept;
+  for (int i = 0; i < dates_.size(); i++)
+    if (dates_[i] != d) kept.append(dates_[i]);
+  if (kept.size() == dates_.size()) return;
+  dates_ = kept;
+  recompute_bounds();
+  index_.reset();
+}
+
 void DeletedDates::clear() {
   dates_.clear();
   lo_ = 0;
@@ -387,6 +397,11 @@ Date DateSet::CountedFinish() const {
 
 void DateSet::DeleteOccurrence(Date d) {
   deleted_.append(d);
+  normalized_ = false;
+}
+
+void DateSet::UndeleteOccurrence(Date d) {
+  deleted_.remove(d);
   normalized_ = false;
 }
 

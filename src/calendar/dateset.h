@@ -40,6 +40,8 @@ class DeletedDates {
   const DateArray& dates() const { return dates_; }
 
   void append(Date d);
+  // Drops every entry equal to d.
+  void remove(Date d);
   void clear();
   // Whether d is in the list.
   bool contains(Date d) const {
@@ -237,6 +239,8 @@ class DateSet {
   void SetFinish(Date d);
   // Appends d to the deleted list, occurrence or not, listed or not.
   void DeleteOccurrence(Date d);
+  // Takes d off the deleted list (every entry of it).
+  void UndeleteOccurrence(Date d);
 
   // --- A counted end ("ends after n times"): the set keeps the count, not
   // only the finish it implies. The count is of the rule's dates from the

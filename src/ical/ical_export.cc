@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <map>
 #include <set>
 #include <utility>
 
+#include "calendar/series.h"
 #include "calendar/zoned.h"
 #include "ical/ical_dates.h"
 #include "ical/ical_zones.h"
@@ -16,8 +18,17 @@
 namespace vost {
 
 IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why,
-                                std::string* note) {
+                                std::string* note, const std::vector<Date>* replaced) {
   ical_setup();
+  // The days that changed occurrences replace are no deleted days here:
+  // their RECURRENCE-ID components take their place.
+  DateSet kept;
+  const DateSet* days = &item.dates();
+  if (replaced != nullptr && !replaced->empty()) {
+    kept = item.dates();
+    for (Date d : *replaced) kept.UndeleteOccurrence(d);
+    days = &kept;
+  }
   const Appointment* appt = item.as_appointment();
   const Notice* notice = item.as_notice();
   if (appt != nullptr && (appt->start() < 0 || appt->start() > 1439)) {
@@ -56,7 +67,7 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     if (place != location) add_x(comp, kXLocation, location);
   }
 
-  const IcalDates e = export_dates(item.dates());
+  const IcalDates e = export_dates(*days);
   // A set without days still needs a DTSTART: the first date, excluded.
   const Date first = e.any ? e.first : Date::First();
   // An appointment in a zone has its times in that zone (TZID, with the
@@ -136,7 +147,7 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   }
 
   CharArray dates;
-  item.dates().Write(dates);
+  days->Write(dates);
   add_x(comp, kXDates, std::string(dates.data() != nullptr ? dates.data() : "", dates.size()));
   if (item.remind() != 1) add_x(comp, kXRemind, std::to_string(item.remind()));
   if (item.hilite() != "always") add_x(comp, kXHilite, item.hilite());
@@ -151,8 +162,10 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
     std::sort(options.begin(), options.end());
     for (const auto& o : options) {
       // The location, the notes and the days have properties of their own.
+      // The link of a changed occurrence is its UID and RECURRENCE-ID.
       if (o.first == Item::kLocationOption || o.first == Item::kNotesOption ||
-          o.first == Item::kDaysOption)
+          o.first == Item::kDaysOption || o.first == kSeriesOption ||
+          o.first == kSeriesDateOption)
         continue;
       add_x(comp, kXOption, o.second, cleaned(o.first).c_str());
     }
@@ -179,6 +192,27 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   return c;
 }
 
+namespace {
+
+// The RECURRENCE-ID that names the occurrence of `series` on its day `d`:
+// the day for a notice, the start on that day in the series' zone for an
+// appointment.
+icalproperty* recurrence_id(const Item& series, Date d) {
+  const Appointment* appt = series.as_appointment();
+  if (appt == nullptr) return icalproperty_new_recurrenceid(ical_date(d));
+  icaltimetype t = floating_time(d, appt->start());
+  const tz::Zone* zone = item_zone(series);
+  if (zone != nullptr && zone->name() == "UTC") {
+    t = icaltime_set_timezone(&t, icaltimezone_get_utc_timezone());
+    return icalproperty_new_recurrenceid(t);
+  }
+  icalproperty* p = icalproperty_new_recurrenceid(t);
+  if (zone != nullptr) icalproperty_add_parameter(p, icalparameter_new_tzid(zone->name().c_str()));
+  return p;
+}
+
+}  // namespace
+
 icaltimetype ical_now() {
   ical_setup();
   return icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
@@ -193,19 +227,70 @@ std::string export_calendar_text(const std::vector<const Item*>& items, const ic
   icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
   std::set<std::string> zones;
-  std::vector<IcalComponent> entries;
+  // A changed occurrence whose series is written too goes out as the
+  // series' UID with a RECURRENCE-ID, right after the series; the series
+  // then lists its day as no EXDATE.
+  std::map<std::string, const Item*> by_uid;
+  for (const Item* item : items) by_uid.emplace(item->uid(), item);
+  std::map<const Item*, std::vector<const Item*>> changed;  // series -> its changed days
+  std::set<const Item*> in_series;
   for (const Item* item : items) {
+    SeriesLink link;
+    if (!series_link(*item, link)) continue;
+    const auto s = by_uid.find(link.uid);
+    if (s == by_uid.end() || s->second == item) continue;
+    // Only a day the series' rule gives can be named by RECURRENCE-ID.
+    DateSet probe = s->second->dates();
+    probe.UndeleteOccurrence(link.date);
+    if (!probe.Contains(link.date) || !s->second->dates().Repeats()) continue;
+    changed[s->second].push_back(item);
+    in_series.insert(item);
+  }
+  std::vector<IcalComponent> entries;
+  const auto write = [&](const Item* item, const std::vector<Date>* replaced) {
     std::string why, note;
-    IcalComponent c = item_to_component(*item, stamp, why, &note);
+    IcalComponent c = item_to_component(*item, stamp, why, &note, replaced);
     if (c == nullptr) {
       notes.push_back({item->text().substr(0, item->text().find('\n')), why + ": not exported"});
-      continue;
+      return false;
     }
     if (!note.empty()) notes.push_back({item->text().substr(0, item->text().find('\n')), note});
     entries.push_back(std::move(c));
     written++;
     if (const tz::Zone* zone = item_zone(*item))
       if (zone->name() != "UTC") zones.insert(zone->name());
+    return true;
+  };
+  for (const Item* item : items) {
+    if (in_series.count(item) != 0) continue;
+    const auto own = changed.find(item);
+    if (own == changed.end()) {
+      write(item, nullptr);
+      continue;
+    }
+    std::vector<Date> replaced;
+    SeriesLink link;
+    for (const Item* one : own->second)
+      if (series_link(*one, link)) replaced.push_back(link.date);
+    if (!write(item, &replaced)) {
+      // Without its series each changed day is an entry of its own.
+      for (const Item* one : own->second) write(one, nullptr);
+      continue;
+    }
+    icalproperty* uid_prop =
+        icalcomponent_get_first_property(entries.back().get(), ICAL_UID_PROPERTY);
+    const std::string uid = uid_prop != nullptr ? icalproperty_get_uid(uid_prop) : "";
+    for (const Item* one : own->second) {
+      if (!write(one, nullptr) || !series_link(*one, link)) continue;
+      icalcomponent* comp = entries.back().get();
+      if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY))
+        icalproperty_set_uid(p, uid.c_str());
+      if (icalproperty* x = find_x(comp, kXUid)) {
+        icalcomponent_remove_property(comp, x);
+        icalproperty_free(x);
+      }
+      icalcomponent_add_property(comp, recurrence_id(*item, link.date));
+    }
   }
   // The definition of each zone used, before the entries, as readers that
   // read in one pass want them.

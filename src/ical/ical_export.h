@@ -22,13 +22,20 @@ namespace vost {
 // the day or whose length is negative (only a hand-edited file holds one),
 // or a repetition that libical cannot carry. `note`, when given, receives
 // what the report should say of an entry written with corrections.
+// `replaced`, when given, lists deleted days of the item that changed
+// occurrences written beside it (RECURRENCE-ID) take the place of: they
+// are written as days of the rule, not as EXDATEs.
 IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why,
-                                std::string* note = nullptr);
+                                std::string* note = nullptr,
+                                const std::vector<Date>* replaced = nullptr);
 
 // The current time in UTC, for DTSTAMP.
 icaltimetype ical_now();
 
-// The iCalendar text of `items`, in their order, with CR LF line ends.
+// The iCalendar text of `items`, in their order, with CR LF line ends. A
+// changed occurrence (calendar/series.h) whose series is among `items` is
+// written as the series' UID with a RECURRENCE-ID, right after the series;
+// any other is an entry of its own.
 // `stamp` is the DTSTAMP of every component. An item that cannot be written
 // is left out with a note in `notes`; `written` tells how many were written.
 std::string export_calendar_text(const std::vector<const Item*>& items, const icaltimetype& stamp,

@@ -13,6 +13,7 @@
 #include "calendar/dateset_kinds.h"
 #include "calendar/file_format.h"
 #include "calendar/lexer.h"
+#include "calendar/series.h"
 #include "ical/ical_dates.h"
 #include "ical/ical_zones.h"
 #include "platform/read_file.h"
@@ -836,6 +837,9 @@ void read_own_fields(icalcomponent* comp, Item& item, Notes& notes) {
     if (name == nullptr || std::strcmp(name, kXOption) != 0) continue;
     const char* option = icalproperty_get_parameter_as_string(p, kXName);
     if (option == nullptr || !x_value(p, value)) continue;
+    // A changed occurrence is linked by its RECURRENCE-ID alone.
+    if (std::strcmp(option, kSeriesOption) == 0 || std::strcmp(option, kSeriesDateOption) == 0)
+      continue;
     if (!is_writable_item_option(item, option, value)) {
       notes.push_back(std::string("its option ") + option + " cannot be kept");
       continue;
@@ -1168,6 +1172,44 @@ bool writable(const ComponentItems& ci, const Note& note) {
   return true;
 }
 
+// The RECURRENCE-ID of a changed occurrence, its zone resolved.
+icaltimetype recurrence_time(icalcomponent* c) {
+  icalproperty* p = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  return p != nullptr ? property_time(p, c, nullptr) : icaltime_null_time();
+}
+
+// Whether a changed occurrence changes the later ones too
+// (RANGE=THISANDFUTURE).
+bool changes_later(icalcomponent* c) {
+  icalproperty* p = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  icalparameter* range =
+      p != nullptr ? icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER) : nullptr;
+  return range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+}
+
+// The day and minute (-1 for a whole day) of the occurrence that the
+// changed occurrence `c` replaces, on the clock its series `master` is
+// read on: the wall clock of the series' zone when it has one of the
+// database, as the series' own days are; a RECURRENCE-ID in UTC or in
+// another zone is converted to it. False when it is no day of 1900..2400.
+bool occurrence_in_series(icalcomponent* master, icalcomponent* c, Date& day, int& minute) {
+  const tz::Zone* zone = nullptr;
+  const icaltimezone* base_zone = nullptr;
+  if (icalproperty* p = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY)) {
+    const icaltimetype t = property_time(p, master, nullptr);
+    zone = database_zone(t, p);
+    base_zone = t.zone;
+  }
+  WallClockZone wall(zone, base_zone);
+  icaltimetype rid = recurrence_time(c);
+  if (!local_time(rid, day, minute)) return false;
+  // A whole-day series is replaced by day, whatever time its RECURRENCE-ID
+  // gives.
+  icalproperty* start = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
+  if (start != nullptr && icalproperty_get_dtstart(start).is_date) minute = -1;
+  return true;
+}
+
 }  // namespace
 
 bool import_calendar_text(const std::string& text, Date today, const UidInUse& in_use,
@@ -1206,6 +1248,8 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
   std::set<std::string> skipped;  // uids of entries already in the calendar
   std::map<std::string, std::vector<size_t>> series;  // uid -> its items
   std::vector<icalcomponent*> changed;  // occurrences changed by RECURRENCE-ID
+  std::map<std::string, icalcomponent*> series_component;  // uid -> its component
+  std::map<size_t, int> split_minute;  // item -> the time of day of the series it goes on
 
   for (icalcomponent* calendar : calendars) {
     for (icalcomponent* c : components(calendar, ICAL_ANY_COMPONENT)) {
@@ -1245,6 +1289,7 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
           note(c, "its UID cannot be kept: it gets a new one");
         } else {
           taken.insert(uid);
+          series_component[uid] = c;
           for (size_t i = 0; i < ci.items.size(); i++) series[uid].push_back(result.items.size() + i);
         }
       }
@@ -1252,43 +1297,118 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
     }
   }
 
-  // A changed occurrence leaves its series and becomes an entry of its own.
+  // Changed occurrences, in any order and from any VCALENDAR of the file:
+  // those of this and the following days first, by their dates, each
+  // splitting its series; then those of one day, each taking the place of
+  // its occurrence, linked to the series that held it.
+  std::stable_sort(changed.begin(), changed.end(), [&](icalcomponent* a, icalcomponent* b) {
+    const bool fa = changes_later(a), fb = changes_later(b);
+    if (fa != fb) return fa;
+    if (!fa) return false;
+    return icaltime_compare(recurrence_time(a), recurrence_time(b)) < 0;
+  });
   for (icalcomponent* c : changed) {
     const char* uid_text = icalcomponent_get_uid(c);
     const std::string uid = uid_text != nullptr ? uid_text : "";
     if (skipped.count(uid) != 0) continue;
-    icalproperty* rid_prop = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-    const icaltimetype rid = property_time(rid_prop, c, nullptr);
-    Date day;
-    int minute;
-    const bool dated = local_time(rid, day, minute);
     const bool cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+    const bool later = changes_later(c);
     const auto in_series = series.find(uid);
-    if (in_series != series.end() && dated) {
+    const auto master = series_component.find(uid);
+    // The series' item that holds the occurrence, and its date there.
+    Item* holder = nullptr;
+    size_t holder_index = 0;
+    Date day;
+    int minute = -1;
+    bool dated = false;
+    if (in_series != series.end() && master != series_component.end()) {
+      dated = occurrence_in_series(master->second, c, day, minute);
       for (size_t i : in_series->second) {
         Item& item = *result.items[i];
         const Appointment* a = item.as_appointment();
         const int at = a != nullptr ? a->start() : -1;
-        if ((minute < 0 || at < 0 || at == minute) && item.dates().Contains(day))
-          item.dates().DeleteOccurrence(day);
+        const auto was = split_minute.find(i);
+        const bool same = at == minute || (was != split_minute.end() && was->second == minute);
+        if (dated && (minute < 0 || at < 0 || same) && item.dates().Contains(day)) {
+          holder = &item;
+          holder_index = i;
+          break;
+        }
       }
-      if (cancelled) continue;
-    } else if (cancelled) {
-      note(c, "it cancels an occurrence of a series that is not in the file: not imported");
+    } else {
+      Date d;
+      int m;
+      dated = local_time(recurrence_time(c), d, m);
+      day = d;
+    }
+    if (holder == nullptr) {
+      if (cancelled) {
+        note(c, in_series != series.end()
+                    ? "it cancels an occurrence its series does not have: not imported"
+                    : "it cancels an occurrence of a series that is not in the file: not imported");
+        continue;
+      }
+      ComponentItems ci = component_to_items(c, today);
+      for (const std::string& m : ci.notes) note(c, m);
+      if (!writable(ci, [&](const std::string& m) { note(c, m); })) continue;
+      note(c, in_series != series.end()
+                  ? "it changes an occurrence of " +
+                        (dated ? day_text(day) : std::string("a day")) +
+                        " that its series does not have: entered on its own"
+                  : "it is a changed occurrence of a series that is not in the file: entered on its own");
+      for (auto& item : ci.items) result.items.push_back(std::move(item));
+      continue;
+    }
+    if (cancelled) {
+      // Cancelled from this day on, or on this day.
+      if (!later) {
+        holder->dates().DeleteOccurrence(day);
+      } else if (Date first; holder->dates().FirstOccurrence(first) && first < day) {
+        holder->dates().SetFinish(day - 1);
+      } else {
+        holder->dates().SetEmpty();
+      }
       continue;
     }
     ComponentItems ci = component_to_items(c, today);
     for (const std::string& m : ci.notes) note(c, m);
+    // One that cannot be imported leaves its series as it is.
     if (!writable(ci, [&](const std::string& m) { note(c, m); })) continue;
-    if (in_series != series.end()) {
-      note(c, "its changed occurrence of " + (dated ? day_text(day) : std::string("a day")) +
-                  " is entered separately");
-    } else {
-      note(c, "it is a changed occurrence of a series that is not in the file: entered on its own");
+    if (later) {
+      // This and the following days: the series ends the day before, and
+      // the changed entry goes on with the series' rule from that day (from
+      // the first day on, it takes the series' place).
+      Item& made = *ci.items[0];
+      Date own;
+      if (!made.dates().FirstOccurrence(own)) own = day;
+      const char* error = nullptr;
+      std::unique_ptr<Item> rest = split_series(*holder, day, error);
+      const bool whole = rest == nullptr;
+      made.dates() = whole ? holder->dates() : rest->dates();
+      if (own != day) {
+        note(c, "it moves this and the following occurrences from " + day_text(day) + " to " +
+                    day_text(own) + ": only the first of them is moved");
+        made.dates().DeleteOccurrence(day);
+        std::unique_ptr<Item> moved = made.clone();
+        moved->dates().SetDate(own);
+        ci.items.push_back(std::move(moved));
+      }
+      for (size_t k = 0; k < ci.items.size(); k++) {
+        if (k == 0 && whole) {
+          set_item_uid(*ci.items[0], holder->uid());
+          split_minute[holder_index] = minute;
+          result.items[holder_index] = std::move(ci.items[0]);
+          continue;
+        }
+        // Later changed occurrences may name their days by the old time.
+        split_minute[result.items.size()] = minute;
+        series[uid].push_back(result.items.size());
+        result.items.push_back(std::move(ci.items[k]));
+      }
+      continue;
     }
-    icalparameter* range = icalproperty_get_first_parameter(rid_prop, ICAL_RANGE_PARAMETER);
-    if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE)
-      note(c, "the changes it makes to the later occurrences are not carried");
+    holder->dates().DeleteOccurrence(day);
+    set_series_link(*ci.items[0], holder->uid(), day);
     for (auto& item : ci.items) result.items.push_back(std::move(item));
   }
   out = std::move(result);

@@ -55,8 +55,8 @@ std::string Render(IcalImport& imported) {
   std::string out;
   for (const IcalNote& n : imported.notes) out += "note: " + n.summary + ": " + n.message + "\n";
   const std::string text = CalendarText(imported.items);
-  static const std::regex made_up("Uid \\[[^\\]@]*\\]");
-  return out + std::regex_replace(text, made_up, "Uid [new]");
+  static const std::regex made_up("(Uid|Series) \\[[^\\]@]*\\]");
+  return out + std::regex_replace(text, made_up, "$1 [new]");
 }
 
 TEST(IcalImportTest, OwnExportImportsAsTheSameCalendarText) {
@@ -152,12 +152,17 @@ TEST(IcalImportTest, DaysChangedElsewhereWinOverOurDateText) {
 // local time zone set to Central Europe's.
 TEST(IcalImportTest, FilesOfOtherPrograms) {
   ScopedTimeZone zone("Europe/Berlin");
-  for (const char* name : {"allday", "count", "exdate", "timezone", "rdate", "tasks", "rules"}) {
+  for (const char* name :
+       {"allday", "count", "exdate", "timezone", "rdate", "tasks", "rules", "overrides"}) {
     IcalImport imported;
     std::string error;
     ASSERT_TRUE(import_calendar_file(Fixture(std::string(name) + ".ics").c_str(), kToday,
                                      NoneInUse, imported, error))
         << name << ": " << error;
+    if (std::getenv("VOST_WRITE_EXPECTED") != nullptr) {
+      std::ofstream(Fixture(std::string(name) + ".expected"), std::ios::binary) << Render(imported);
+      continue;
+    }
     EXPECT_EQ(Render(imported), Slurp(Fixture(std::string(name) + ".expected"))) << name;
   }
 }

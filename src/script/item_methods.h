@@ -45,6 +45,11 @@ VOST_ITEM_METHOD(ItemNotes);
 VOST_ITEM_METHOD(ItemConvert);
 VOST_ITEM_METHOD(ItemDays);
 VOST_ITEM_METHOD(ItemSpanStart);
+VOST_ITEM_METHOD(ItemDetach);
+VOST_ITEM_METHOD(ItemSplit);
+VOST_ITEM_METHOD(ItemSeries);
+VOST_ITEM_METHOD(ItemOverrides);
+VOST_ITEM_METHOD(ItemCopyDates);
 
 }  // namespace vost
 

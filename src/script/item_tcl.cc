@@ -566,6 +566,11 @@ const MethodRow<Item_Tcl> kItemMethods[] = {
     {"timezone", 0, 1, ItemTimezone},
     {"local_time", 1, 1, ItemLocalTime},
     {"shown_on", 1, 1, ItemShownOn},
+    {"detach", 1, 1, ItemDetach},
+    {"split", 1, 1, ItemSplit},
+    {"series", 0, 0, ItemSeries},
+    {"overrides", 0, 0, ItemOverrides},
+    {"copy_dates", 1, 1, ItemCopyDates},
     {nullptr, 0, 0, nullptr},
 };
 
