@@ -307,14 +307,14 @@ proc ::vost::calview::heading {h} {
     frame $h.nav -background [vost::theme::color lineStrong] -padx 1 -pady 1
     foreach {name bitmap step} {prev left_arrow -1 next right_arrow 1} {
         button $h.$name -bitmap [vost::theme::bitmap $bitmap] -relief flat \
-            -overrelief flat -borderwidth 0 -highlightthickness 0 \
+            -overrelief flat -borderwidth 0 -highlightthickness 0 -takefocus 0 \
             -background $panel -activebackground [vost::theme::color hover] \
             -foreground [vost::theme::color muted] \
             -activeforeground [vost::theme::color text] -padx 8 -pady 5 \
             -cursor hand2 -command [list ::vost::calview::host [winfo parent $h] move $step]
     }
     button $h.today -text Today -relief flat -overrelief flat -borderwidth 0 \
-        -highlightthickness 0 -background $panel \
+        -highlightthickness 0 -takefocus 0 -background $panel \
         -activebackground [vost::theme::color hover] -foreground [vost::theme::color text] \
         -font VostBase -padx 12 -pady 4 -cursor hand2 \
         -command [list ::vost::calview::host [winfo parent $h] today]

@@ -42,6 +42,7 @@ proc ::vost::extras::afterWindows {} {
         if {[$m index end] eq "none"} {
             vost::help::fillMenu $m
         }
+        vost::keyboard::mnemonics .menubar
         foreach {seq action} {
             <Control-f> search
             <Control-p> print

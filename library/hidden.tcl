@@ -43,6 +43,7 @@ proc ::vost::hidden::show {} {
         grid rowconfigure $w.f 1 -weight 1
         pack $w.f -fill both -expand 1
         bind $w <Escape> [list destroy $w]
+        bind $w <Return> ::vost::hidden::Unhide
         bind $w.f.list <Double-ButtonPress-1> ::vost::hidden::Unhide
     }
     Fill

@@ -15,10 +15,14 @@
 #   vost::keyboard::occurrence PATH
 #       The day of the selected item's occurrence the keys last moved to.
 #   vost::keyboard::fields
-#       The bindings of text fields, once for the whole program.
+#       The bindings of text fields and buttons, once for the whole program.
+#   vost::keyboard::mnemonics MENU
+#       Gives every entry of a menu and of its submenus that has no
+#       underlined letter one of its own, so that Alt and the letter (or,
+#       with the menu open, the letter alone) choose it.
 
 namespace eval ::vost::keyboard {
-    namespace export bindView arrow occurrence fields
+    namespace export bindView arrow occurrence fields mnemonics
 
     # Priv --
     #   occ,PATH    {item day}: the occurrence the keys last selected in
@@ -463,6 +467,77 @@ proc ::vost::keyboard::fields {} {
             tk::TextInsert %W \t
         }
         break
+    }
+    # Return on a button with the keyboard focus presses that button, as
+    # Space does, rather than the window's default one.
+    foreach seq {<Key-Return> <Key-KP_Enter>} {
+        bind TButton $seq {
+            if {[%W instate !disabled]} {
+                %W invoke
+            }
+            break
+        }
+        bind Button $seq {
+            if {[%W cget -state] ne "disabled"} {
+                %W invoke
+            }
+            break
+        }
+    }
+    return
+}
+
+# vost::keyboard::mnemonics --
+#   Underlines a letter of every menu entry that has none: the first
+#   letter of a word not yet taken in its menu, else any letter or digit
+#   not yet taken. Entries whose letters are all taken (long lists of
+#   hours or numbers) are chosen with the arrow keys and Return.
+# Arguments:
+#   m       the menu; its cascades' menus get theirs too
+# Results:
+#   None.
+proc ::vost::keyboard::mnemonics {m} {
+    set last [$m index end]
+    if {$last eq "none"} {
+        return
+    }
+    set used {}
+    set bare {}
+    for {set i 0} {$i <= $last} {incr i} {
+        if {[$m type $i] in {separator tearoff}} {
+            continue
+        }
+        set label [$m entrycget $i -label]
+        set u [$m entrycget $i -underline]
+        if {$u >= 0 && $u < [string length $label]} {
+            lappend used [string tolower [string index $label $u]]
+        } elseif {$label ne ""} {
+            lappend bare $i
+        }
+        if {[$m type $i] eq "cascade"} {
+            set sub [$m entrycget $i -menu]
+            if {$sub ne "" && [winfo exists $sub]} {
+                mnemonics $sub
+            }
+        }
+    }
+    foreach i $bare {
+        set label [$m entrycget $i -label]
+        set places {}
+        foreach pair [regexp -all -inline -indices {\m[[:alnum:]]} $label] {
+            lappend places [lindex $pair 0]
+        }
+        foreach pair [regexp -all -inline -indices {[[:alnum:]]} $label] {
+            lappend places [lindex $pair 0]
+        }
+        foreach at $places {
+            set ch [string tolower [string index $label $at]]
+            if {$ch ni $used} {
+                lappend used $ch
+                $m entryconfigure $i -underline $at
+                break
+            }
+        }
     }
     return
 }

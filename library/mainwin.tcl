@@ -223,7 +223,7 @@ proc ::vost::mainwin::FillFileMenu {m} {
     $m add command -label "Export..." -underline 2 \
         -command ::vost::exchange::exportFile
     $m add separator
-    $m add checkbutton -label "Save Automatically" -underline 5 \
+    $m add checkbutton -label "Save Automatically" -underline 6 \
         -variable ::vost::mainwin::Priv(autosave) \
         -command {::vost::files::setAutosave $::vost::mainwin::Priv(autosave)}
     $m add separator
@@ -283,23 +283,23 @@ proc ::vost::mainwin::FillEditMenu {m} {
     $m add command -label "Quick Entry" -accelerator Ctrl+L -underline 0 \
         -command ::vost::mainwin::FocusQuickEntry
     $m add separator
-    $m add command -label "Today" -accelerator Ctrl+T -underline 0 \
+    $m add command -label "Today" -accelerator Ctrl+T -underline 3 \
         -command ::vost::mainwin::today
-    $m add command -label "Previous Day" -accelerator Left \
+    $m add command -label "Previous Day" -accelerator Left -underline 3 \
         -command {::vost::mainwin::moveDays -1}
-    $m add command -label "Next Day" -accelerator Right \
+    $m add command -label "Next Day" -accelerator Right -underline 0 \
         -command {::vost::mainwin::moveDays 1}
-    $m add command -label "Previous Week" -accelerator Up \
+    $m add command -label "Previous Week" -accelerator Up -underline 9 \
         -command {::vost::mainwin::moveDays -7}
-    $m add command -label "Next Week" -accelerator Down \
+    $m add command -label "Next Week" -accelerator Down -underline 8 \
         -command {::vost::mainwin::moveDays 7}
-    $m add command -label "Previous Month" -accelerator "Page Up" \
+    $m add command -label "Previous Month" -accelerator "Page Up" -underline 9 \
         -command {::vost::mainwin::moveMonths -1}
-    $m add command -label "Next Month" -accelerator "Page Down" \
+    $m add command -label "Next Month" -accelerator "Page Down" -underline 6 \
         -command {::vost::mainwin::moveMonths 1}
-    $m add command -label "Previous Year" -accelerator "Shift+Page Up" \
+    $m add command -label "Previous Year" -accelerator "Shift+Page Up" -underline 9 \
         -command {::vost::mainwin::moveMonths -12}
-    $m add command -label "Next Year" -accelerator "Shift+Page Down" \
+    $m add command -label "Next Year" -accelerator "Shift+Page Down" -underline 2 \
         -command {::vost::mainwin::moveMonths 12}
     $m configure -postcommand [list ::vost::mainwin::PostEditMenu $m]
     return
@@ -314,29 +314,31 @@ proc ::vost::mainwin::FillEditMenu {m} {
 #   None.
 proc ::vost::mainwin::FillViewMenu {m} {
     variable Priv
+    set letters {day 0 week 0 workweek 3 multiweek 1 month 0 year 0 agenda 0}
     dict for {name lk} [vost::views::labels] {
         lassign $lk label key
         $m add radiobutton -label $label -accelerator $key -value $name \
+            -underline [expr {[dict exists $letters $name] ? [dict get $letters $name] : -1}] \
             -variable ::vost::mainwin::Priv(view) \
             -command [list ::vost::views::setView $name]
     }
     $m add separator
-    $m add command -label "Previous" -accelerator Ctrl+Left \
+    $m add command -label "Previous" -accelerator Ctrl+Left -underline 0 \
         -command {::vost::views::move -1}
-    $m add command -label "Next" -accelerator Ctrl+Right \
+    $m add command -label "Next" -accelerator Ctrl+Right -underline 0 \
         -command {::vost::views::move 1}
-    $m add command -label "Today" -accelerator Ctrl+T \
+    $m add command -label "Today" -accelerator Ctrl+T -underline 0 \
         -command ::vost::mainwin::today
     $m add separator
     ::menu $m.weeks -tearoff 0
     foreach n {2 3 4 5 6} {
-        $m.weeks add radiobutton -label "$n Weeks" -value $n \
+        $m.weeks add radiobutton -label "$n Weeks" -value $n -underline 0 \
             -variable ::vost::mainwin::Priv(weeks) \
             -command [list ::vost::views::setWeeks $n]
     }
-    $m add cascade -label "Multi-Week View Shows" -menu $m.weeks
+    $m add cascade -label "Multi-Week View Shows" -menu $m.weeks -underline 16
     $m add separator
-    $m add command -label "Hidden Items..." -command ::vost::hidden::show
+    $m add command -label "Hidden Items..." -underline 0 -command ::vost::hidden::show
     $m configure -postcommand [list ::vost::mainwin::PostViewMenu $m]
     return
 }
@@ -424,8 +426,8 @@ proc ::vost::mainwin::FillItemMenu {m} {
     ::menu $m.hilite -tearoff 0
     foreach mode {always never expire holiday} label {
         "Always" "Never" "Until It Is Past" "As Holiday"
-    } {
-        $m.hilite add radiobutton -label $label -value $mode \
+    } letter {0 0 0 3} {
+        $m.hilite add radiobutton -label $label -value $mode -underline $letter \
             -variable ::vost::mainwin::Priv(hilite) \
             -command [list ::vost::mainwin::SetHilite $mode]
     }
@@ -433,7 +435,7 @@ proc ::vost::mainwin::FillItemMenu {m} {
     $m add separator
     $m add command -label "Delete" -accelerator Delete -underline 0 \
         -command ::vost::edit::delete
-    $m add command -label "Hide" -underline 0 \
+    $m add command -label "Hide" -underline 1 \
         -command {::vost::files::hide [::vost::current::selection]}
     $m configure -postcommand [list ::vost::mainwin::PostItemMenu $m]
     return

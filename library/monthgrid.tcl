@@ -71,7 +71,7 @@ proc ::vost::monthgrid::create {path args} {
         nextYear double_right 12 "Next year"
     } {
         button $h.$name -bitmap [vost::theme::bitmap $bitmap] -relief flat \
-            -overrelief flat -borderwidth 0 -highlightthickness 0 \
+            -overrelief flat -borderwidth 0 -highlightthickness 0 -takefocus 0 \
             -background $bg -activebackground [vost::theme::color hover] \
             -foreground [vost::theme::color muted] \
             -activeforeground [vost::theme::color text] -padx 4 -pady 4 \
@@ -89,8 +89,13 @@ proc ::vost::monthgrid::create {path args} {
     set H $Priv(cellH)
     set top $Priv(headH)
     set c $path.c
+    # The month takes the keyboard in turn with the rest of the window
+    # (the arrow keys then move the day), with a ring that shows it.
     canvas $c -width [expr {7 * $W}] -height [expr {$top + 6 * $H + 2}] \
-        -background [vost::theme::color window]
+        -background [vost::theme::color window] -takefocus 1 \
+        -highlightthickness [vost::theme::px 2] \
+        -highlightbackground [vost::theme::color window] \
+        -highlightcolor [vost::theme::color accent]
     pack $c -side top
     $c create rectangle -10 -10 -5 -5 -fill [vost::theme::color hover] \
         -outline "" -tags hover -state hidden

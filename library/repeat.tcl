@@ -48,29 +48,32 @@ namespace eval ::vost::repeat {
 # Results:
 #   None.
 proc ::vost::repeat::fillMenu {m} {
-    foreach {kind label} {
-        once "Does Not Repeat"
-        daily "Daily"
-        weekly "Weekly"
-        biweekly "Every Two Weeks"
-        monthly "Monthly on This Day"
-        annually "Annually"
+    foreach {kind label letter} {
+        once "Does Not Repeat" 5
+        daily "Daily" 0
+        weekly "Weekly" 0
+        biweekly "Every Two Weeks" 6
+        monthly "Monthly on This Day" 0
+        annually "Annually" 0
     } {
-        $m add command -label $label -command [list ::vost::repeat::quick $kind]
+        $m add command -label $label -underline $letter \
+            -command [list ::vost::repeat::quick $kind]
     }
     $m add separator
-    $m add command -label "Every n Days..." -command {::vost::repeat::dialogOfSelection days}
-    $m add command -label "Every n Months..." -command {::vost::repeat::dialogOfSelection months}
-    $m add command -label "On Chosen Weekdays..." \
+    $m add command -label "Every n Days..." -underline 0 \
+        -command {::vost::repeat::dialogOfSelection days}
+    $m add command -label "Every n Months..." -underline 12 \
+        -command {::vost::repeat::dialogOfSelection months}
+    $m add command -label "On Chosen Weekdays..." -underline 3 \
         -command {::vost::repeat::dialogOfSelection weekdays}
-    $m add command -label "On a Day of the Month..." \
+    $m add command -label "On a Day of the Month..." -underline 0 \
         -command {::vost::repeat::dialogOfSelection monthpos}
-    $m add command -label "On Weekdays of the Month..." \
+    $m add command -label "On Weekdays of the Month..." -underline 6 \
         -command {::vost::repeat::dialogOfSelection places}
-    $m add command -label "Start and End Dates..." \
+    $m add command -label "Start and End Dates..." -underline 0 \
         -command {::vost::repeat::dialogOfSelection keep}
     $m add separator
-    $m add command -label "Delete This Day Only" \
+    $m add command -label "Delete This Day Only" -underline 2 \
         -command {::vost::repeat::deleteOccurrence {} {}}
     $m add separator
     $m add command -label "" -state disabled

@@ -772,6 +772,14 @@ proc ::vost::syncui::account {} {
     grid $w.f.msg -columnspan 2 -sticky w -pady 4
     grid $w.f.b -columnspan 2 -sticky e
     bind $w <Escape> [list set ::vost::syncui::Priv(done) cancel]
+    # Return finds the calendars, and once one is chosen in the list uses it.
+    bind $w <Return> {
+        if {[llength [.syncaccount.f.list curselection]]} {
+            ::vost::syncui::AccountUse
+        } else {
+            ::vost::syncui::AccountFind
+        }
+    }
     wm protocol $w WM_DELETE_WINDOW [list set ::vost::syncui::Priv(done) cancel]
     set Priv(done) ""
     vost::dialog::modal $w ::vost::syncui::Priv(done) $w.f.server
@@ -1020,6 +1028,7 @@ proc ::vost::syncui::conflicts {} {
     destroy $w
     toplevel $w
     wm title $w "Sync Conflicts"
+    bind $w <Escape> [list destroy $w]
     ttk::frame $w.f -padding 12
     pack $w.f -fill both -expand 1
     FillConflicts $w
