@@ -47,26 +47,8 @@ proc ::vost::agendaview::create {path} {
     bind $path.c <Button-4> [list $path.c yview scroll -40 units]
     bind $path.c <Button-5> [list $path.c yview scroll 40 units]
     vost::keyboard::bindView $path.c [namespace current] $path agenda
-    vost::view::watch $path [list ::vost::agendaview::refresh $path] \
-        -events {flush add change text delete option visibility} \
-        -hear [list ::vost::agendaview::OnChange $path] \
-        -forget [list ::vost::agendaview::Forget $path]
+    vost::calview::watch [namespace current] $path
     return $path
-}
-
-# vost::agendaview::Forget --
-#   Drops the state of a destroyed view.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::agendaview::Forget {path} {
-    variable Priv
-    if {![info exists Priv($path,date)]} {
-        return
-    }
-    array unset Priv $path,*
-    return
 }
 
 # vost::agendaview::focusWidget --
@@ -77,25 +59,6 @@ proc ::vost::agendaview::Forget {path} {
 #   A widget path.
 proc ::vost::agendaview::focusWidget {path} {
     return $path.c
-}
-
-# vost::agendaview::OnChange --
-#   Change listener: forgets a deleted selection (the redraw follows).
-# Arguments:
-#   path    the view
-#   event   the change
-#   args    its words
-# Results:
-#   None.
-proc ::vost::agendaview::OnChange {path event args} {
-    variable Priv
-    if {![info exists Priv($path,date)]} {
-        return
-    }
-    if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
-        set Priv($path,sel) ""
-    }
-    return
 }
 
 # vost::agendaview::show --
@@ -340,13 +303,7 @@ proc ::vost::agendaview::select {path item} {
 #   A list of dicts: item, day, kind (item or day), canvas, box.
 proc ::vost::agendaview::layoutOf {path} {
     variable Priv
-    set result {}
-    foreach row $Priv($path,rows) {
-        lassign $row h d kind x1 y1 x2 y2
-        lappend result [dict create item $h day $d kind $kind canvas $path.c \
-            box [list $x1 $y1 $x2 $y2]]
-    }
-    return $result
+    return [vost::calview::blockLayout $Priv($path,rows) [dict create "" $path.c]]
 }
 
 # vost::agendaview::editText --

@@ -150,6 +150,93 @@ proc ::vost::calview::ItemInfo {item main mainRo incs} {
     return $i
 }
 
+# vost::calview::watch --
+#   Makes a view hear of the calendar's changes as the views do. The view's
+#   namespace NS has refresh PATH and an array Priv keyed by "path,field"
+#   with at least date, and sel where the view selects items. Each change
+#   forgets a selection that was deleted (or every selection, when the
+#   calendar was read again), sets stale to 1, goes to the view's own
+#   listener if it has one, and asks for one redraw at idle time. When the
+#   view is destroyed, its state goes.
+# Arguments:
+#   ns      the view's namespace
+#   path    the view
+#   hear    command prefix called with the event and its words, or ""
+# Results:
+#   None.
+proc ::vost::calview::watch {ns path {hear {}}} {
+    vost::view::watch $path [list ${ns}::refresh $path] \
+        -events {flush add change text delete option visibility} \
+        -hear [list ::vost::calview::Heard $ns $path $hear] \
+        -forget [list ::vost::calview::Forget $ns $path]
+    return
+}
+
+# vost::calview::Heard --
+#   Change listener of a view (see watch).
+# Arguments:
+#   ns path hear    as watch
+#   event           the change
+#   args            its words
+# Results:
+#   None.
+proc ::vost::calview::Heard {ns path hear event args} {
+    upvar #0 ${ns}::Priv Priv
+    if {![info exists Priv($path,date)]} {
+        return
+    }
+    if {[info exists Priv($path,sel)] && ($event eq "flush" ||
+            ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel)))} {
+        set Priv($path,sel) ""
+    }
+    set Priv($path,stale) 1
+    if {$hear ne ""} {
+        uplevel #0 $hear [list $event] $args
+    }
+    return
+}
+
+# vost::calview::Forget --
+#   Drops the state of a destroyed view.
+# Arguments:
+#   ns      the view's namespace
+#   path    the view
+# Results:
+#   None.
+proc ::vost::calview::Forget {ns path} {
+    variable Priv
+    upvar #0 ${ns}::Priv State
+    array unset State $path,*
+    array unset Priv host,$path
+    array unset Priv size,$path.*
+    return
+}
+
+# vost::calview::blockLayout --
+#   What a view shows, for its layoutOf: its hit areas as dicts.
+# Arguments:
+#   blocks      list of {handle day kind x1 y1 x2 y2 ?count?}, count the N
+#               of "+N more"
+#   canvases    dict: kind -> the canvas its blocks are on; the key ""
+#               for the other kinds
+# Results:
+#   A list of dicts: item, day, kind, canvas, box; for "+N more" also
+#   count.
+proc ::vost::calview::blockLayout {blocks canvases} {
+    set result {}
+    foreach b $blocks {
+        lassign $b h d kind x1 y1 x2 y2 count
+        set c [expr {[dict exists $canvases $kind] ? [dict get $canvases $kind]
+                     : [dict get $canvases ""]}]
+        set e [dict create item $h day $d kind $kind canvas $c box [list $x1 $y1 $x2 $y2]]
+        if {$kind eq "more"} {
+            dict set e count $count
+        }
+        lappend result $e
+    }
+    return $result
+}
+
 # vost::calview::visible --
 #   Whether the items of a calendar file are shown.
 # Arguments:

@@ -317,31 +317,6 @@ proc ::vost::dayview::DrawHeader {path} {
     return
 }
 
-# vost::dayview::Colors --
-#   The fill, stripe and text colours of an item.
-# Arguments:
-#   info    the item's info dict
-# Results:
-#   A list: fill, stripe, text colour.
-proc ::vost::dayview::Colors {info} {
-    lassign [vost::theme::calendarColors [dict get $info index]] fill stripe
-    set fg [vost::theme::color apptText]
-    if {[dict get $info kind] eq "note" && [dict get $info index] == 0} {
-        set fill [vost::theme::color noteFill]
-        set stripe [vost::theme::color dot]
-        if {[dict get $info hilite] eq "holiday"} {
-            set fill [vost::theme::color holidaySoft]
-            set stripe [vost::theme::color holiday]
-        }
-    }
-    if {[dict get $info done]} {
-        set fg [vost::theme::color muted]
-    } elseif {[vost::calview::IsOverdue $info]} {
-        set fg [vost::theme::color overdue]
-    }
-    return [list $fill $stripe $fg]
-}
-
 # vost::dayview::DrawNotes --
 #   The notices, one row each; the view is as many rows high as there are
 #   notices, up to the preference NoticeHeight (whose limit prefs keeps),
@@ -407,28 +382,9 @@ proc ::vost::dayview::DrawNotes {path} {
 #   the edges.
 proc ::vost::dayview::ViewHours {path} {
     variable Priv
-    set vs [vost::files::option DayviewTimeStart 8]
-    set ve [vost::files::option DayviewTimeFinish 18]
-    if {![string is integer -strict $vs] || $vs < 0 || $vs > 23} {
-        set vs 8
-    }
-    if {![string is integer -strict $ve] || $ve < 1 || $ve > 24} {
-        set ve 18
-    }
-    if {$ve <= $vs} {
-        set ve [expr {min(24, $vs + 1)}]
-    }
-    set overflow [vost::files::option AllowOverflow 1]
-    set pin [expr {$overflow eq "0"}]
-    if {!$pin} {
-        foreach a $Priv($path,appts) {
-            lassign $a item start len
-            set end [expr {min(1440, $start + max($len, 1))}]
-            set vs [expr {min($vs, $start / 60)}]
-            set ve [expr {max($ve, ($end + 59) / 60)}]
-        }
-    }
-    return [list $vs $ve $pin]
+    return [vost::layout::viewHours [vost::files::option DayviewTimeStart 8] \
+                [vost::files::option DayviewTimeFinish 18] \
+                [vost::files::option AllowOverflow 1] $Priv($path,appts)]
 }
 
 # vost::dayview::Y --
@@ -599,7 +555,7 @@ proc ::vost::dayview::tick {path} {
 #   The todo box's area {x1 y1 x2 y2}, or "" when the item is no todo.
 proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
     variable Priv
-    lassign [Colors $info] fill stripe fg
+    lassign [vost::calview::colors $info] fill stripe fg
     set tags [list item i:$item]
     set selected [expr {$item eq $Priv($path,sel)}]
     set outline [expr {$selected ? [vost::theme::color selection] : $fill}]

@@ -70,26 +70,8 @@ proc ::vost::monthview::create {path args} {
     bind $c <Button-4> [list ::vost::calview::host $path move -1]
     bind $c <Button-5> [list ::vost::calview::host $path move 1]
     vost::keyboard::bindView $c [namespace current] $path $mode
-    vost::view::watch $path [list ::vost::monthview::refresh $path] \
-        -events {flush add change text delete option visibility} \
-        -hear [list ::vost::monthview::OnChange $path] \
-        -forget [list ::vost::monthview::Forget $path]
+    vost::calview::watch [namespace current] $path
     return $path
-}
-
-# vost::monthview::Forget --
-#   Drops the state of a destroyed view.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::monthview::Forget {path} {
-    variable Priv
-    if {![info exists Priv($path,mode)]} {
-        return
-    }
-    array unset Priv $path,*
-    return
 }
 
 # vost::monthview::focusWidget --
@@ -100,26 +82,6 @@ proc ::vost::monthview::Forget {path} {
 #   A widget path.
 proc ::vost::monthview::focusWidget {path} {
     return $path.grid
-}
-
-# vost::monthview::OnChange --
-#   Change listener: forgets a deleted selection and redraws when idle.
-# Arguments:
-#   path    the view
-#   event   the change
-#   args    its words
-# Results:
-#   None.
-proc ::vost::monthview::OnChange {path event args} {
-    variable Priv
-    if {![info exists Priv($path,mode)]} {
-        return
-    }
-    if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
-        set Priv($path,sel) ""
-    }
-    set Priv($path,stale) 1
-    return
 }
 
 # vost::monthview::show --
@@ -678,17 +640,7 @@ proc ::vost::monthview::select {path item} {
 #   for "+N more" also count, the N.
 proc ::vost::monthview::layoutOf {path} {
     variable Priv
-    set result {}
-    foreach b $Priv($path,blocks) {
-        lassign $b h d kind x1 y1 x2 y2 count
-        set e [dict create item $h day $d kind $kind canvas $path.grid \
-            box [list $x1 $y1 $x2 $y2]]
-        if {$kind eq "more"} {
-            dict set e count $count
-        }
-        lappend result $e
-    }
-    return $result
+    return [vost::calview::blockLayout $Priv($path,blocks) [dict create "" $path.grid]]
 }
 
 # vost::monthview::editText --

@@ -88,26 +88,8 @@ proc ::vost::weekview::create {path args} {
     bind $path.time <Button-5> [list $path.time yview scroll 40 units]
     vost::keyboard::bindView $path.time [namespace current] $path \
         [expr {$days == 5 ? "workweek" : "week"}]
-    vost::view::watch $path [list ::vost::weekview::refresh $path] \
-        -events {flush add change text delete option visibility} \
-        -hear [list ::vost::weekview::OnChange $path] \
-        -forget [list ::vost::weekview::Forget $path]
+    vost::calview::watch [namespace current] $path
     return $path
-}
-
-# vost::weekview::Forget --
-#   Drops the state of a destroyed view.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::weekview::Forget {path} {
-    variable Priv
-    if {![info exists Priv($path,days)]} {
-        return
-    }
-    array unset Priv $path,*
-    return
 }
 
 # vost::weekview::focusWidget --
@@ -118,26 +100,6 @@ proc ::vost::weekview::Forget {path} {
 #   A widget path.
 proc ::vost::weekview::focusWidget {path} {
     return $path.time
-}
-
-# vost::weekview::OnChange --
-#   Change listener: forgets a deleted selection and redraws when idle.
-# Arguments:
-#   path    the view
-#   event   the change
-#   args    its words
-# Results:
-#   None.
-proc ::vost::weekview::OnChange {path event args} {
-    variable Priv
-    if {![info exists Priv($path,days)]} {
-        return
-    }
-    if {$event eq "flush" || ($event eq "delete" && [lindex $args 0] eq $Priv($path,sel))} {
-        set Priv($path,sel) ""
-    }
-    set Priv($path,stale) 1
-    return
 }
 
 # vost::weekview::show --
@@ -1045,15 +1007,5 @@ proc ::vost::weekview::select {path item} {
 #   for "+N more" also count, the N.
 proc ::vost::weekview::layoutOf {path} {
     variable Priv
-    set result {}
-    foreach b $Priv($path,blocks) {
-        lassign $b h d kind x1 y1 x2 y2 count
-        set c [expr {$kind eq "appt" ? "$path.time" : "$path.strip"}]
-        set e [dict create item $h day $d kind $kind canvas $c box [list $x1 $y1 $x2 $y2]]
-        if {$kind eq "more"} {
-            dict set e count $count
-        }
-        lappend result $e
-    }
-    return $result
+    return [vost::calview::blockLayout $Priv($path,blocks) [dict create appt $path.time "" $path.strip]]
 }

@@ -51,26 +51,8 @@ proc ::vost::yearview::create {path} {
     bind $path.c <ButtonPress-1> [list ::vost::yearview::Click $path %x %y 0]
     bind $path.c <Double-ButtonPress-1> [list ::vost::yearview::Click $path %x %y 1]
     bind $path.c <Configure> [list ::vost::calview::resized $path %W %w %h]
-    vost::view::watch $path [list ::vost::yearview::refresh $path] \
-        -events {flush add change text delete option visibility} \
-        -hear [list ::vost::yearview::OnChange $path] \
-        -forget [list ::vost::yearview::Forget $path]
+    vost::calview::watch [namespace current] $path [list ::vost::yearview::OnChange $path]
     return $path
-}
-
-# vost::yearview::Forget --
-#   Drops the state of a destroyed view.
-# Arguments:
-#   path    the view
-# Results:
-#   None.
-proc ::vost::yearview::Forget {path} {
-    variable Priv
-    if {![info exists Priv($path,date)]} {
-        return
-    }
-    array unset Priv $path,*
-    return
 }
 
 # vost::yearview::focusWidget --
