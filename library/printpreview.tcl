@@ -442,9 +442,25 @@ proc ::vost::printpreview::MakeDir {} {
         file mkdir $dir
         catch {file attributes $dir -permissions 0700}
         set Priv(dir) $dir
+        # Quitting with the preview open leaves nothing behind either.
+        if {[lsearch -exact [trace info execution ::exit] {enter ::vost::printpreview::AtExit}] < 0} {
+            trace add execution ::exit enter ::vost::printpreview::AtExit
+        }
         return
     }
     return -code error "no directory for it can be made in $base"
+}
+
+# vost::printpreview::AtExit --
+#   Stops Ghostscript and removes the preview's files as the program ends.
+# Arguments:
+#   args    what the execution trace appends
+# Results:
+#   None.
+proc ::vost::printpreview::AtExit {args} {
+    catch {Stop}
+    catch {Clean}
+    return
 }
 
 # vost::printpreview::Clean --
