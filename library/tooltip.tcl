@@ -22,7 +22,7 @@ namespace eval ::vost::tooltip {
         canvas {}
         box {}
     }
-    bind VostTooltip <Motion> {::vost::tooltip::Motion %W %x %y %X %Y}
+    bind VostTooltip <Motion> {::vost::tooltip::Motion %W %x %y %X %Y %s}
     bind VostTooltip <Leave> {::vost::tooltip::hide}
     foreach seq {<ButtonPress> <MouseWheel> <KeyPress>} {
         bind VostTooltip $seq {::vost::tooltip::hide}
@@ -120,14 +120,19 @@ proc ::vost::tooltip::Forget {c} {
 #   c       the canvas
 #   x y     window coordinates
 #   rx ry   screen coordinates
+#   state   the event's state: while a button is held (a drag) no
+#           tooltip comes
 # Results:
 #   None.
-proc ::vost::tooltip::Motion {c x y rx ry} {
+proc ::vost::tooltip::Motion {c x y rx ry {state 0}} {
     variable Priv
     if {$Priv(canvas) eq $c && [Inside $Priv(box) [$c canvasx $x] [$c canvasy $y]]} {
         return
     }
     hide
+    if {$state & 0x1f00} {
+        return
+    }
     set Priv(after) [after $Priv(delay) [list ::vost::tooltip::Show $c $x $y $rx $ry]]
     return
 }
@@ -284,8 +289,10 @@ proc ::vost::tooltip::itemText {item {day {}}} {
     if {[$item todo]} {
         set overdue ""
         catch {set overdue [$item overdue]}
+        set today 0
+        catch {set today [$item done_today]}
         if {[$item is_done]} {
-            lappend lines "Done"
+            lappend lines [expr {$today ? "Done today" : "Done"}]
         } elseif {$overdue ne ""} {
             lappend lines "Overdue: due [vost::fmt::date $overdue medium]"
         } else {

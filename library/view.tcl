@@ -25,7 +25,8 @@
 #   vost::current     date, setDate, view, selection, select, editText,
 #                     editing, status, statusText
 #   vost::dayview     itemsShown, itemInfo, blockOf, yOfTime, shownDay,
-#                     metric (gutter, snap, noteRowH, rowH)
+#                     layoutOf, metric (gutter, snap, noteRowH, rowH)
+#   vost::tooltip     shown (the text of the tooltip up), hide, setDelay
 #   vost::daypointer  editor (the text widget of the editor in place)
 #   vost::dayquick    entryText, focusEntry
 #   vost::monthgrid   selected, marks, slotOf, dateOf
