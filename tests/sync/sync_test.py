@@ -1080,6 +1080,9 @@ def run_tcl(script, stdin, env):
     path = os.path.join(tempfile.mkdtemp(prefix="tcl-"), "t.tcl")
     with open(path, "w") as f:
         f.write(script)
+    if env.get("VOST_PRELOAD"):
+        # The sanitizer build's package needs its runtimes loaded first.
+        env = dict(env, LD_PRELOAD=env["VOST_PRELOAD"])
     p = subprocess.run(["tclsh", path], input=stdin, capture_output=True, text=True,
                        timeout=120, env=env)
     shutil.rmtree(os.path.dirname(path), ignore_errors=True)
