@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,53 @@ TEST(DisplayOrderTest, ItemRanks) {
   for (int k = static_cast<int>(std::size(kCases)) - 1; k >= 0; k--, at++) {
     if (at == 3) at++;
     EXPECT_EQ(rank[at], kCases[k].rank) << kCases[k].text;
+  }
+}
+
+// Ranks agree with displays_before on random items whose texts share long
+// beginnings, run past the packed bytes or end in NUL bytes, with starts
+// inside and outside the packed range, and many equal items.
+TEST(DisplayOrderTest, RanksFollowDisplaysBeforeOnRandomItems) {
+  std::mt19937 random(20261222);
+  const int kStarts[] = {-1, 0, 1, 599, 600, 65532, 65533, 70000, -7};
+  const char kBytes[] = {'a', 'b', '\0', ' '};
+  for (int round = 0; round < 40; round++) {
+    std::vector<std::unique_ptr<Item>> owned;
+    std::vector<const Item*> items;
+    const int n = 1 + static_cast<int>(random() % 120);
+    for (int i = 0; i < n; i++) {
+      const int start = kStarts[random() % std::size(kStarts)];
+      std::unique_ptr<Item> item;
+      if (start == -1) {
+        item = std::make_unique<Notice>();
+      } else {
+        auto appt = std::make_unique<Appointment>();
+        appt->set_start(start);
+        item = std::move(appt);
+      }
+      item->set_todo(random() % 3 == 0);
+      item->set_done(random() % 2 == 0);
+      std::string text = random() % 2 ? "Meeting of th" : "";
+      for (int k = static_cast<int>(random() % 6); k > 0; k--) text += kBytes[random() % 4];
+      item->set_text(text);
+      items.push_back(item.get());
+      owned.push_back(std::move(item));
+      if (random() % 5 == 0) items.push_back(nullptr);
+    }
+    std::vector<uint32_t> rank;
+    display_ranks(items, rank);
+    ASSERT_EQ(rank.size(), items.size());
+    for (size_t a = 0; a < items.size(); a++) {
+      if (items[a] == nullptr) {
+        EXPECT_EQ(rank[a], kNoRank);
+        continue;
+      }
+      for (size_t b = 0; b < items.size(); b++) {
+        if (items[b] == nullptr) continue;
+        ASSERT_EQ(rank[a] < rank[b], displays_before(*items[a], *items[b]))
+            << "round " << round << " items " << a << " and " << b;
+      }
+    }
   }
 }
 

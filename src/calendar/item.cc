@@ -10,15 +10,15 @@
 namespace vost {
 
 Item::Item()
-    : uid_(new_uid()),
-      uidPersistent_(false),
-      remind_(1),
-      hilite_("always"),
+    : remind_(1),
       todo_(false),
-      done_(false) {}
+      done_(false),
+      uidPersistent_(false),
+      uid_(new_uid()),
+      hilite_("always") {}
 
 Item::Item(Unnamed)
-    : uidPersistent_(false), remind_(1), hilite_("always"), todo_(false), done_(false) {}
+    : remind_(1), todo_(false), done_(false), uidPersistent_(false), hilite_("always") {}
 
 Item::~Item() = default;
 

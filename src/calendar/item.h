@@ -196,17 +196,19 @@ class Item {
   void copy_into(Item& clone) const;
 
  private:
+  // What a query reads of every item it visits comes first, so that it
+  // lies in as few cache lines as it can.
   std::string text_;
-  std::string owner_;
-  std::string uid_;
-  bool uidPersistent_;
+  void* client_ = nullptr;
   int remind_;
-  DateSet dates_;
-  std::string hilite_;
   bool todo_;
   bool done_;
+  bool uidPersistent_;
   std::unique_ptr<OptionMap> options_;
-  void* client_ = nullptr;
+  DateSet dates_;
+  std::string uid_;
+  std::string owner_;
+  std::string hilite_;
 
   // The item's index in the item list of the Calendar that owns it, kept by
   // that calendar so that removing an item needs no search.

@@ -64,8 +64,15 @@ void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t fr
   }
   const UidSet& hidden = calendar->main_file()->calendar()->hidden();
   const bool any_hidden = hidden.count() > 0;
-  for (uint32_t pos : positions) {
-    const Item* item = cal.item_at(static_cast<int>(pos));
+  // The items lie all over memory: each is asked for a few places ahead of
+  // its turn.
+  constexpr size_t kAhead = 8;
+  const size_t count = positions.size();
+  for (size_t k = 0; k < count && k < kAhead; k++)
+    __builtin_prefetch(cal.item_at(static_cast<int>(positions[k])));
+  for (size_t k = 0; k < count; k++) {
+    if (k + kAhead < count) __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + kAhead])));
+    const Item* item = cal.item_at(static_cast<int>(positions[k]));
     Item_Tcl* object = Item_Tcl::find(item);
     if (object == nullptr) continue;
     if (any_hidden && hidden.contains(item->uid())) continue;
@@ -187,7 +194,17 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
                          bool early_warning, Date today, std::vector<Occurrence>& out,
                          const tz::Zone* local, int64_t window_end) {
   out.clear();
+  // Each item, and the rule it keeps apart, is asked for a few items ahead
+  // of its turn.
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < items.size() && k < 2 * kAhead; k++) __builtin_prefetch(items[k].object);
   for (size_t k = 0; k < items.size(); k++) {
+    if (k + 2 * kAhead < items.size()) __builtin_prefetch(items[k + 2 * kAhead].object);
+    if (k + kAhead < items.size()) {
+      const Item* ahead = items[k + kAhead].object->value();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+    }
     const Item& item = *items[k].object->value();
     const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
     const uint32_t index = static_cast<uint32_t>(k);
@@ -235,6 +252,8 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
     const int32_t own_start = appt != nullptr ? appt->start() : -1;
     while (found && d.DayNumber() <= limit) {
       show(d.DayNumber(), own_start);
+      // Occurrences only go up: none comes after the limit.
+      if (d.DayNumber() == limit) break;
       found = next_occurrence(item, d, d, today);
     }
   }
@@ -263,22 +282,38 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
 int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
              const std::vector<Occurrence>& list, Tcl_Obj* item_var, Tcl_Obj* date_var,
              Tcl_Obj* body, bool* broke) {
-  // Each item object's own handle object, looked up once per item (the
-  // list's own copy is near at hand), and one day-number object per run of
-  // equal dates, shared by the variables they are set into.
-  std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
+  // Each entry's handle object, the item object's own, looked up for the
+  // whole list before the first body runs (every item object exists then),
+  // in one pass that finds the item objects faster than a pass interleaved
+  // with the bodies; and one day-number object per run of equal dates,
+  // shared by the variables they are set into. A handle object stays valid
+  // as long as its item object, which is asked for before the handle is
+  // used once any item object went.
+  std::vector<Tcl_Obj*> shown(list.size());
+  {
+    std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
+    for (size_t k = 0; k < list.size(); k++) {
+      Tcl_Obj*& handle = handles[list[k].item];
+      if (handle == nullptr) handle = items[list[k].item].object->handle_obj();
+      shown[k] = handle;
+    }
+  }
   Tcl_Obj* day = nullptr;
   int32_t day_value = 0;
   // An earlier body may have deleted the item object, or the calendar:
   // once any item object went, each entry is looked up before it is used.
   const uint64_t destroyed = Item_Tcl::destroyed_count();
   int code = TCL_OK;
-  for (const Occurrence& o : list) {
-    const ItemRef& ref = items[o.item];
-    if (Item_Tcl::destroyed_count() != destroyed && Item_Tcl::find_serial(ref.serial) == nullptr)
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < list.size(); k++) {
+    const Occurrence& o = list[k];
+    if (Item_Tcl::destroyed_count() != destroyed &&
+        Item_Tcl::find_serial(items[o.item].serial) == nullptr)
       continue;
-    Tcl_Obj*& handle = handles[o.item];
-    if (handle == nullptr) handle = ref.object->handle_obj();
+    // The handle objects lie all over memory: each is asked for a few
+    // entries ahead of its turn.
+    if (k + kAhead < list.size()) __builtin_prefetch(shown[k + kAhead]);
+    Tcl_Obj* handle = shown[k];
     if (Tcl_ObjSetVar2(interp, item_var, nullptr, handle, 0) == nullptr) {
       code = result_error(interp, "could not set loop variable");
       break;
