@@ -1,7 +1,6 @@
 #include "calendar/listing_text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "calendar/item.h"
 
@@ -69,28 +68,73 @@ bool listing_space(char32_t c) {
   }
 }
 
-std::string listing_time(int minutes, bool ampm) {
+namespace {
+
+// Appends the time of listing_time, and answers how many bytes it took.
+size_t append_time(std::string& out, int minutes, bool ampm) {
   const int m = ((minutes % 1440) + 1440) % 1440;  // [0, 1439]
   const int h = m / 60;
-  char buf[16];
+  char buf[8];
+  size_t n = 0;
   if (ampm) {
-    std::snprintf(buf, sizeof buf, "%d:%02d%s", h % 12 == 0 ? 12 : h % 12, m % 60,
-                  h < 12 ? "am" : "pm");
+    const int h12 = h % 12 == 0 ? 12 : h % 12;
+    if (h12 >= 10) buf[n++] = '1';
+    buf[n++] = static_cast<char>('0' + h12 % 10);
   } else {
-    std::snprintf(buf, sizeof buf, "%02d:%02d", h, m % 60);
+    buf[n++] = static_cast<char>('0' + h / 10);
+    buf[n++] = static_cast<char>('0' + h % 10);
   }
-  return buf;
+  buf[n++] = ':';
+  buf[n++] = static_cast<char>('0' + m % 60 / 10);
+  buf[n++] = static_cast<char>('0' + m % 10);
+  if (ampm) {
+    buf[n++] = h < 12 ? 'a' : 'p';
+    buf[n++] = 'm';
+  }
+  out.append(buf, n);
+  return n;
+}
+
+// Appends the range of listing_time_range, and answers its length.
+size_t append_time_range(std::string& out, int start, int length, bool ampm) {
+  const long end = static_cast<long>(start) + length;
+  size_t n = append_time(out, start, ampm);
+  out += '-';
+  n++;
+  if (end == 1440) {
+    const char* midnight = ampm ? "midnight" : "24:00";
+    out += midnight;
+    n += std::string_view(midnight).size();
+  } else {
+    n += append_time(out, static_cast<int>(end % 1440), ampm);
+  }
+  return n;
+}
+
+// Whether a text shows as itself on one line (listing_text_lines would
+// give it back unchanged): not empty, no control character, no C0 byte,
+// and an ASCII character other than the space at its end.
+bool shows_as_itself(std::string_view text) {
+  if (text.empty()) return false;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f || c == 0xc0) return false;
+  }
+  const unsigned char last = static_cast<unsigned char>(text.back());
+  return last > 0x20 && last < 0x7f;
+}
+
+}  // namespace
+
+std::string listing_time(int minutes, bool ampm) {
+  std::string text;
+  append_time(text, minutes, ampm);
+  return text;
 }
 
 std::string listing_time_range(int start, int length, bool ampm) {
-  const long end = static_cast<long>(start) + length;
-  std::string text = listing_time(start, ampm);
-  text += '-';
-  if (end == 1440) {
-    text += ampm ? "midnight" : "24:00";
-  } else {
-    text += listing_time(static_cast<int>(end % 1440), ampm);
-  }
+  std::string text;
+  append_time_range(text, start, length, ampm);
   return text;
 }
 
@@ -143,36 +187,45 @@ std::string_view file_tail(std::string_view name) {
 int listing_time_width(const Item& item, bool ampm) {
   const Appointment* appt = item.as_appointment();
   if (appt == nullptr) return 0;
-  return static_cast<int>(listing_time_range(appt->start(), appt->length(), ampm).size());
+  std::string range;
+  return static_cast<int>(append_time_range(range, appt->start(), appt->length(), ampm));
 }
 
 void append_listing_entry(std::string& out, const Item& item, int width, bool ampm,
                           const std::string* included, int start) {
-  const std::vector<std::string> lines = listing_text_lines(item.text());
+  // Most texts are one line that shows as it stands.
+  std::vector<std::string> lines;
+  std::string_view first = item.text();
+  if (!shows_as_itself(first)) {
+    lines = listing_text_lines(first);
+    first = lines[0];
+  }
   const char* mark = !item.todo() ? "" : item.done() ? "[x] " : "[ ] ";
   size_t lead = 0;
   out += "    ";
   if (width > 0) {
     const Appointment* appt = item.as_appointment();
-    const std::string when =
+    const size_t when =
         appt != nullptr
-            ? listing_time_range(start >= 0 ? start : appt->start(), appt->length(), ampm)
-            : "";
-    out += when;
-    if (static_cast<int>(when.size()) < width) out.append(static_cast<size_t>(width) - when.size(), ' ');
+            ? append_time_range(out, start >= 0 ? start : appt->start(), appt->length(), ampm)
+            : 0;
+    if (static_cast<int>(when) < width) out.append(static_cast<size_t>(width) - when, ' ');
     out += "  ";
-    lead = std::max(when.size(), static_cast<size_t>(width)) + 2;
+    lead = std::max(when, static_cast<size_t>(width)) + 2;
   }
   out += mark;
-  out += lines[0];
+  out += first;
   if (included != nullptr) {
     out += "  [";
     out += file_tail(*included);
     out += ']';
   }
   out += '\n';
+  // Without options an item has neither location nor notes.
+  if (lines.size() <= 1 && item.options() == nullptr) return;
   const size_t pad = 4 + lead + std::string_view(mark).size();
-  std::vector<std::string> more(lines.begin() + 1, lines.end());
+  std::vector<std::string> more;
+  if (lines.size() > 1) more.assign(lines.begin() + 1, lines.end());
   // Below the text: where the item takes place, then its notes.
   std::string location;
   for (char c : item.location()) {

@@ -1,5 +1,6 @@
 #include "calendar/listing_text.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,51 @@ TEST(ListingTextTest, TimesAndRanges) {
         << c.start << " " << c.length << " " << c.ampm;
   EXPECT_EQ(listing_time(1440 + 61, true), "1:01am");
   EXPECT_EQ(listing_time(-60, false), "23:00");
+}
+
+// Every minute of three days on both clocks reads as the C library
+// formats it.
+TEST(ListingTextTest, EveryMinuteAsPrintfWritesIt) {
+  for (int minutes = -1440; minutes < 2 * 1440; minutes++) {
+    const int m = ((minutes % 1440) + 1440) % 1440, h = m / 60;
+    char twelve[16], day[16];
+    std::snprintf(twelve, sizeof twelve, "%d:%02d%s", h % 12 == 0 ? 12 : h % 12, m % 60,
+                  h < 12 ? "am" : "pm");
+    std::snprintf(day, sizeof day, "%02d:%02d", h, m % 60);
+    ASSERT_EQ(listing_time(minutes, true), twelve) << minutes;
+    ASSERT_EQ(listing_time(minutes, false), day) << minutes;
+    Appointment appt;
+    appt.set_start(m);
+    appt.set_length(minutes + 1440);
+    for (bool ampm : {true, false})
+      ASSERT_EQ(listing_time_width(appt, ampm),
+                static_cast<int>(listing_time_range(m, minutes + 1440, ampm).size()));
+  }
+}
+
+// A text of one plain line and texts that need cleaning give the lines of
+// listing_text_lines, with and without options beside them.
+TEST(ListingTextTest, EntryTextsAsTheirLines) {
+  const char* const kTexts[] = {
+      "Plain",        "ends in a space ", "tab\tinside", "caf\xc3\xa9",   "nbsp\xc2\xa0",
+      "",             "   ",              "\x7f",       "a\xc0\x80" "b", "two\nlines",
+      "x",            "[bracket]",        "~"};
+  for (const char* text : kTexts) {
+    for (bool with_location : {false, true}) {
+      SCOPED_TRACE(std::string(text) + (with_location ? " with a location" : ""));
+      Notice note;
+      note.set_text(text);
+      if (with_location) note.set_location(" Room 4 ");
+      std::string want;
+      const std::vector<std::string> lines = listing_text_lines(text);
+      want += "    " + lines[0] + "\n";
+      for (size_t i = 1; i < lines.size(); i++) want += "    " + lines[i] + "\n";
+      if (with_location) want += "    Location: Room 4\n";
+      std::string out;
+      append_listing_entry(out, note, 0, false, nullptr);
+      EXPECT_EQ(out, want);
+    }
+  }
 }
 
 TEST(ListingTextTest, TextLines) {

@@ -264,15 +264,20 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
   if (list.size() < 2) return;
   // Only the items that occur are looked at: the others may be gone.
   std::vector<const Item*> values(items.size(), nullptr);
+  // Entries shown at other starts than their items' own (the later days
+  // of an appointment of several days show from midnight; on the user's
+  // clock an appointment of another zone shows at its start there) need
+  // the starts in the order; without any, the items' own order it.
+  bool shifted = false;
   for (const Occurrence& o : list) {
-    values[o.item] = items[o.item].object->value();
-    // The later days of an appointment of several days show from midnight.
-    if (!local && o.start == 0) {
-      const Appointment* appt = values[o.item]->as_appointment();
-      local = appt != nullptr && appt->start() != 0;
+    const Item* item = items[o.item].object->value();
+    values[o.item] = item;
+    if (!shifted && (local || o.start == 0)) {
+      const Appointment* appt = item->as_appointment();
+      shifted = o.start != (appt != nullptr ? appt->start() : -1);
     }
   }
-  if (local) {
+  if (shifted) {
     sort_for_display_at(values, list);
   } else {
     sort_for_display(values, list);
