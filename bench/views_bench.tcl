@@ -2,10 +2,11 @@
 # first argument says otherwise) is opened in the main window, and each
 # view steps through a year with its Next button; each step is timed from
 # the press to the end of the redraw (the small month included). A second
-# run selects each day of a month in every view, and a third switches
-# between the views. Prints the median and the 90th percentile of each in
-# milliseconds, with the processor time of this process per step (the
-# mean). Run it with a display, e.g. under Xvfb:
+# run selects each day of a month in every view, and a third switches to
+# each view. Prints a table with the median and the 90th percentile of each
+# in milliseconds, with the processor time of this process per step (the
+# mean), and how long one motion event of a drag in the week and month
+# views takes with its redraw. Run it with a display, e.g. under Xvfb:
 #
 #   VOST_BUILD=build sh tests/with_xvfb.sh tclsh bench/views_bench.tcl 10000
 #
@@ -106,12 +107,63 @@ proc Timed {script} {
     return [expr {[clock microseconds] - $t}]
 }
 
+# Drag --
+#   Times the motion events of a drag in a view: an item in the middle of
+#   the view is pressed, followed by 80 motion events that go two days to
+#   the right and back and a little up and down, each timed with the
+#   redraw it causes; the release is where the drag began, so that the
+#   item stays where it was. Microseconds per event.
+proc Drag {view} {
+    vost::current::setDate $::from
+    vost::views::setView $view
+    update
+    set kind [expr {$view eq "week" ? "appt" : "item"}]
+    set pick ""
+    foreach e [vost::views::layoutOf] {
+        if {[dict get $e kind] ne $kind} {
+            continue
+        }
+        set c [dict get $e canvas]
+        lassign [dict get $e box] x1 y1 x2 y2
+        set x [expr {int(($x1 + $x2) / 2 - [$c canvasx 0])}]
+        set y [expr {int(($y1 + $y2) / 2 - [$c canvasy 0])}]
+        if {$x > 40 && $x < [winfo width $c] / 2 && $y > 60 && $y < [winfo height $c] - 60} {
+            set pick [list $c $x $y]
+            break
+        }
+    }
+    if {$pick eq ""} {
+        return {}
+    }
+    lassign $pick c x0 y0
+    set colW [expr {[winfo width $c] / 8}]
+    event generate $c <Motion> -x $x0 -y $y0
+    event generate $c <ButtonPress-1> -x $x0 -y $y0
+    update
+    set times {}
+    for {set i 1} {$i <= 80} {incr i} {
+        set f [expr {$i <= 40 ? $i / 40.0 : (80 - $i) / 40.0}]
+        set x [expr {int($x0 + 2 * $colW * $f)}]
+        set y [expr {int($y0 + 30 * sin($i / 6.0))}]
+        lappend times [Timed [list event generate $c <B1-Motion> -x $x -y $y -state 256]]
+    }
+    event generate $c <B1-Motion> -x $x0 -y $y0 -state 256
+    event generate $c <ButtonRelease-1> -x $x0 -y $y0 \
+        -rootx [expr {[winfo rootx $c] + $x0}] -rooty [expr {[winfo rooty $c] + $y0}]
+    update
+    if {[vost::files::dirty]} {
+        puts stderr "the drag in the $view view moved an item"
+    }
+    return $times
+}
+
+# The figures of each view: a step with Next (the day view's own button
+# for the day view), selecting each day of a month, switching to the view.
 set steps {day 365 week 52 workweek 52 multiweek 52 month 12 year 10 agenda 26}
-puts [format "%-10s %6s %6s %6s %6s   %6s %6s" view steps median p90 cpu "day:med" p90]
-set switch {}
+set rows {}
 foreach {view n} $steps {
     vost::current::setDate $from
-    lappend switch [Timed [list vost::views::setView $view]]
+    set switch [Timed [list vost::views::setView $view]]
     # The machine may be busy with other work: of three passes through
     # the year, the one with the lowest median counts.
     set best {}
@@ -139,12 +191,25 @@ foreach {view n} $steps {
     for {set d [date make 1 3 2025]} {$d <= [date make 31 3 2025]} {incr d} {
         lappend select [Timed [list vost::current::setDate $d]]
     }
-    puts [format "%-10s %6d %s %6.2f   %s" $view $n [Stats $times] $bestCpu [Stats $select]]
+    lappend rows [format "%-10s %6d  %s %6.2f   %s   %6.2f" $view $n [Stats $times] $bestCpu \
+        [Stats $select] [expr {$switch / 1000.0}]]
     if {$shots ne ""} {
         vost::current::setDate [date today]
         update
         exec import -window [winfo id .] [file join $shots $count-$view.png]
     }
 }
-puts [format "%-10s %6d %s" switching [llength $switch] [Stats $switch]]
+puts "\nRedraw of each view at $count items, in milliseconds (median, 90th percentile):"
+puts [format "%-10s %6s  %6s %6s %6s   %6s %6s   %6s" view steps next p90 cpu select p90 switch]
+foreach row $rows {
+    puts $row
+}
+puts "\nOne motion event of a drag, with its redraw, in milliseconds:"
+puts [format "%-10s %6s  %6s %6s" view events median p90]
+foreach view {week month} {
+    set times [Drag $view]
+    if {[llength $times]} {
+        puts [format "%-10s %6d  %s" $view [llength $times] [Stats $times]]
+    }
+}
 exit 0

@@ -19,6 +19,10 @@ namespace eval ::vost::calview {
     #   handle -> what collect tells of the item, until the next change
     variable Info
     array set Info {}
+    # Ghosts --
+    #   "canvas,name" -> {coords text} of each part of a drag's outline
+    variable Ghosts
+    array set Ghosts {}
     # Colors --
     #   colors' answers: {index kind hilite done} -> {fill stripe text}
     variable Colors
@@ -235,6 +239,57 @@ proc ::vost::calview::blockLayout {blocks canvases} {
         lappend result $e
     }
     return $result
+}
+
+# vost::calview::ghost --
+#   A part of the outline that follows the pointer during a drag, on a
+#   canvas: made the first time, afterwards only moved or given its new
+#   text, and only when these change, so that a motion of the pointer
+#   makes no canvas items and redraws no more than it must. The parts
+#   carry the tag "ghost"; deleting that tag ends them.
+# Arguments:
+#   c       the canvas
+#   name    the part's name, one per part of the outline
+#   type    its canvas item type (rectangle, text)
+#   coords  its coordinates
+#   args    its options when it is made; of them -text is set again
+#           when it changed
+# Results:
+#   None.
+proc ::vost::calview::ghost {c name type coords args} {
+    variable Ghosts
+    set tag ghost:$name
+    set id [$c find withtag $tag]
+    set text [expr {[dict exists $args -text] ? [dict get $args -text] : ""}]
+    if {$id eq ""} {
+        $c create $type {*}$coords {*}$args -tags [list ghost $tag]
+        set Ghosts($c,$name) [list $coords $text]
+        return
+    }
+    if {[$c itemcget $id -state] ne "normal"} {
+        $c itemconfigure $id -state normal
+    }
+    lassign $Ghosts($c,$name) was wasText
+    if {$was ne $coords} {
+        $c coords $id {*}$coords
+    }
+    if {$wasText ne $text} {
+        $c itemconfigure $id -text $text
+    }
+    set Ghosts($c,$name) [list $coords $text]
+    return
+}
+
+# vost::calview::hideGhost --
+#   Hides the outline of a drag while the pointer is where nothing can be
+#   dropped.
+# Arguments:
+#   c       the canvas
+# Results:
+#   None.
+proc ::vost::calview::hideGhost {c} {
+    $c itemconfigure ghost -state hidden
+    return
 }
 
 # vost::calview::visible --

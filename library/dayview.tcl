@@ -107,15 +107,68 @@ proc ::vost::dayview::create {path} {
     grid columnconfigure $path 0 -weight 1
     grid rowconfigure $path 4 -weight 1
 
-    bind $path.time <Configure> [list ::vost::view::schedule $path]
+    bind $path.time <Configure> [list ::vost::dayview::Resized $path time %w %h]
     $path.time configure -yscrollincrement 1
-    bind $path.notes <Configure> [list ::vost::view::schedule $path]
+    bind $path.notes <Configure> [list ::vost::dayview::Resized $path notes %w {}]
     vost::keyboard::bindView $path.time ::vost::dayview $path day
     vost::view::watch $path [list ::vost::dayview::refresh $path] \
         -events {flush add change text delete visibility} \
         -hear [list ::vost::dayview::OnChange $path] \
         -forget [list ::vost::dayview::Forget $path]
     return $path
+}
+
+# vost::dayview::Resized --
+#   A canvas of the view changed its size. The notices follow the width
+#   of theirs (their height is the view's own choice); the timeline fills
+#   the height of its canvas, so a strip of notices that grows or shrinks
+#   redraws the timeline, and only the timeline, once when idle.
+# Arguments:
+#   path    the view
+#   which   time or notes
+#   w h     the canvas's new width and height ("" where it does not count)
+# Results:
+#   None.
+proc ::vost::dayview::Resized {path which w h} {
+    variable Priv
+    if {![info exists Priv($path,date)]} {
+        return
+    }
+    if {[info exists Priv($path,size,$which)] && $Priv($path,size,$which) eq [list $w $h]} {
+        return
+    }
+    set first [expr {![info exists Priv($path,size,$which)]}]
+    set Priv($path,size,$which) [list $w $h]
+    if {$first || $which eq "notes"} {
+        vost::view::schedule $path
+    } elseif {![info exists Priv($path,timelineAfter)]} {
+        set Priv($path,timelineAfter) [after idle [list ::vost::dayview::RedrawTimeline $path]]
+    }
+    return
+}
+
+# vost::dayview::RedrawTimeline --
+#   The timeline drawn again for a new height, unless a whole redraw is
+#   on its way or an edit is in progress.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::dayview::RedrawTimeline {path} {
+    variable Priv
+    if {![info exists Priv($path,timelineAfter)]} {
+        return
+    }
+    unset Priv($path,timelineAfter)
+    if {![winfo exists $path] || $Priv($path,date) eq "" || ![info exists Priv($path,appts)]} {
+        return
+    }
+    if {[vost::view::pending $path] || [Pointer $path busy] eq "1"} {
+        vost::view::schedule $path
+        return
+    }
+    DrawTimeline $path
+    return
 }
 
 # vost::dayview::Forget --
@@ -128,6 +181,9 @@ proc ::vost::dayview::Forget {path} {
     variable Priv
     if {![info exists Priv($path,date)]} {
         return
+    }
+    if {[info exists Priv($path,timelineAfter)]} {
+        after cancel $Priv($path,timelineAfter)
     }
     array unset Priv $path,*
     set i [lsearch -exact $Priv(views) $path]

@@ -525,22 +525,23 @@ proc ::vost::monthview::Motion {path x y} {
         }
         dict set drag moved 1
     }
-    $c delete ghost
     set d [DayAt $path $cx $cy]
     dict set drag target $d
-    if {$d ne ""} {
+    if {$d eq ""} {
+        vost::calview::hideGhost $c
+    } else {
         lassign [Geometry $path] bw bh
         set cell [expr {$d - $Priv($path,first)}]
         set bx [expr {($cell % 7) * $bw}]
         set by [expr {$Priv(headH) + ($cell / 7) * $bh}]
-        $c create rectangle [expr {$bx + 1}] [expr {$by + 1}] [expr {$bx + $bw - 1}] \
-            [expr {$by + $bh - 1}] -outline [vost::theme::color selection] -width 2 \
-            -dash {4 3} -tags ghost
+        vost::calview::ghost $c box rectangle [list [expr {$bx + 1}] [expr {$by + 1}] \
+            [expr {$bx + $bw - 1}] [expr {$by + $bh - 1}]] \
+            -outline [vost::theme::color selection] -width 2 -dash {4 3}
         set x1 [expr {$cx - [dict get $drag dx]}]
         set y1 [expr {$cy - [dict get $drag dy]}]
-        $c create rectangle $x1 $y1 [expr {$x1 + [dict get $drag w]}] \
-            [expr {$y1 + [dict get $drag h]}] -outline [vost::theme::color selection] \
-            -fill [vost::theme::color accentSoft] -stipple gray50 -tags ghost
+        vost::calview::ghost $c item rectangle [list $x1 $y1 [expr {$x1 + [dict get $drag w]}] \
+            [expr {$y1 + [dict get $drag h]}]] -outline [vost::theme::color selection] \
+            -fill [vost::theme::color accentSoft] -stipple gray50
     }
     set Priv($path,drag) $drag
     return

@@ -668,9 +668,13 @@ proc ::vost::weekview::Press {path which x y} {
             return
         }
         select $path $h
+        set len 0
+        if {[dict get $Priv($path,data) info $h kind] eq "appt"} {
+            set len [dict get $Priv($path,data) info $h length]
+        }
         set Priv($path,drag) [dict create kind move which $which item $h day $d \
             dx [expr {$cx - $x1}] dy [expr {$cy - $y1}] x0 $cx y0 $cy moved 0 \
-            w [expr {$x2 - $x1}] h [expr {$y2 - $y1}] target {} x $x y $y]
+            w [expr {$x2 - $x1}] h [expr {$y2 - $y1}] target {} x $x y $y len $len]
         return
     }
     select $path ""
@@ -721,7 +725,6 @@ proc ::vost::weekview::Motion {path x y X Y} {
         }
         dict set drag moved 1
     }
-    $c delete ghost
     set d [DayAt $path $c $cx]
     if {[dict get $drag kind] eq "new"} {
         set m [vost::layout::snap [MinuteAt $cy] $Priv(snap)]
@@ -731,20 +734,22 @@ proc ::vost::weekview::Motion {path x y X Y} {
         set b [expr {max($b + $Priv(snap), $a + $Priv(snap))}]
         lassign [Geometry $path $c] x0 colW
         set x1 [expr {$x0 + ($d - $Priv($path,first)) * $colW + 2}]
-        $c create rectangle $x1 [Y $a] [expr {$x1 + $colW - 6}] [Y $b] \
-            -fill [vost::theme::color accentSoft] -outline [vost::theme::color accent] -tags ghost
-        $c create text [expr {$x1 + 6}] [expr {[Y $a] + 2}] -anchor nw -font VostSmallBold \
-            -text [vost::fmt::timeRange $a [expr {$b - $a}]] -fill [vost::theme::color accent] -tags ghost
+        vost::calview::ghost $c range rectangle [list $x1 [Y $a] [expr {$x1 + $colW - 6}] [Y $b]] \
+            -fill [vost::theme::color accentSoft] -outline [vost::theme::color accent]
+        vost::calview::ghost $c label text [list [expr {$x1 + 6}] [expr {[Y $a] + 2}]] \
+            -anchor nw -font VostSmallBold -text [vost::fmt::timeRange $a [expr {$b - $a}]] \
+            -fill [vost::theme::color accent]
     } else {
         set target ""
-        if {$d ne ""} {
+        if {$d eq ""} {
+            vost::calview::hideGhost $c
+        } else {
             lassign [Geometry $path $c] x0 colW
             set x1 [expr {$x0 + ($d - $Priv($path,first)) * $colW + 2}]
             set y1 [expr {$cy - [dict get $drag dy]}]
-            set item [dict get $drag item]
             if {[dict get $drag which] eq "time"} {
-                set len [$item length]
-                set m [vost::layout::snap [expr {[MinuteAt $y1] + $Priv(snap) / 2.0}] $Priv(snap) $len]
+                set m [vost::layout::snap [expr {[MinuteAt $y1] + $Priv(snap) / 2.0}] $Priv(snap) \
+                           [dict get $drag len]]
                 set y1 [Y $m]
                 set label "[vost::fmt::date $d short] [vost::fmt::time $m]"
                 set target [list $d $m]
@@ -754,10 +759,10 @@ proc ::vost::weekview::Motion {path x y X Y} {
             }
             set x2 [expr {$x1 + $colW - 6}]
             set y2 [expr {$y1 + [dict get $drag h]}]
-            $c create rectangle $x1 $y1 $x2 $y2 -outline [vost::theme::color selection] \
-                -width 2 -dash {4 3} -tags ghost
-            $c create text [expr {$x1 + 6}] [expr {$y1 + 2}] -anchor nw -text $label \
-                -font VostSmallBold -fill [vost::theme::color selection] -tags ghost
+            vost::calview::ghost $c box rectangle [list $x1 $y1 $x2 $y2] \
+                -outline [vost::theme::color selection] -width 2 -dash {4 3}
+            vost::calview::ghost $c label text [list [expr {$x1 + 6}] [expr {$y1 + 2}]] \
+                -anchor nw -text $label -font VostSmallBold -fill [vost::theme::color selection]
         }
         dict set drag target $target
     }
