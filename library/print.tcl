@@ -609,12 +609,20 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
         set lt [vost::printtext::clip $lt bold $ts [expr {$inner - $rw - $ts}]]
         lappend ops [Text bold $ts 0 [expr {$x + $pad}] $base $lt]
         set textTop [expr {$y + $h - $th - $pad * 0.75}]
+        set cut 0
     } else {
         set ts [vost::printtext::fitSize $rt bold [expr {$th * 0.75}] $inner 5]
         set rw [vost::printtext::width $rt bold $ts]
         set base [expr {$y + $h - $pad - $ts * 0.72}]
         lappend ops [Text bold $ts 0 [expr {$x + $w - $pad - $rw}] $base $rt]
         set textTop [expr {$base - $pad * 0.5}]
+        # The first line runs beside the day's number, where the box is
+        # wide enough for that; the lines under it clear the number.
+        set cut [expr {$rw + $ts * 0.5}]
+        if {$inner - $cut < $inner * 0.5} {
+            set cut 0
+        }
+        set numberBottom [expr {$base - $ts * 0.21}]
     }
     set textBottom [expr {$y + $pad * 0.5}]
     set room [expr {$textTop - $textBottom}]
@@ -635,7 +643,11 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
     for {set s $large} {1} {set s [expr {$s - 0.5}]} {
         set lh [expr {$s * 1.2}]
         set ig [expr {$s * 0.4}]
-        set wrapped [WrapItems $items $s $inner [expr {$room + 1e-6}]]
+        if {$cut > 0} {
+            set textTop [expr {min($y + $h - $pad * 0.6, $numberBottom + $lh + 0.13 * $s)}]
+            set room [expr {$textTop - $textBottom}]
+        }
+        set wrapped [WrapItems $items $s $inner [expr {$room + 1e-6}] $cut]
         if {[llength $wrapped] == [llength $items] && [Height $wrapped $lh $ig] <= $room + 1e-6} {
             break
         }
@@ -667,7 +679,7 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
             lassign [lindex $wrapped 0] wl mark
             if {$fit < [llength $wl]} {
                 set wl [lrange $wl 0 [expr {$fit - 1}]]
-                set lastW [expr {$fit == 1 && $mark ne "" ? $inner - [MarkWidth $mark $s] : $inner}]
+                set lastW [expr {$fit == 1 ? $inner - $cut - ($mark ne "" ? [MarkWidth $mark $s] : 0) : $inner}]
                 lset wl end [vost::printtext::clip "[lindex $wl end]..." sans $s $lastW]
             }
             lappend shown [list $wl $mark]
@@ -746,10 +758,12 @@ proc ::vost::print::Height {wrapped lh ig} {
 #   s       the size
 #   width   the width of a line
 #   room    the height; "" for no limit
+#   cut     how much shorter the first line of the first item is (room
+#           beside it for a day's number)
 # Results:
 #   A list of {lines mark}: every item's when they all fit in the room,
 #   else those up to and with the first that does not.
-proc ::vost::print::WrapItems {items s width {room {}}} {
+proc ::vost::print::WrapItems {items s width {room {}} {cut 0}} {
     set result {}
     set lh [expr {$s * 1.2}]
     set ig [expr {$s * 0.4}]
@@ -760,7 +774,8 @@ proc ::vost::print::WrapItems {items s width {room {}}} {
         }
         lassign $it strings mark
         set lines {}
-        set first [expr {$mark ne "" ? $width - [MarkWidth $mark $s] : ""}]
+        set less [expr {($mark ne "" ? [MarkWidth $mark $s] : 0) + ([llength $result] ? 0 : $cut)}]
+        set first [expr {$less > 0 ? $width - $less : ""}]
         foreach str $strings {
             set lines [concat $lines [vost::printtext::wrap $str sans $s $width $first]]
             set first ""

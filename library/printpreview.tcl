@@ -77,6 +77,9 @@ proc ::vost::printpreview::show {doc width height count printCmd} {
     if {![winfo exists $w]} {
         Make $w
     }
+    # Nothing of an earlier document stays in sight.
+    $w.view.c delete all
+    NewImage
     wm deiconify $w
     raise $w
     update idletasks
@@ -130,7 +133,7 @@ proc ::vost::printpreview::Make {w} {
     pack $w.b -side bottom -fill x
     pack $w.view -side top -fill both -expand 1
 
-    image create photo ::vost::printpreview::img
+    NewImage
     bind $w <Prior> {::vost::printpreview::go -1}
     bind $w <Next> {::vost::printpreview::go 1}
     bind $w <Left> {::vost::printpreview::go -1}
@@ -160,7 +163,8 @@ proc ::vost::printpreview::close {} {
     if {[winfo exists .printPreview]} {
         wm withdraw .printPreview
     }
-    catch {::vost::printpreview::img blank}
+    catch {.printPreview.view.c delete all}
+    NewImage
     return
 }
 
@@ -394,6 +398,8 @@ proc ::vost::printpreview::Print {} {
 proc ::vost::printpreview::Failed {msg} {
     variable Priv
     set Priv(message) $msg
+    catch {.printPreview.view.c delete all}
+    NewImage
     set Priv(state) error
     return
 }
@@ -449,6 +455,18 @@ proc ::vost::printpreview::MakeDir {} {
         return
     }
     return -code error "no directory for it can be made in $base"
+}
+
+# vost::printpreview::NewImage --
+#   Makes the image of the page shown anew, empty and of no size.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::printpreview::NewImage {} {
+    catch {image delete ::vost::printpreview::img}
+    image create photo ::vost::printpreview::img
+    return
 }
 
 # vost::printpreview::AtExit --

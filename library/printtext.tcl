@@ -145,8 +145,10 @@ proc ::vost::printtext::width {text font size} {
 #   font    sans or bold
 #   size    the font size in points
 #   width   the width of a line in points
-#   first   the width of the first line, when it differs (room for a mark
-#           in front of it); "" for the same as the others
+#   first   the width of the first line, when it is shorter (room for a
+#           mark in front of it); "" for the same as the others. A first
+#           word that fits on a whole line, not on the first, leaves the
+#           first line empty.
 # Results:
 #   The lines, in printable form (vost::printtext::printable); one empty
 #   line for a text without words.
@@ -173,6 +175,13 @@ proc ::vost::printtext::wrap {text font size width {first {}}} {
             set lineLimit $limit
         }
         while {$ww > $lineLimit && [string length $word] > 1} {
+            if {$ww <= $limit} {
+                # A word too wide for a shorter first line, not for the
+                # others: it begins the next one, whole.
+                lappend lines ""
+                set lineLimit $limit
+                break
+            }
             set n [Fitting $word $font $lineLimit]
             # Rather after a hyphen or a slash in the second half of the
             # line, and never leaving one or two letters for the next.
