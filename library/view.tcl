@@ -41,6 +41,10 @@
 #   vost::files       setAutosaveDelay, setExitCommand, choose (the include
 #                     chooser);  vost::edit  undoLabel, clearClipboard
 #   vost::printdlg    waitForJob;  vost::syncui  field NAME ?VALUE?
+#   vost::views       current, path, layoutOf (what the view shown draws,
+#                     each view's layoutOf, the day view's too)
+#   vost::keyboard    occurrence PATH (the day of the selected item's
+#                     occurrence that the keys moved to in view PATH)
 
 namespace eval ::vost::view {
     namespace export watch schedule pending forget generation
