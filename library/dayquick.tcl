@@ -236,7 +236,7 @@ proc ::vost::dayquick::Context {path which x y X Y} {
         $m add command -label Delete -state $ro -command ::vost::edit::delete
         if {[dict get $info index] > 0} {
             $m add separator
-            $m add command -label "Hide" -command [list ::vost::files::hide $item]
+            $m add command -label "Hide" -command [list ::vost::edit::hide $item]
         }
     }
     tk_popup $m $X $Y

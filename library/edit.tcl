@@ -1,16 +1,26 @@
 # Changing items: new notices and appointments, text, times, flags and
 # repetition through one guarded path that refuses read-only calendars and
-# remembers how to undo the change; deleting; and cut, copy and paste.
+# remembers how to undo the change; deleting; cut, copy and paste; hiding
+# and showing again; and the undo and redo history, which also takes in
+# imports and preference changes.
+#
+# The module changes calendar data only: the windows follow through the
+# change notifications, as they do for every other change.
 
 namespace eval ::vost::edit {
     namespace export newNotice newAppointment change delete cut copy paste \
-        undo
+        undo redo undoLabel redoLabel hide unhide recordImport changeOptions
 
     # Priv --
     #   undo        the undo history, oldest first: each entry a dict with
-    #               label (for the menu), cmds (the commands that undo it)
-    #               and drop (item handles, outside every calendar, to
-    #               delete when the entry is forgotten)
+    #               label (for the menu), cmds (the commands that undo it,
+    #               run in order) and drop (item handles, outside every
+    #               calendar, to delete when the entry is forgotten)
+    #   redo        the changes undone, in the same form, the last undone
+    #               last: cmds are the commands that make the change again.
+    #               A new change empties it, and so does reading the
+    #               calendar again.
+    #   main        the main file the history belongs to
     #   depth       how many changes can be undone
     #   clip        the copied item (a clone in no calendar), or ""
     #   clipText    the text that copy put on the system clipboard
@@ -22,6 +32,8 @@ namespace eval ::vost::edit {
     array set Priv {
         making {}
         undo {}
+        redo {}
+        main {}
         depth 30
         clip {}
         listening 0
@@ -50,13 +62,21 @@ proc ::vost::edit::Listen {} {
 #   Change listener for flush and merged: each item that the undo history
 #   names and that is gone is followed to the item of the same uid now in
 #   the calendar; an entry whose item is found nowhere says so when it is
-#   undone.
+#   undone. The redo history is forgotten, and for another calendar than
+#   the one it was made on the whole history is.
 # Arguments:
 #   args    the event
 # Results:
 #   None.
 proc ::vost::edit::OnFlush {args} {
     variable Priv
+    if {[vost::files::calendar] eq "" || [vost::files::mainFile] ne $Priv(main)} {
+        # Another calendar: nothing of the history applies to it.
+        clearUndo
+        return
+    }
+    # What was undone is made again only on the calendar it was undone on.
+    ClearRedo
     set keys [array names Priv uid,*]
     if {![llength $keys]} {
         return
@@ -118,7 +138,7 @@ proc ::vost::edit::clearClipboard {} {
 }
 
 # vost::edit::clearUndo --
-#   Forgets the undo history, deleting the item copies it held.
+#   Forgets the undo and redo history, deleting the item copies it held.
 # Arguments:
 #   none
 # Results:
@@ -129,13 +149,30 @@ proc ::vost::edit::clearUndo {} {
         Drop $entry
     }
     set Priv(undo) {}
+    ClearRedo
     array unset Priv alias,*
     array unset Priv uid,*
     return
 }
 
+# vost::edit::ClearRedo --
+#   Forgets what could be redone.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::edit::ClearRedo {} {
+    variable Priv
+    set entries $Priv(redo)
+    set Priv(redo) {}
+    foreach entry $entries {
+        Drop $entry
+    }
+    return
+}
+
 # vost::edit::Drop --
-#   Deletes the item copies an undo entry held.
+#   Deletes the item copies an undo or redo entry held.
 # Arguments:
 #   entry   the entry
 # Results:
@@ -150,13 +187,14 @@ proc ::vost::edit::Drop {entry} {
 }
 
 # vost::edit::IsItem --
-#   Whether a handle names a live item object.
+#   Whether a word is the handle of a live item object. Only a word of the
+#   form of a handle is looked up as a command.
 # Arguments:
 #   h   the handle
 # Results:
 #   1 or 0.
 proc ::vost::edit::IsItem {h} {
-    if {$h eq "" || [info commands ::$h] eq ""} {
+    if {![regexp {^h[0-9]+$} $h] || [info commands ::$h] eq ""} {
         return 0
     }
     return [expr {![catch {$h is note}]}]
@@ -178,33 +216,60 @@ proc ::vost::edit::Resolve {h} {
 }
 
 # vost::edit::Record --
-#   Adds an entry to the undo history.
+#   Adds an entry to the undo history. Whatever could be redone is
+#   forgotten: the new change starts from here.
 # Arguments:
 #   label   what the change was, for the menu ("Move Appointment")
-#   cmds    the commands (lists) that undo it, run in order
+#   cmds    the commands (lists) that undo it, run in order; the handles
+#           among their second words are followed across rereads
 #   drop    handles of items outside every calendar that the entry holds
 # Results:
 #   None.
 proc ::vost::edit::Record {label cmds {drop {}}} {
     variable Priv
     Listen
-    foreach cmd $cmds {
-        Remember [lindex $cmd 1]
+    if {$Priv(main) ne [vost::files::mainFile]} {
+        clearUndo
+        set Priv(main) [vost::files::mainFile]
     }
-    lappend Priv(undo) [dict create label $label cmds $cmds drop $drop]
-    while {[llength $Priv(undo)] > $Priv(depth)} {
-        Drop [lindex $Priv(undo) 0]
-        set Priv(undo) [lrange $Priv(undo) 1 end]
+    ClearRedo
+    Push undo $label $cmds $drop
+    return
+}
+
+# vost::edit::Push --
+#   Puts an entry on the undo or the redo history, the oldest going when
+#   the history is full.
+# Arguments:
+#   which   undo or redo
+#   label   the change
+#   cmds    the commands that undo it (redo it)
+#   drop    the handles the entry holds
+# Results:
+#   None.
+proc ::vost::edit::Push {which label cmds drop} {
+    variable Priv
+    foreach cmd $cmds {
+        catch {
+            foreach h [lindex $cmd 1] {
+                Remember $h
+            }
+        }
+    }
+    lappend Priv($which) [dict create label $label cmds $cmds drop $drop]
+    while {[llength $Priv($which)] > $Priv(depth)} {
+        Drop [lindex $Priv($which) 0]
+        set Priv($which) [lrange $Priv($which) 1 end]
     }
     return
 }
 
-# vost::edit::undoLabel --
-#   What undo would undo.
+# vost::edit::undoLabel, vost::edit::redoLabel --
+#   What undo (redo) would undo (make again).
 # Arguments:
 #   none
 # Results:
-#   The label of the last change, or "" when there is nothing to undo.
+#   The label of the change, or "" when there is none.
 proc ::vost::edit::undoLabel {} {
     variable Priv
     if {[llength $Priv(undo)] == 0} {
@@ -213,8 +278,16 @@ proc ::vost::edit::undoLabel {} {
     return [dict get [lindex $Priv(undo) end] label]
 }
 
+proc ::vost::edit::redoLabel {} {
+    variable Priv
+    if {[llength $Priv(redo)] == 0} {
+        return ""
+    }
+    return [dict get [lindex $Priv(redo) end] label]
+}
+
 # vost::edit::undo --
-#   Undoes the last change.
+#   Undoes the last change; it can then be redone.
 # Arguments:
 #   none
 # Results:
@@ -225,18 +298,136 @@ proc ::vost::edit::undo {} {
         vost::current::status "Nothing to undo."
         return 0
     }
-    set entry [lindex $Priv(undo) end]
-    set Priv(undo) [lrange $Priv(undo) 0 end-1]
+    return [Replay undo redo "Undone" "undo"]
+}
+
+# vost::edit::redo --
+#   Makes the last undone change again; it can then be undone again.
+# Arguments:
+#   none
+# Results:
+#   1 when a change was made again, 0 when not.
+proc ::vost::edit::redo {} {
+    variable Priv
+    if {[llength $Priv(redo)] == 0} {
+        vost::current::status "Nothing to redo."
+        return 0
+    }
+    return [Replay redo undo "Redone" "redo"]
+}
+
+# vost::edit::Replay --
+#   Runs the commands of the last entry of one history and puts what takes
+#   them back on the other. Before each command its counterpart is worked
+#   out from the state it changes (see Inverse). A command without one
+#   leaves nothing to redo: the changes undone before it cannot be made
+#   again on top of it. When a command fails, the entry goes; what its
+#   earlier commands did can still be taken back.
+# Arguments:
+#   from    undo or redo: the history the entry comes from
+#   to      the other one
+#   done    the word for the status line ("Undone")
+#   verb    the verb for a failure ("undo")
+# Results:
+#   1 when every command ran, 0 when not.
+proc ::vost::edit::Replay {from to done verb} {
+    variable Priv
+    set entry [lindex $Priv($from) end]
+    set Priv($from) [lrange $Priv($from) 0 end-1]
     set label [dict get $entry label]
+    set back {}
+    set held {}
+    set whole 1
+    set failed 0
     foreach cmd [dict get $entry cmds] {
+        set inverse [Inverse $cmd]
         if {[catch {uplevel #0 $cmd} msg]} {
-            Drop $entry
-            vost::current::status "Could not undo $label: $msg" error
-            return 0
+            if {$inverse ne ""} {
+                Drop [dict create drop [lindex $inverse 1]]
+            }
+            set failed 1
+            break
+        }
+        if {$inverse eq ""} {
+            set whole 0
+        } else {
+            set back [concat [lindex $inverse 0] $back]
+            lappend held {*}[lindex $inverse 1]
         }
     }
-    vost::current::status "Undone: $label"
+    if {$failed} {
+        Drop $entry
+    }
+    if {!$whole && $to eq "redo"} {
+        ClearRedo
+        Drop [dict create drop $held]
+    } elseif {[llength $back]} {
+        Push $to $label $back $held
+    }
+    if {$failed} {
+        vost::current::status "Could not $verb $label: $msg" error
+        return 0
+    }
+    vost::current::status "$done: $label"
     return 1
+}
+
+# vost::edit::Inverse --
+#   The command that takes back a command of the history, worked out from
+#   the state before the command runs.
+# Arguments:
+#   cmd     the command
+# Results:
+#   A list of the commands (run in order) and the handles of the items they
+#   hold, or "" for a command that the module cannot take back.
+proc ::vost::edit::Inverse {cmd} {
+    set rest [lassign $cmd name]
+    switch -- $name {
+        ::vost::edit::Restore {
+            set item [Resolve [lindex $rest 0]]
+            if {![IsItem $item]} {
+                return ""
+            }
+            set now [$item clone]
+            return [list [list [list ::vost::edit::Restore $item $now 1]] [list $now]]
+        }
+        ::vost::edit::UndoNew {
+            # Items taken out are kept, to be put back into their files.
+            set byFile [dict create]
+            foreach h [lindex $rest 0] {
+                set h [Resolve $h]
+                if {[IsItem $h] && ![catch {$h calendar} file]} {
+                    dict lappend byFile $file $h
+                }
+            }
+            set cmds {}
+            set held {}
+            dict for {file items} $byFile {
+                lappend cmds [list ::vost::edit::UndoRemove $items $file]
+                lappend held {*}$items
+            }
+            return [list $cmds $held]
+        }
+        ::vost::edit::UndoRemove {
+            return [list [list [list ::vost::edit::UndoNew [lindex $rest 0]]] {}]
+        }
+        ::vost::edit::SetOptions {
+            set now {}
+            foreach name [dict keys [lindex $rest 0]] {
+                dict set now $name [vost::files::option $name ""]
+            }
+            return [list [list [list ::vost::edit::SetOptions $now]] {}]
+        }
+        ::vost::edit::Unhide {
+            return [list [list [list ::vost::edit::Hide [lindex $rest 0]]] {}]
+        }
+        ::vost::edit::Hide {
+            return [list [list [list ::vost::edit::Unhide [lindex $rest 0]]] {}]
+        }
+        default {
+            return ""
+        }
+    }
 }
 
 # vost::edit::refuseReadonly --
@@ -531,17 +722,28 @@ proc ::vost::edit::made {item} {
 }
 
 # vost::edit::UndoNew --
-#   Undoes the making of an item: deletes it.
+#   Undoes the making of items (new, pasted, imported): takes them out of
+#   their calendar. They live on outside it, for redo to put back.
 # Arguments:
-#   item    the item's handle (as recorded)
+#   items   the items' handles (as recorded)
 # Results:
 #   None.
-proc ::vost::edit::UndoNew {item} {
-    set item [Resolve $item]
-    if {![IsItem $item]} {
-        return -code error "the item no longer exists"
+proc ::vost::edit::UndoNew {items} {
+    set cal [vost::files::calendar]
+    set found {}
+    foreach h $items {
+        set h [Resolve $h]
+        if {![IsItem $h] || [catch {$h calendar} file]} {
+            return -code error "the item no longer exists"
+        }
+        if {[vost::files::readonly $file]} {
+            return -code error "[vost::files::displayName $file] is read-only"
+        }
+        lappend found $h
     }
-    $item delete
+    foreach h $found {
+        $cal remove $h
+    }
     return
 }
 
@@ -744,25 +946,184 @@ proc ::vost::edit::Remove {item label} {
         vost::current::status "Could not delete the item: $msg" error
         return 0
     }
-    Record $label [list [list ::vost::edit::UndoRemove $item $file]] [list $item]
+    Record $label [list [list ::vost::edit::UndoRemove [list $item] $file]] [list $item]
     vost::current::status "Deleted: $text  (Ctrl+Z undoes it)"
     return 1
 }
 
 # vost::edit::UndoRemove --
-#   Puts a removed item back into its calendar.
+#   Puts removed items back into their calendar. A calendar read again
+#   since may hold them already (the file was saved with them): they are
+#   then not put in a second time.
 # Arguments:
-#   item    the item's handle
-#   file    the calendar file it was in
+#   items   the items' handles
+#   file    the calendar file they were in
 # Results:
 #   None.
-proc ::vost::edit::UndoRemove {item file} {
+proc ::vost::edit::UndoRemove {items file} {
     set cal [vost::files::calendar]
-    if {![IsItem $item]} {
-        return -code error "the item no longer exists"
+    set uids {}
+    foreach item $items {
+        if {![IsItem $item] || ![catch {$item calendar}]} {
+            return -code error "the item no longer exists"
+        }
+        dict set uids [$item uid] $item
     }
-    $cal add $item $file
-    after idle [list ::vost::current::select $item]
+    if {$cal eq "" || [catch {$cal readonly $file} ro]} {
+        return -code error "its calendar [vost::files::displayName $file] is no longer open"
+    }
+    if {$ro} {
+        return -code error "[vost::files::displayName $file] is read-only"
+    }
+    set twice ""
+    $cal incalendar $file it {
+        if {[dict exists $uids [$it uid]]} {
+            set twice [$it text]
+            break
+        }
+    }
+    if {$twice ne ""} {
+        return -code error "\u201c[vost::files::ShortText $twice]\u201d is in the calendar already"
+    }
+    foreach item $items {
+        $cal add $item $file
+    }
+    if {[llength $items] == 1} {
+        after idle [list ::vost::current::select $item]
+    }
+    return
+}
+
+# vost::edit::recordImport --
+#   Makes the items an import added one change: undo takes them all out
+#   again, redo puts them back.
+# Arguments:
+#   label   the change ("Import party.ics")
+#   items   the handles of the items added
+# Results:
+#   None.
+proc ::vost::edit::recordImport {label items} {
+    if {[llength $items]} {
+        Record $label [list [list ::vost::edit::UndoNew $items]]
+    }
+    return
+}
+
+# vost::edit::hide --
+#   Hides an item of an included calendar (vost::files::hide), as a change
+#   that undo takes back.
+# Arguments:
+#   item    the item's handle
+#   ask     1 to ask first
+# Results:
+#   1 when the item was hidden, 0 when not.
+proc ::vost::edit::hide {item {ask 1}} {
+    if {![vost::files::hide $item $ask]} {
+        return 0
+    }
+    Record "Hide" [list [list ::vost::edit::Unhide [list $item]]]
+    return 1
+}
+
+# vost::edit::unhide --
+#   Shows hidden items again, as one change that undo takes back.
+# Arguments:
+#   items   the items' handles
+# Results:
+#   The number of items shown again; an error says why the next could not
+#   be.
+proc ::vost::edit::unhide {items} {
+    set done {}
+    foreach item $items {
+        set msg [vost::files::setHidden $item 0]
+        if {$msg ne ""} {
+            break
+        }
+        lappend done $item
+    }
+    if {[llength $done]} {
+        Record "Show Again" [list [list ::vost::edit::Hide $done]]
+    }
+    if {$msg ne ""} {
+        return -code error $msg
+    }
+    return [llength $done]
+}
+
+# vost::edit::Hide, vost::edit::Unhide --
+#   Hide items again (show them again) in undo and redo.
+# Arguments:
+#   items   the items' handles (as recorded)
+# Results:
+#   None.
+proc ::vost::edit::Hide {items} {
+    SetHidden $items 1
+    return
+}
+
+proc ::vost::edit::Unhide {items} {
+    SetHidden $items 0
+    return
+}
+
+proc ::vost::edit::SetHidden {items hidden} {
+    foreach h $items {
+        set h [Resolve $h]
+        if {![IsItem $h]} {
+            return -code error "the item no longer exists"
+        }
+        set msg [vost::files::setHidden $h $hidden]
+        if {$msg ne ""} {
+            return -code error $msg
+        }
+    }
+    return
+}
+
+# vost::edit::changeOptions --
+#   Changes calendar options (preferences) as one change that undo takes
+#   back.
+# Arguments:
+#   label   the change ("Preferences")
+#   names   the options that the script may change
+#   script  the change, run in the caller's scope; its result is returned
+# Results:
+#   The script's result. Only options whose values changed are recorded;
+#   when none did, nothing is.
+proc ::vost::edit::changeOptions {label names script} {
+    set before {}
+    foreach name $names {
+        dict set before $name [vost::files::option $name ""]
+    }
+    set code [catch {uplevel 1 $script} result options]
+    set old {}
+    dict for {name value} $before {
+        if {[vost::files::option $name ""] ne $value} {
+            dict set old $name $value
+        }
+    }
+    if {[dict size $old]} {
+        Record $label [list [list ::vost::edit::SetOptions $old]]
+    }
+    return -options $options $result
+}
+
+# vost::edit::SetOptions --
+#   Gives calendar options values in undo and redo.
+# Arguments:
+#   values  dict of option names and values
+# Results:
+#   None.
+proc ::vost::edit::SetOptions {values} {
+    dict for {name value} $values {
+        if {[vost::files::option $name ""] eq $value} {
+            continue
+        }
+        set msg [vost::files::setOption $name $value]
+        if {$msg ne ""} {
+            return -code error $msg
+        }
+    }
     return
 }
 

@@ -48,6 +48,7 @@ proc ::vost::exchange::importFile {{path {}}} {
     }
     set added [llength [dict get $report added]]
     set notes [dict get $report notes]
+    vost::edit::recordImport "Import [file tail $path]" [dict get $report added]
     vost::files::Changed
     set text "Imported $added [expr {$added == 1 ? {entry} : {entries}}] from [file tail $path]"
     if {[llength $notes]} {

@@ -1156,20 +1156,44 @@ proc ::vost::files::hide {item {ask 1}} {
     if {$ask} {
         set text [ShortText [$item text]]
         set answer [vost::dialog::ask . "Hide item" "Hide \u201c$text\u201d?" \
-            "The item stays in [displayName $file] but is no longer shown in your calendar. This is saved with your calendar and cannot be undone from the Edit menu." \
+            "The item stays in [displayName $file] but is no longer shown in your calendar. This is saved with your calendar; Edit \u25b8 Undo or View \u25b8 Hidden Items shows it again." \
             {{cancel Cancel} {hide Hide}} hide cancel question]
         if {$answer ne "hide"} {
             return 0
         }
     }
-    set Priv(headTouched) 1
-    if {[catch {$cal hide $item} msg]} {
+    set msg [setHidden $item 1]
+    if {$msg ne ""} {
         Tell error "Could not hide the item: $msg"
         return 0
     }
-    Changed
     Tell info "Hidden: [ShortText [$item text]]"
     return 1
+}
+
+# vost::files::setHidden --
+#   Hides an item from this calendar's view or shows it again, without
+#   asking or telling.
+# Arguments:
+#   item    the item's handle
+#   hidden  1 to hide it, 0 to show it again
+# Results:
+#   "" on success, else the reason.
+proc ::vost::files::setHidden {item hidden} {
+    variable Priv
+    set cal $Priv(cal)
+    if {$cal eq ""} {
+        return "no calendar is open"
+    }
+    if {[readonly]} {
+        return "[displayName [$cal main]] is read-only"
+    }
+    set Priv(headTouched) 1
+    if {[catch {$cal [expr {$hidden ? "hide" : "unhide"}] $item} msg]} {
+        return $msg
+    }
+    Changed
+    return ""
 }
 
 # vost::files::quit --

@@ -5,10 +5,14 @@ namespace eval ::vost::hidden {
     namespace export show
 
     # Priv --
-    #   items   the handles listed, in list order
+    #   items       the handles listed, in list order
+    #   listening   1 once the window follows the calendar's changes
+    #   after       the pending refill, or ""
     variable Priv
     array set Priv {
         items {}
+        listening 0
+        after {}
     }
 }
 
@@ -46,11 +50,43 @@ proc ::vost::hidden::show {} {
         bind $w <Return> ::vost::hidden::Unhide
         bind $w.f.list <Double-ButtonPress-1> ::vost::hidden::Unhide
     }
+    variable Priv
+    if {!$Priv(listening)} {
+        # Hiding and showing again announce delete and add: the list
+        # follows them, undo and redo included.
+        set Priv(listening) 1
+        foreach event {flush add delete} {
+            trigger on $event ::vost::hidden::OnChange
+        }
+    }
     Fill
     wm deiconify $w
     raise $w
     focus $w.f.list
     return $w
+}
+
+# vost::hidden::OnChange --
+#   Change listener: refills an open window once things settle.
+# Arguments:
+#   args    the event
+# Results:
+#   None.
+proc ::vost::hidden::OnChange {args} {
+    variable Priv
+    if {[winfo exists .hidden] && $Priv(after) eq ""} {
+        set Priv(after) [after idle ::vost::hidden::Refill]
+    }
+    return
+}
+
+proc ::vost::hidden::Refill {} {
+    variable Priv
+    set Priv(after) ""
+    if {[winfo exists .hidden]} {
+        Fill
+    }
+    return
 }
 
 # vost::hidden::Fill --
@@ -97,16 +133,13 @@ proc ::vost::hidden::Unhide {} {
     if {$cal eq ""} {
         return
     }
-    set n 0
+    set items {}
     foreach i [$l curselection] {
-        set item [lindex $Priv(items) $i]
-        if {[catch {$cal unhide $item} msg]} {
-            vost::current::status "Could not show the item again: $msg" error
-            break
-        }
-        incr n
+        lappend items [lindex $Priv(items) $i]
     }
-    if {$n > 0} {
+    if {[catch {vost::edit::unhide $items} n]} {
+        vost::current::status "Could not show the item again: $n" error
+    } elseif {$n > 0} {
         vost::current::status [expr {$n == 1 ? "1 item shown again." : "$n items shown again."}]
     }
     Fill

@@ -209,7 +209,7 @@ proc ::vost::mainwin::FillFileMenu {m} {
     $m add command -label "Exclude Calendar..." -underline 1 \
         -command ::vost::files::exclude
     $m add separator
-    $m add command -label "Sync Now" -accelerator Ctrl+Y -underline 1 \
+    $m add command -label "Sync Now" -accelerator F5 -underline 1 \
         -command ::vost::syncui::syncNow
     $m add command -label "Sync Account..." -underline 5 \
         -command ::vost::syncui::account
@@ -270,6 +270,8 @@ proc ::vost::mainwin::PostFileMenu {m} {
 proc ::vost::mainwin::FillEditMenu {m} {
     $m add command -label Undo -accelerator Ctrl+Z -underline 0 \
         -command ::vost::edit::undo
+    $m add command -label Redo -accelerator Ctrl+Shift+Z -underline 0 \
+        -command ::vost::edit::redo
     $m add separator
     $m add command -label Cut -accelerator Ctrl+X -underline 2 \
         -command ::vost::edit::cut
@@ -391,6 +393,12 @@ proc ::vost::mainwin::PostEditMenu {m} {
     } else {
         $m entryconfigure 0 -label "Undo $label" -state normal
     }
+    set label [vost::edit::redoLabel]
+    if {$label eq ""} {
+        $m entryconfigure 1 -label Redo -state disabled
+    } else {
+        $m entryconfigure 1 -label "Redo $label" -state normal
+    }
     set item [vost::current::selection]
     set has [expr {$item ne "" ? "normal" : "disabled"}]
     $m entryconfigure Cut -state $has
@@ -436,7 +444,7 @@ proc ::vost::mainwin::FillItemMenu {m} {
     $m add command -label "Delete" -accelerator Delete -underline 0 \
         -command ::vost::edit::delete
     $m add command -label "Hide" -underline 1 \
-        -command {::vost::files::hide [::vost::current::selection]}
+        -command {::vost::edit::hide [::vost::current::selection]}
     $m configure -postcommand [list ::vost::mainwin::PostItemMenu $m]
     return
 }
@@ -498,8 +506,11 @@ proc ::vost::mainwin::Bindings {} {
         <Control-s> save
         <Control-q> quit
         <Control-r> reread
-        <Control-y> sync
+        <Key-F5> sync
         <Control-z> undo
+        <Control-Shift-Key-Z> redo
+        <Control-Key-Z> undo
+        <Control-y> redo
         <Control-x> cut
         <Control-c> copy
         <Control-v> paste
@@ -555,7 +566,7 @@ proc ::vost::mainwin::Key {action w} {
     set class [expr {$focus eq "" ? "" : [winfo class $focus]}]
     set inEntry [expr {$class in
         {Entry TEntry Text TCombobox Spinbox TSpinbox Listbox}}]
-    if {$inEntry && $action ni {save quit}} {
+    if {$inEntry && $action ni {save quit sync}} {
         return
     }
     # A button or check box with the focus takes Space and Return itself,
@@ -572,6 +583,7 @@ proc ::vost::mainwin::Key {action w} {
         reread {vost::files::reread}
         sync {vost::syncui::syncNow}
         undo {vost::edit::undo}
+        redo {vost::edit::redo}
         cut {vost::edit::cut}
         copy {vost::edit::copy}
         paste {vost::quickentry::paste}

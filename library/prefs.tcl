@@ -327,7 +327,8 @@ proc ::vost::prefs::PostMenu {m} {
 #   None.
 proc ::vost::prefs::FromMenu {name} {
     variable Priv
-    set msg [change $name $Priv($name)]
+    set msg [vost::edit::changeOptions "Change Preference" [list $name] \
+                 [list ::vost::prefs::change $name $Priv($name)]]
     if {$msg ne ""} {
         set Priv($name) [get $name]
         vost::current::status $msg error
@@ -449,16 +450,24 @@ proc ::vost::prefs::Apply {} {
         set i [lsearch -exact $order DayviewTimeStart]
         set order [linsert [lreplace $order $i $i] end DayviewTimeStart]
     }
-    foreach name $order {
-        set v [dict get $values $name]
-        if {$v eq [get $name]} {
-            continue
+    # Everything Apply stores is one change for undo.
+    set msg [vost::edit::changeOptions "Change Preferences" $order {
+        set msg ""
+        foreach name $order {
+            set v [dict get $values $name]
+            if {$v eq [get $name]} {
+                continue
+            }
+            set msg [change $name $v]
+            if {$msg ne ""} {
+                break
+            }
         }
-        set msg [change $name $v]
-        if {$msg ne ""} {
-            set Priv(error) $msg
-            return 0
-        }
+        set msg
+    }]
+    if {$msg ne ""} {
+        set Priv(error) $msg
+        return 0
     }
     foreach name $Priv(order) {
         set Priv(edit,$name) [get $name]
