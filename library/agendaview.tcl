@@ -200,6 +200,7 @@ proc ::vost::agendaview::Draw {path} {
                 vost::calview::drawLock $c $right $cy [vost::theme::color muted] {}
                 set right [expr {$right - [vost::theme::px 12]}]
             }
+            set right [vost::calview::drawOverdueTag $c $i $tx $right $cy {}]
             set text [lindex [split [dict get $i text] \n] 0]
             if {$text eq ""} {
                 set text "(no text)"

@@ -5,7 +5,7 @@
 
 namespace eval ::vost::calview {
     namespace export collect colors heading visible setVisible moveItem \
-        drawLock itemLabel
+        drawLock drawOverdueTag itemLabel
 
     # Priv --
     #   off     the calendar files whose items are not shown
@@ -380,6 +380,33 @@ proc ::vost::calview::Overdue {item} {
     set since ""
     catch {set since [$item overdue]}
     return $since
+}
+
+# vost::calview::drawOverdueTag --
+#   The note "overdue since" and the day an overdue todo was due, at the
+#   right of its block, in red: beside the red text, a mark that does not
+#   rest on colour alone. Left out where the text would get too little room.
+# Arguments:
+#   c       the canvas
+#   info    the item's info dict
+#   tx      where the item's text begins
+#   right   the right edge of the room left
+#   y       the vertical centre of the first line
+#   tags    the item's canvas tags
+# Results:
+#   The right edge of the room left for the text.
+proc ::vost::calview::drawOverdueTag {c info tx right y tags} {
+    if {[dict get $info done] || ![vost::calview::IsOverdue $info]} {
+        return $right
+    }
+    set tag "overdue since [vost::fmt::date [dict get $info overdue] short]"
+    set tagW [font measure VostSmall $tag]
+    if {$right - $tx < $tagW + 160} {
+        return $right
+    }
+    $c create text $right $y -text $tag -anchor e -font VostSmall \
+        -fill [vost::theme::color overdue] -tags $tags
+    return [expr {$right - $tagW - 12}]
 }
 
 # vost::calview::IsOverdue --

@@ -655,6 +655,8 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
             set right [expr {$right - 16}]
         }
     }
+    set right [vost::calview::drawOverdueTag $c $info $tx $right \
+        [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}] $tags]
     set text [dict get $info text]
     if {$text eq ""} {
         set text "(no text)"
