@@ -37,6 +37,12 @@ USER = "alice"
 PASSWORD = "s3cret-Pw"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/vost-test-bus"}
+# A loaded machine (a full CI run builds and tests three times side by side)
+# can make one sync of a thousand entries take minutes: the limits below
+# only catch a sync that hangs, and the servers get long per-request
+# timeouts; nothing checked gets weaker for it.
+RUN_TIMEOUT = int(os.environ.get("VOST_SYNC_RUN_TIMEOUT", "600"))
+REQUEST_TIMEOUT = "300"
 
 
 def free_port():
@@ -47,7 +53,7 @@ def free_port():
     return port
 
 
-def wait_port(port, proc, seconds=15):
+def wait_port(port, proc, seconds=90):
     end = time.time() + seconds
     while time.time() < end:
         if proc.poll() is not None:
@@ -365,7 +371,7 @@ class World:
         self.extra_env = {}
 
     def options(self):
-        opts = {}
+        opts = {"SyncTimeout": REQUEST_TIMEOUT}
         if getattr(self.server, "cert", None):
             opts["SyncCaFile"] = self.server.cert[0]
         return opts
@@ -376,7 +382,7 @@ class World:
             f.write("machine 127.0.0.1 login %s password %s\n" % (USER, password))
         os.chmod(netrc, mode)
 
-    def run(self, faults=None, expect_ok=True, timeout=120):
+    def run(self, faults=None, expect_ok=True, timeout=RUN_TIMEOUT):
         env = dict(os.environ, XDG_CONFIG_HOME=self.config, VOST_SYNC_REQUESTS="1")
         env.pop("VOST_NETRC", None)
         env.pop("VOST_SYNC_FAULTS", None)
@@ -647,7 +653,7 @@ def server_killed(w, server):
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     time.sleep(0.7)
     server.stop()
-    out, err = p.communicate(timeout=120)
+    out, err = p.communicate(timeout=RUN_TIMEOUT)
     check(PASSWORD not in out + err, "the password shows")
     server.start()
     w.settle("after the server was killed")
@@ -799,7 +805,8 @@ class DigestGate:
                     self.end_headers()
                     return
                 gate.accepted += 1
-                conn = http.client.HTTPConnection("127.0.0.1", upstream_port, timeout=30)
+                conn = http.client.HTTPConnection("127.0.0.1", upstream_port,
+                                                  timeout=int(REQUEST_TIMEOUT))
                 headers = {k: v for k, v in self.headers.items()
                            if k.lower() not in ("authorization", "host", "connection")}
                 conn.request(self.command, self.path, body, headers)
