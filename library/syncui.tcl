@@ -23,6 +23,7 @@ namespace eval ::vost::syncui {
     #   lateConflicts  entries changed here during the sync and by it
     #   showConflicts  1 to open the list of conflicts after a sync that
     #               found new ones
+    #   asked       1 when the sync that runs was asked for (Sync Now)
     variable Priv
     array set Priv {
         busy 0
@@ -40,6 +41,7 @@ namespace eval ::vost::syncui {
         copies {}
         lateConflicts 0
         showConflicts 1
+        asked 0
     }
 }
 
@@ -139,7 +141,7 @@ proc ::vost::syncui::interval {} {
 #   1 or 0.
 proc ::vost::syncui::syncDue {} {
     set minutes [interval]
-    if {![bound] || $minutes <= 0 || [SyncProgram] eq ""} {
+    if {![bound] || $minutes <= 0 || [vost::files::readonly] || [SyncProgram] eq ""} {
         return 0
     }
     set cal [vost::files::calendar]
@@ -252,6 +254,7 @@ proc ::vost::syncui::Background {what force} {
         vost::files::hold ::vost::syncui::wait
         vost::current::status "Syncing..." info
     }
+    set Priv(asked) 0
     fileevent $chan readable [list ::vost::syncui::Read $chan]
     trigger fire state
     return 1
@@ -344,7 +347,8 @@ proc ::vost::syncui::Finished {ok} {
     if {$text ne ""} {
         vost::current::status $text [expr {$ok ? "info" : "error"}]
     }
-    if {$what eq "sync" && $ok && $same && $conflicts + $lateConflicts > 0 && $Priv(showConflicts)} {
+    if {$what eq "sync" && $ok && $same && $conflicts + $lateConflicts > 0 && $Priv(asked)
+            && $Priv(showConflicts)} {
         after idle ::vost::syncui::conflicts
     }
     return
@@ -520,7 +524,10 @@ proc ::vost::syncui::syncNow {} {
         return 0
     }
     if {[SyncProgram] ne ""} {
-        return [Background [expr {[bound] ? "sync" : "refresh"}] 1]
+        set started [Background [expr {[bound] ? "sync" : "refresh"}] 1]
+        # Only a sync asked for opens the list of new conflicts by itself.
+        set Priv(asked) $started
+        return $started
     }
     set Priv(busy) 1
     set ok 1
