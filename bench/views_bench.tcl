@@ -22,7 +22,10 @@
 source [file join [file dirname [info script]] .. tests gui winlib.tcl]
 
 set count [expr {[llength $argv] > 0 ? [lindex $argv 0] : 10000}]
-set shots [expr {[llength $argv] > 1 ? [lindex $argv 1] : ""}]
+set shots [expr {[llength $argv] > 1 ? [file normalize [lindex $argv 1]] : ""}]
+if {$shots ne ""} {
+    UseProgramBitmaps
+}
 
 # A deterministic generator, so that every run makes the same calendar.
 set seed 12345

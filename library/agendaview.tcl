@@ -6,7 +6,7 @@
 # double click opens its properties, and a day's heading opens that day.
 
 namespace eval ::vost::agendaview {
-    namespace export create show refresh selection select layoutOf
+    namespace export create show refresh selection select layoutOf timeWidth
 
     # Priv (per view, keyed by "path,field") --
     #   date        the first day listed
@@ -145,7 +145,7 @@ proc ::vost::agendaview::Draw {path} {
     set info [dict get $Priv($path,data) info]
     set days [dict get $Priv($path,data) days]
     set x0 [vost::theme::px 22]
-    set timeW [expr {[font measure VostBase [vost::fmt::timeRange 1230 75]] + [vost::theme::px 20]}]
+    set timeW [timeWidth]
     set lineH [expr {[font metrics VostBase -linespace] + [vost::theme::px 10]}]
     set headH [expr {[font metrics VostBaseBold -linespace] + [vost::theme::px 18]}]
     set y [vost::theme::px 6]
@@ -219,6 +219,21 @@ proc ::vost::agendaview::Draw {path} {
     }
     $c configure -scrollregion [list 0 0 $width [expr {$y + [vost::theme::px 10]}]]
     return
+}
+
+# vost::agendaview::timeWidth --
+#   The width of the column of times: the widest time range on the clock
+#   in use, and a gap after it.
+# Arguments:
+#   none
+# Results:
+#   Pixels.
+proc ::vost::agendaview::timeWidth {} {
+    set w [font measure VostBase "All day"]
+    foreach {start length} {600 120 1380 60 1230 75 1320 120} {
+        set w [expr {max($w, [font measure VostBase [vost::fmt::timeRange $start $length]])}]
+    }
+    return [expr {$w + [vost::theme::px 20]}]
 }
 
 # vost::agendaview::Click --
@@ -321,7 +336,7 @@ proc ::vost::agendaview::editText {path item {isNew 0}} {
     foreach row $Priv($path,rows) {
         lassign $row h d kind x1 y1 x2 y2
         if {$h eq $item} {
-            set x [expr {[vost::theme::px 22] + [font measure VostBase [vost::fmt::timeRange 1230 75]] + [vost::theme::px 38]}]
+            set x [expr {[vost::theme::px 22] + [timeWidth] + [vost::theme::px 18]}]
             return [vost::calview::editInPlace $path.c [list $x [expr {$y1 + 2}] \
                 [expr {$x2 - [vost::theme::px 22]}] [expr {$y2 - 2}]] \
                 $item $isNew [list ::vost::agendaview::refresh $path]]

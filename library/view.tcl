@@ -30,6 +30,7 @@
 #   vost::daypointer  editor (the text widget of the editor in place)
 #   vost::dayquick    entryText, focusEntry
 #   vost::monthgrid   selected, marks, slotOf, dateOf
+#   vost::agendaview  timeWidth (the width of its column of times)
 #   vost::dialog      current, text, answer (the open question box)
 #   vost::mergedlg    current, shown, choose, answer
 #   vost::itemedit, vost::printdlg, vost::rangedlg, vost::repeat, vost::prefs

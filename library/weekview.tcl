@@ -524,7 +524,9 @@ proc ::vost::weekview::DrawAppt {path c h info x1 y1 x2 y2} {
         vost::calview::drawLock $c [expr {$x2 - 7}] [expr {$y1 + 2 + $lineH / 2.0}] [vost::theme::color muted] $tags
         set room [expr {$room - 10}]
     }
-    if {$room < 8} {
+    # Where not even a letter fits, the block says nothing rather than an
+    # ellipsis (its tooltip has the text).
+    if {$room < [font measure VostSmall "M\u2026"]} {
         return
     }
     set font [expr {[dict get $info done] ? "VostSmallDone" : "VostSmall"}]

@@ -56,6 +56,25 @@ foreach name {single_left double_left single_right double_right todo_box
     }
 }
 
+# UseProgramBitmaps --
+#   The program's own bitmaps in place of the plain squares, for pictures
+#   of the windows: read from the source that builds them into the
+#   executable.
+proc UseProgramBitmaps {} {
+    set f [open [file join $::env(VOST_SOURCE) src app bitmaps.cc]]
+    set source [read $f]
+    close $f
+    foreach {- name bits} [regexp -all -inline {unsigned char (\w+)_bits\[32\] = \{([^\}]*)\}} $source] {
+        set xbm [file join $::workDir $name.xbm]
+        set f [open $xbm w]
+        puts $f "#define ${name}_width 16\n#define ${name}_height 16"
+        puts $f "static unsigned char ${name}_bits\[\] = \{\n   [string trim $bits]\n\};"
+        close $f
+        vost::theme::setBitmap $name @$xbm
+    }
+    return
+}
+
 proc bgerror {msg} {
     puts stderr "background error: $msg\n$::errorInfo"
 }
