@@ -275,6 +275,7 @@ proc ::vost::agendaview::Click {path x y double} {
             }
         }
         select $path $h
+        vost::keyboard::clicked $path $h $d
         return
     }
     select $path ""

@@ -900,19 +900,22 @@ proc ::vost::edit::deleteOccurrence {item d} {
 
 # vost::edit::delete --
 #   Deletes an item (the selected one by default). For a repeating item the
-#   user chooses between all its days and the selected day only.
+#   user chooses between all its days and the one day only.
 # Arguments:
 #   item    the item's handle; "" for the selected item
+#   d       the day of the occurrence meant; "" for the selected day
 # Results:
 #   1 when something was deleted, 0 when not.
-proc ::vost::edit::delete {{item {}}} {
+proc ::vost::edit::delete {{item {}} {d {}}} {
     if {$item eq ""} {
         set item [vost::current::selection]
     }
     if {![writable $item]} {
         return 0
     }
-    set d [vost::current::date]
+    if {$d eq ""} {
+        set d [vost::current::date]
+    }
     if {[$item repeats] && [$item contains $d]} {
         set answer [vost::dialog::ask . "Delete repeating item" \
             "Delete \u201c[vost::files::ShortText [$item text]]\u201d on every day, or only on [vost::fmt::date $d medium]?" \

@@ -13,7 +13,10 @@
 #       it moved the selection, 0 when the key is left to the main window
 #       (which moves the selected day).
 #   vost::keyboard::occurrence PATH
-#       The day of the selected item's occurrence the keys last moved to.
+#       The day of the selected item's occurrence that the keys (or a
+#       click) chose last in the view PATH.
+#   vost::keyboard::clicked PATH ITEM DAY
+#       A click selected the occurrence of ITEM on DAY in the view PATH.
 #   vost::keyboard::fields
 #       The bindings of text fields and buttons, once for the whole program.
 #   vost::keyboard::mnemonics MENU
@@ -22,12 +25,13 @@
 #       with the menu open, the letter alone) choose it.
 
 namespace eval ::vost::keyboard {
-    namespace export bindView arrow occurrence fields mnemonics
+    namespace export bindView arrow occurrence clicked fields mnemonics
 
     # Priv --
     #   occ,PATH    {item day}: the occurrence the keys last selected in
     #               the view PATH
     #   view,PATH   the kind of the view PATH
+    #   ns,PATH     its namespace
     #   fields      1 once the bindings of text fields are made
     variable Priv
     array set Priv {
@@ -50,6 +54,7 @@ namespace eval ::vost::keyboard {
 proc ::vost::keyboard::bindView {c ns path view} {
     variable Priv
     set Priv(view,$path) $view
+    set Priv(ns,$path) $ns
     bind $path <Destroy> +[list ::vost::keyboard::Forget $path %W]
     bind $c <Tab> "if {\[[list ::vost::keyboard::Tab $ns $path 1]\]} break"
     foreach seq {<Shift-Tab> <ISO_Left_Tab>} {
@@ -200,18 +205,37 @@ proc ::vost::keyboard::Shape {path} {
 }
 
 # vost::keyboard::occurrence --
-#   The occurrence the keyboard last selected in a view, while that item
-#   is still the view's selection.
+#   The occurrence the keyboard (or a click) chose last in a view, while
+#   that item is still the view's selection: the Delete key deletes that
+#   day of a repeating item.
 # Arguments:
 #   path    the view
 # Results:
 #   Its day, or "".
 proc ::vost::keyboard::occurrence {path} {
     variable Priv
-    if {![info exists Priv(occ,$path)]} {
+    if {![info exists Priv(occ,$path)] || ![info exists Priv(ns,$path)]} {
         return ""
     }
-    return [lindex $Priv(occ,$path) 1]
+    lassign $Priv(occ,$path) item d
+    if {$item eq "" || [$Priv(ns,$path)::selection $path] ne $item} {
+        return ""
+    }
+    return $d
+}
+
+# vost::keyboard::clicked --
+#   Notes the occurrence that a click selected, for the keys that follow.
+# Arguments:
+#   path    the view
+#   item    the item
+#   d       the day of the occurrence clicked
+# Results:
+#   None.
+proc ::vost::keyboard::clicked {path item d} {
+    variable Priv
+    set Priv(occ,$path) [list $item $d]
+    return
 }
 
 # vost::keyboard::arrow --

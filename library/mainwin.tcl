@@ -4,7 +4,7 @@
 # the library add their own menus with vost::mainwin::menu.
 
 namespace eval ::vost::mainwin {
-    namespace export create menu status updateTitle date setDate refresh
+    namespace export create menu status updateTitle date setDate refresh deleteSelected
 
     # Priv --
     #   built       1 once the window exists
@@ -280,7 +280,7 @@ proc ::vost::mainwin::FillEditMenu {m} {
     $m add command -label Paste -accelerator Ctrl+V -underline 0 \
         -command ::vost::quickentry::paste
     $m add command -label Delete -accelerator Delete -underline 0 \
-        -command ::vost::edit::delete
+        -command ::vost::mainwin::deleteSelected
     $m add separator
     $m add command -label "Quick Entry" -accelerator Ctrl+L -underline 0 \
         -command ::vost::mainwin::FocusQuickEntry
@@ -442,7 +442,7 @@ proc ::vost::mainwin::FillItemMenu {m} {
     $m add cascade -label "Highlight in Month" -underline 0 -menu $m.hilite
     $m add separator
     $m add command -label "Delete" -accelerator Delete -underline 0 \
-        -command ::vost::edit::delete
+        -command ::vost::mainwin::deleteSelected
     $m add command -label "Hide" -underline 1 \
         -command {::vost::edit::hide [::vost::current::selection]}
     $m configure -postcommand [list ::vost::mainwin::PostItemMenu $m]
@@ -592,7 +592,7 @@ proc ::vost::mainwin::Key {action w} {
         properties {vost::itemedit::propertiesOfSelection}
         today {today}
         quickEntry {FocusQuickEntry}
-        delete {vost::edit::delete}
+        delete {deleteSelected}
         open {
             # Return: the selected item's properties; without one, a view
             # of many days opens the selected day in the day view.
@@ -631,6 +631,23 @@ proc ::vost::mainwin::Key {action w} {
         default {}
     }
     return
+}
+
+# vost::mainwin::deleteSelected --
+#   The Delete key and the Delete entries: deletes the selected item, and
+#   of a repeating one (when the user chooses so) the occurrence that was
+#   clicked or reached with the keys, else the one on the selected day.
+# Arguments:
+#   none
+# Results:
+#   1 when something was deleted, 0 when not.
+proc ::vost::mainwin::deleteSelected {} {
+    set d ""
+    set view [vost::current::view]
+    if {$view ne ""} {
+        set d [vost::keyboard::occurrence $view]
+    }
+    return [vost::edit::delete "" $d]
 }
 
 # vost::mainwin::date --

@@ -474,6 +474,7 @@ proc ::vost::monthview::Press {path x y} {
                 dx [expr {$cx - $x1}] dy [expr {$cy - $y1}] w [expr {$x2 - $x1}] \
                 h [expr {$y2 - $y1}] target {}]
             select $path $h
+            vost::keyboard::clicked $path $h $d
         }
     }
     return

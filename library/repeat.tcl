@@ -74,7 +74,7 @@ proc ::vost::repeat::fillMenu {m} {
         -command {::vost::repeat::dialogOfSelection keep}
     $m add separator
     $m add command -label "Delete This Day Only" -underline 2 \
-        -command {::vost::repeat::deleteOccurrence {} {}}
+        -command ::vost::repeat::deleteSelectedDay
     $m add separator
     $m add command -label "" -state disabled
     $m configure -postcommand [list ::vost::repeat::PostMenu $m]
@@ -260,6 +260,23 @@ proc ::vost::repeat::SetBounds {item start end} {
 #   1 when the day was deleted, 0 when not.
 proc ::vost::repeat::deleteOccurrence {item d} {
     return [vost::edit::deleteOccurrence $item $d]
+}
+
+# vost::repeat::deleteSelectedDay --
+#   Repeat > Delete This Day Only: the day of the selected item's
+#   occurrence that was clicked or reached with the keys in the view, else
+#   the selected day.
+# Arguments:
+#   none
+# Results:
+#   1 when the day was deleted, 0 when not.
+proc ::vost::repeat::deleteSelectedDay {} {
+    set d ""
+    set view [vost::current::view]
+    if {$view ne ""} {
+        set d [vost::keyboard::occurrence $view]
+    }
+    return [deleteOccurrence {} $d]
 }
 
 # vost::repeat::dialogOfSelection --

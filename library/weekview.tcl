@@ -670,6 +670,7 @@ proc ::vost::weekview::Press {path which x y} {
             return
         }
         select $path $h
+        vost::keyboard::clicked $path $h $d
         set len 0
         if {[dict get $Priv($path,data) info $h kind] eq "appt"} {
             set len [dict get $Priv($path,data) info $h length]
