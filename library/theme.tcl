@@ -53,10 +53,10 @@ namespace eval ::vost::theme {
     # Built in a procedure of its own: a loop variable here would be the
     # caller's global one of the same name.
     set Priv(bitmaps) [apply {{} {
-        set bitmaps {vost_icon vost_icon}
-        # The 16 by 16 bitmaps also at twice the size, for dense screens.
+        set bitmaps {}
+        # Each also at twice the size, for dense screens.
         foreach name {single_left double_left single_right double_right
-                      todo_box done_box left_arrow right_arrow} {
+                      todo_box done_box left_arrow right_arrow vost_icon} {
             dict set bitmaps $name $name
             dict set bitmaps ${name}_2x ${name}_2x
         }

@@ -1,7 +1,7 @@
 // The calendar's built-in bitmaps: the arrows, check boxes and triangles of
 // the windows' buttons, and the application icon, each in the X bitmap
 // layout (rows top to bottom, least significant bit leftmost, set = ink);
-// the 16 by 16 ones also at twice the size, named with "_2x" after the name.
+// each also at twice the size, named with "_2x" after the name.
 #include "app/bitmaps.h"
 
 #include <array>
@@ -139,25 +139,28 @@ constexpr std::array<unsigned char, kIconHeight * kIconWidth / 8> kIconBits =
     PackPicture(kIconPicture);
 static_assert(kIconBits.size() == 432, "the icon takes 8 bytes per row");
 
-// A 16 by 16 bitmap at twice the size, each pixel a square of four, for
-// screens of about 200 dpi, where the windows draw everything else twice as
-// large too.
-using Doubled = std::array<unsigned char, 32 * 32 / 8>;
-constexpr Doubled Double(const unsigned char (&bits)[32]) {
-  Doubled out{};
-  for (int y = 0; y < 16; y++) {
-    const unsigned row = bits[2 * y] | (static_cast<unsigned>(bits[2 * y + 1]) << 8);
-    for (int x = 0; x < 16; x++) {
-      if ((row >> x & 1u) == 0) continue;
+// A bitmap of width W (a multiple of 8) and height H at twice the size,
+// each pixel a square of four, for screens of about 200 dpi, where the
+// windows draw everything else twice as large too.
+template <int W, int H>
+constexpr std::array<unsigned char, 2 * W / 8 * 2 * H> Double(const unsigned char* bits) {
+  static_assert(W % 8 == 0, "rows of whole bytes");
+  std::array<unsigned char, 2 * W / 8 * 2 * H> out{};
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) {
+      if ((bits[y * (W / 8) + x / 8] >> (x % 8) & 1u) == 0) continue;
+      const int wide_x = 2 * x;  // [0, 2W - 2], even: both pixels in one byte
       for (int dy = 0; dy < 2; dy++) {
-        const int wide_x = 2 * x;  // [0, 30]
-        unsigned char& byte = out[(2 * y + dy) * 4 + wide_x / 8];
+        unsigned char& byte = out[(2 * y + dy) * (2 * W / 8) + wide_x / 8];
         byte = static_cast<unsigned char>(byte | (3u << (wide_x % 8)));
       }
     }
   }
   return out;
 }
+
+using Doubled = std::array<unsigned char, 32 * 32 / 8>;
+constexpr Doubled Double(const unsigned char (&bits)[32]) { return Double<16, 16>(bits); }
 
 constexpr Doubled left_arrow_2x = Double(left_arrow_bits);
 constexpr Doubled right_arrow_2x = Double(right_arrow_bits);
@@ -167,6 +170,7 @@ constexpr Doubled single_left_2x = Double(single_left_bits);
 constexpr Doubled double_left_2x = Double(double_left_bits);
 constexpr Doubled single_right_2x = Double(single_right_bits);
 constexpr Doubled double_right_2x = Double(double_right_bits);
+constexpr auto kIconBits2x = Double<kIconWidth, kIconHeight>(kIconBits.data());
 
 }  // namespace
 
@@ -188,6 +192,7 @@ const BuiltinBitmap kBuiltinBitmaps[] = {
     {"double_left_2x", 32, 32, double_left_2x.data()},
     {"single_right_2x", 32, 32, single_right_2x.data()},
     {"double_right_2x", 32, 32, double_right_2x.data()},
+    {"vost_icon_2x", 2 * kIconWidth, 2 * kIconHeight, kIconBits2x.data()},
 };
 
 const int kBuiltinBitmapCount =

@@ -54,6 +54,8 @@ test hidpi-1.1 "the screen is the one asked for: $dpi dpi, text scaled with it" 
 
 test hidpi-1.2 "every bitmap of the main window's buttons is as large as the text at $dpi dpi" -setup {
     OpenCal [WriteCal hidpi.cal [Note $today "Pay the rent" -todo]] $today
+    vost::about::show
+    update
 } -body {
     set sizes {}
     foreach w [Walk .] {
@@ -62,7 +64,9 @@ test hidpi-1.2 "every bitmap of the main window's buttons is as large as the tex
             lappend sizes $w [expr {min($bw, $bh)}]
         }
     }
-    list [expr {[llength $sizes] >= 8}] [Small $sizes 0.8]
+    list [expr {[llength $sizes] >= 9}] [Small $sizes 0.8]
+} -cleanup {
+    destroy .about
 } -result {1 {}}
 
 test hidpi-1.3 "the todo box of the day view and the agenda, and its click target, at $dpi dpi" -setup {

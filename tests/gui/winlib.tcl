@@ -51,9 +51,7 @@ proc WriteBitmap {name {side 16}} {
 foreach name {single_left double_left single_right double_right todo_box
               done_box vost_icon left_arrow right_arrow} {
     vost::theme::setBitmap $name @[WriteBitmap $name]
-    if {$name ne "vost_icon"} {
-        vost::theme::setBitmap ${name}_2x @[WriteBitmap ${name}_2x 32]
-    }
+    vost::theme::setBitmap ${name}_2x @[WriteBitmap ${name}_2x 32]
 }
 
 # UseProgramBitmaps --
