@@ -139,6 +139,16 @@ std::string RuleOf(const std::string& text, int first_year) {
 }
 
 TEST(IcalZonesTest, DefinitionsOnlyTheFileHasAreKeptAsRules) {
+  // Summer time until 2010, then one offset all year.
+  const std::string was_daylight = Definition(
+      "Was Daylight",
+      Part("STANDARD", "19701025T030000",
+           "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10;UNTIL=20101031T010000Z", "+0400",
+           "+0300", "ABC") +
+          Part("DAYLIGHT", "19700329T020000",
+               "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3;UNTIL=20100328T230000Z",
+               "+0300", "+0400", "ABD") +
+          Part("STANDARD", "20110327T020000", "", "+0300", "+0400", "ABE"));
   struct Case {
     const char* what;
     std::string text;
@@ -146,59 +156,46 @@ TEST(IcalZonesTest, DefinitionsOnlyTheFileHasAreKeptAsRules) {
     const char* rule;
   } cases[] = {
       {"Lotus Notes' Eastern",
-       Definition("Eastern",
-                  Part("STANDARD", "19501105T020000",
-                       "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11", "-0400", "-0500",
-                       "EST") +
-                      Part("DAYLIGHT", "19500312T020000",
-                           "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3", "-0500",
-                           "-0400", "EDT")),
+       Definition(
+           "Eastern",
+           Part("STANDARD", "19501105T020000",
+                "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=1SU;BYMONTH=11", "-0400",
+                "-0500", "EST") +
+               Part("DAYLIGHT", "19500312T020000",
+                    "FREQ=YEARLY;BYMINUTE=0;BYHOUR=2;BYDAY=2SU;BYMONTH=3",
+                    "-0500", "-0400", "EDT")),
        2020, "EST5EDT4,M3.2.0/2,M11.1.0/2"},
       {"days of the month for the week, no names, a southern summer",
-       Definition("(GMT+10:00) Canberra, Melbourne, Sydney",
-                  Part("STANDARD", "20000402T030000",
-                       "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU", "+1100",
-                       "+1000", "") +
-                      Part("DAYLIGHT", "20001001T020000",
-                           "FREQ=YEARLY;BYMONTH=10;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU", "+1000",
-                           "+1100", "")),
+       Definition(
+           "(GMT+10:00) Canberra, Melbourne, Sydney",
+           Part("STANDARD", "20000402T030000",
+                "FREQ=YEARLY;BYMONTH=4;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU",
+                "+1100", "+1000", "") +
+               Part("DAYLIGHT", "20001001T020000",
+                    "FREQ=YEARLY;BYMONTH=10;BYMONTHDAY=1,2,3,4,5,6,7;BYDAY=SU",
+                    "+1000", "+1100", "")),
        2010, "<+1000>-10<+1100>-11,M10.1.0/2,M4.1.0/3"},
       {"the last week, at half past",
-       Definition("My Zone",
-                  Part("STANDARD", "19701025T033000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
-                       "+0200", "+0100", "XST") +
-                      Part("DAYLIGHT", "19700329T023000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3",
-                           "+0100", "+0200", "XDT")),
+       Definition("My Zone", Part("STANDARD", "19701025T033000",
+                                  "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "+0200",
+                                  "+0100", "XST") +
+                                 Part("DAYLIGHT", "19700329T023000",
+                                      "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3",
+                                      "+0100", "+0200", "XDT")),
        1990, "XST-1XDT-2,M3.5.0/2:30,M10.5.0/3:30"},
       {"one offset, quoted",
-       Definition("Custom India",
-                  Part("STANDARD", "16010101T000000", "", "+0530", "+0530", "")),
+       Definition("Custom India", Part("STANDARD", "16010101T000000", "",
+                                       "+0530", "+0530", "")),
        2026, "<+0530>-5:30"},
-      {"a rule that ended, then one offset",
-       Definition("Was Daylight",
-                  Part("STANDARD", "19701025T030000",
-                       "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10;UNTIL=20101031T010000Z", "+0400",
-                       "+0300", "ABC") +
-                      Part("DAYLIGHT", "19700329T020000",
-                           "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3;UNTIL=20100328T230000Z", "+0300",
-                           "+0400", "ABD") +
-                      Part("STANDARD", "20110327T020000", "", "+0300", "+0400", "ABE")),
-       2015, "ABE-4"},
-      {"the same, asked from a year the old rule held", Definition("Was Daylight",
-                  Part("STANDARD", "19701025T030000",
-                       "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10;UNTIL=20101031T010000Z", "+0400",
-                       "+0300", "ABC") +
-                      Part("DAYLIGHT", "19700329T020000",
-                           "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3;UNTIL=20100328T230000Z", "+0300",
-                           "+0400", "ABD") +
-                      Part("STANDARD", "20110327T020000", "", "+0300", "+0400", "ABE")),
-       2005, ""},
+      {"a rule that ended, then one offset", was_daylight, 2015, "ABE-4"},
+      {"the same, asked from a year the old rule held", was_daylight, 2005, ""},
       {"two changes a year that no POSIX rule holds",
-       Definition("Odd",
-                  Part("STANDARD", "19701025T030000", "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
-                       "+0200", "+0100", "OST") +
-                      Part("DAYLIGHT", "19700329T020000", "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=29",
-                           "+0100", "+0200", "ODT")),
+       Definition("Odd", Part("STANDARD", "19701025T030000",
+                              "FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "+0200",
+                              "+0100", "OST") +
+                             Part("DAYLIGHT", "19700329T020000",
+                                  "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=29",
+                                  "+0100", "+0200", "ODT")),
        2020, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(RuleOf(c.text, c.first_year), c.rule) << c.what;
