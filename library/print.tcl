@@ -288,7 +288,8 @@ proc ::vost::print::document {cal kind from to opts} {
                 if {![catch {$item calendar} file] && [dict exists $marks $file]} {
                     set mark [lindex [dict get $marks $file] 0]
                 }
-                lappend byDate($day) [list [ItemStrings $item $ampm $short $day] $mark]
+                lappend byDate($day) [list [ItemStrings $item $ampm $short $day] $mark \
+                    [expr {[$item todo] && [$item is_done]}]]
             }
         }
     }
@@ -408,6 +409,10 @@ proc ::vost::print::Procedures {} {
 /Rule { /RuleX2 exch def /RuleY exch def /RuleX1 exch def
   gsave newpath RuleX1 RuleY moveto RuleX2 RuleY lineto
   0.3 setlinewidth 0.75 setgray stroke grestore } bind def
+% x1 y x2 Strike: the line through the text of a todo item that is done.
+/Strike { /RuleX2 exch def /RuleY exch def /RuleX1 exch def
+  gsave newpath RuleX1 RuleY moveto RuleX2 RuleY lineto
+  0.4 setlinewidth 0.5 setgray stroke grestore } bind def
 % x1 y x2 Ruled: a line to write on.
 /Ruled { /RuleX2 exch def /RuleY exch def /RuleX1 exch def
   gsave newpath RuleX1 RuleY moveto RuleX2 RuleY lineto
@@ -444,14 +449,15 @@ proc ::vost::print::PageLast {page} {
 #   opts    the options of vost::print::document, with marks: included
 #           file -> {letter name}
 #   itemsName   an array in the caller: for each day of the page that has
-#           items, a list of {strings mark} (strings as
+#           items, a list of {strings mark done} (strings as
 #           vost::print::ItemStrings gives them, mark the letter of an
-#           included calendar or "")
+#           included calendar or "", done 1 for a todo item that is done;
+#           it may be left out)
 # Results:
 #   A dict: page (width and height as read), landscape (1 or 0), paper
 #   (width and height upright) and ops, the drawing in order, each one of
 #   {area x y w h}, {frame x y w h}, {bar x y w h}, {tag x y w h},
-#   {rule x1 y x2}, {ruled x1 y x2} and {text font size gray x y string
+#   {rule x1 y x2}, {ruled x1 y x2}, {strike x1 y x2} and {text font size gray x y string
 #   width} (font sans or bold, the string printable, width in points).
 proc ::vost::print::layout {page opts itemsName} {
     upvar 1 $itemsName byDate
@@ -676,20 +682,20 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
         set reserve [expr {$n > 1 ? $ig + $lh : 0}]
         set fit [expr {int(($room - $reserve + 1e-6) / $lh)}]
         if {$fit > 0} {
-            lassign [lindex $wrapped 0] wl mark
+            lassign [lindex $wrapped 0] wl mark done
             if {$fit < [llength $wl]} {
                 set wl [lrange $wl 0 [expr {$fit - 1}]]
                 set lastW [expr {$fit == 1 ? $inner - $cut - ($mark ne "" ? [MarkWidth $mark $s] : 0) : $inner}]
                 lset wl end [vost::printtext::clip "[lindex $wl end]..." sans $s $lastW]
             }
-            lappend shown [list $wl $mark]
+            lappend shown [list $wl $mark $done]
             set more [expr {$n - 1}]
         }
     }
     set top $textTop
     set i 0
     foreach wi $shown {
-        lassign $wi wl mark
+        lassign $wi wl mark done
         if {$i > 0} {
             lappend ops [list rule [expr {$x + $pad / 2}] [expr {$top - $ig / 2}] [expr {$x + $w - $pad / 2}]]
             set top [expr {$top - $ig}]
@@ -707,7 +713,16 @@ proc ::vost::print::Box {x y w h th lt rt items d large least} {
                 set lx [expr {$lx + $mw}]
             }
             set first 0
-            lappend ops [Text sans $s 0 $lx $base $line]
+            if {$done} {
+                # Done: grey and struck through, as in the windows.
+                set op [Text sans $s 0.45 $lx $base $line]
+                lappend ops $op
+                if {[lindex $op end] > 0} {
+                    lappend ops [list strike $lx [expr {$base + $s * 0.28}] [expr {$lx + [lindex $op end]}]]
+                }
+            } else {
+                lappend ops [Text sans $s 0 $lx $base $line]
+            }
             set top [expr {$top - $lh}]
         }
         incr i
@@ -754,14 +769,14 @@ proc ::vost::print::Height {wrapped lh ig} {
 #   The items of a box wrapped at one size, in order, up to the first one
 #   that ends beyond a height.
 # Arguments:
-#   items   a list of {strings mark}
+#   items   a list of {strings mark ?done?}
 #   s       the size
 #   width   the width of a line
 #   room    the height; "" for no limit
 #   cut     how much shorter the first line of the first item is (room
 #           beside it for a day's number)
 # Results:
-#   A list of {lines mark}: every item's when they all fit in the room,
+#   A list of {lines mark done}: every item's when they all fit in the room,
 #   else those up to and with the first that does not.
 proc ::vost::print::WrapItems {items s width {room {}} {cut 0}} {
     set result {}
@@ -772,7 +787,7 @@ proc ::vost::print::WrapItems {items s width {room {}} {cut 0}} {
         if {$room ne "" && $used > $room} {
             break
         }
-        lassign $it strings mark
+        lassign $it strings mark done
         set lines {}
         set less [expr {($mark ne "" ? [MarkWidth $mark $s] : 0) + ([llength $result] ? 0 : $cut)}]
         set first [expr {$less > 0 ? $width - $less : ""}]
@@ -780,7 +795,7 @@ proc ::vost::print::WrapItems {items s width {room {}} {cut 0}} {
             set lines [concat $lines [vost::printtext::wrap $str sans $s $width $first]]
             set first ""
         }
-        lappend result [list $lines $mark]
+        lappend result [list $lines $mark [expr {$done eq "1"}]]
         set used [expr {$used + $ig + [llength $lines] * $lh}]
     }
     return $result
@@ -822,7 +837,7 @@ proc ::vost::print::Page {page n opts itemsName} {
             area - frame - bar - tag {
                 append ps "[join [lmap v $args {Num $v}]] [string totitle [lindex $op 0]]\n"
             }
-            rule - ruled {
+            rule - ruled - strike {
                 append ps "[join [lmap v $args {Num $v}]] [string totitle [lindex $op 0]]\n"
             }
         }
