@@ -541,29 +541,43 @@ proc ::vost::calview::moveItem {item from to {start {}}} {
     }
     set timeChanged [expr {$appt && $wall != [$item starttime]}]
     set dayChanged [expr {$from != $to}]
-    if {$dayChanged && [$item repeats]} {
-        if {!$timeChanged} {
-            vost::current::status "A repeating item keeps its days: change them with Repeat." error
-            return 0
-        }
-        set dayChanged 0
-        set note "  (a repeating item keeps its days)"
-    } else {
-        set note ""
-    }
     if {!$dayChanged && !$timeChanged} {
         return 0
     }
     set newDate [expr {$own + $to - $from}]
     set label [expr {$appt ? "Move Appointment" : "Move Notice"}]
-    set ok [vost::edit::change $item $label {
-        if {$dayChanged} {
-            $item date $newDate
+    set note ""
+    if {[$item repeats] && [$item contains $own]} {
+        # Only this day moves to another day; the following days or all
+        # of them keep their days and move to the new time.
+        set choice [vost::occurrence::scope $item $from move]
+        if {$choice eq ""} {
+            return 0
         }
-        if {$timeChanged} {
-            $item starttime $wall
+        if {$choice ne "one" && $dayChanged} {
+            if {!$timeChanged} {
+                vost::current::status "A repeating item keeps its days: move only this day, or change them with Repeat." error
+                return 0
+            }
+            set note "  (a repeating item keeps its days)"
         }
-    } $dayChanged 1]
+        set moveDay [expr {$choice eq "one" && $dayChanged}]
+        set changed [vost::occurrence::change $item $from $label \
+            [list ::vost::calview::MoveScript $moveDay $newDate $timeChanged $wall] \
+            move 1 $choice]
+        set ok [expr {$changed ne ""}]
+    } elseif {$dayChanged && [$item repeats]} {
+        if {!$timeChanged} {
+            vost::current::status "A repeating item keeps its days: change them with Repeat." error
+            return 0
+        }
+        set note "  (a repeating item keeps its days)"
+        set ok [vost::edit::change $item $label \
+            [MoveScript 0 $newDate $timeChanged $wall $item] 1 1]
+    } else {
+        set ok [vost::edit::change $item $label \
+            [MoveScript $dayChanged $newDate $timeChanged $wall $item] 1 1]
+    }
     if {$ok} {
         set what [vost::fmt::date $to medium]
         if {$appt} {
@@ -572,6 +586,27 @@ proc ::vost::calview::moveItem {item from to {start {}}} {
         vost::current::status "Moved to $what$note"
     }
     return $ok
+}
+
+# vost::calview::MoveScript --
+#   The change that moves an item.
+# Arguments:
+#   dayChanged  1 to give the item the date newDate
+#   newDate     its new date (its own, in its time zone)
+#   timeChanged 1 to give an appointment the start wall
+#   wall        the new start in its own zone's minutes
+#   item        the item to move
+# Results:
+#   The script.
+proc ::vost::calview::MoveScript {dayChanged newDate timeChanged wall item} {
+    set script ""
+    if {$dayChanged} {
+        append script [list $item date $newDate] \n
+    }
+    if {$timeChanged} {
+        append script [list $item starttime $wall] \n
+    }
+    return $script
 }
 
 # vost::calview::mondayFirst --

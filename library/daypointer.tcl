@@ -270,7 +270,7 @@ proc ::vost::daypointer::Release {path x y} {
             vost::dayview::refresh $path
             return
         }
-        vost::edit::setTimes $item $wall $len
+        vost::occurrence::setTimes $item $wall $len
     }
     vost::dayview::refresh $path
     return

@@ -8,8 +8,8 @@
 # change notifications, as they do for every other change.
 
 namespace eval ::vost::edit {
-    namespace export newNotice newAppointment change delete cut copy paste \
-        undo redo undoLabel redoLabel hide unhide recordImport changeOptions
+    namespace export newNotice newAppointment change changeItems delete cut copy \
+        paste undo redo undoLabel redoLabel hide unhide recordImport changeOptions
 
     # Priv --
     #   undo        the undo history, oldest first: each entry a dict with
@@ -535,6 +535,53 @@ proc ::vost::edit::change {item label script {dates 0} {quiet 0}} {
     return 1
 }
 
+# vost::edit::changeItems --
+#   Makes one change of several items that may also make new ones (as
+#   taking a day out of a repeating item does), after checking that the
+#   first may be changed, and remembers how to undo it as one: the new items
+#   go and the others are put back as they were.
+# Arguments:
+#   label       what the change is, for the Undo entry
+#   items       the items the change may change; the first is checked
+#   script      the change, run in the caller's scope; its result is the
+#               list of the new items it put into a calendar
+#   quiet       1 to report refusals on the status line only
+# Results:
+#   The list of new items ("" for none) when the change was made, or -1
+#   when not (the reason is shown).
+proc ::vost::edit::changeItems {label items script {quiet 0}} {
+    if {![writable [lindex $items 0] $quiet]} {
+        return -1
+    }
+    set snaps {}
+    foreach item $items {
+        lappend snaps [$item clone]
+    }
+    set code [catch {uplevel 1 $script} made]
+    set cmds {}
+    if {$code != 1} {
+        foreach new $made {
+            lappend cmds [list ::vost::edit::UndoNew $new]
+        }
+    }
+    foreach item $items snap $snaps {
+        lappend cmds [list ::vost::edit::Restore $item $snap 1]
+    }
+    if {$code == 1} {
+        foreach cmd $cmds {
+            catch {uplevel #0 $cmd}
+        }
+        vost::current::status "Could not [string tolower $label]: $made" error
+        if {!$quiet} {
+            vost::dialog::message . "Could not change item" \
+                "Could not [string tolower $label]." $made warning
+        }
+        return -1
+    }
+    Record $label $cmds $snaps
+    return $made
+}
+
 # vost::edit::Restore --
 #   Puts an item back as a copy of it was: the item takes every field of
 #   the copy (its kind, dates and alarms included) and stays the same item,
@@ -931,7 +978,44 @@ proc ::vost::edit::delete {{item {}} {d {}}} {
             }
         }
     }
+    # The days of it that were changed on their own go with it.
+    set days [$item overrides]
+    if {[llength $days]} {
+        return [RemoveSeveral [concat [list $item] $days] "Delete"]
+    }
     return [Remove $item "Delete"]
+}
+
+# vost::edit::RemoveSeveral --
+#   Takes items of one calendar file out of it as one change; undo puts
+#   them all back.
+# Arguments:
+#   items   the items' handles, the first the one the user chose
+#   label   what the change is, for the Undo entry
+# Results:
+#   1 when removed, 0 when not.
+proc ::vost::edit::RemoveSeveral {items label} {
+    set cal [vost::files::calendar]
+    set text [vost::files::ShortText [[lindex $items 0] text]]
+    # They are all of one file: the changed days are kept beside their
+    # series.
+    set file [[lindex $items 0] calendar]
+    set removed {}
+    foreach item $items {
+        if {[catch {$cal remove $item} msg]} {
+            foreach done $removed {
+                catch {$cal add $done $file}
+            }
+            vost::current::status "Could not delete the item: $msg" error
+            return 0
+        }
+        lappend removed $item
+    }
+    Record $label [list [list ::vost::edit::UndoRemove $items $file]] $items
+    set n [expr {[llength $items] - 1}]
+    set days [expr {$n == 1 ? "1 day changed on its own" : "$n days changed on their own"}]
+    vost::current::status "Deleted: $text with $days  (Ctrl+Z undoes it)"
+    return 1
 }
 
 # vost::edit::Remove --

@@ -419,7 +419,8 @@ proc ::vost::itemedit::OpenRepeat {item} {
         return ""
     }
     set kind [expr {[$item repeats] ? "keep" : "weeks"}]
-    if {![Apply]} {
+    # The repetition is the whole item's: so are the changes made with it.
+    if {![Apply all]} {
         return ""
     }
     return [vost::repeat::dialog $item $kind]
@@ -442,7 +443,8 @@ proc ::vost::itemedit::Convert {} {
         vost::edit::refuseReadonly $item
         return ""
     }
-    if {![Apply]} {
+    # The whole item changes kind: so do the changes made with it.
+    if {![Apply all]} {
         return ""
     }
     set kind [expr {[$item is appt] ? "note" : "appt"}]
@@ -561,11 +563,12 @@ proc ::vost::itemedit::Check {} {
 # vost::itemedit::Apply --
 #   The OK button: makes every changed field part of one change.
 # Arguments:
-#   none
+#   choice  for a repeating item: one, later or all (see
+#           vost::occurrence::change); "" to ask the user
 # Results:
 #   1 when the item was changed (or nothing needed to change), 0 when a
 #   field is wrong or the change was refused.
-proc ::vost::itemedit::Apply {} {
+proc ::vost::itemedit::Apply {{choice {}}} {
     variable Priv
     set item $Priv(item)
     set f $Priv(w).f
@@ -576,15 +579,44 @@ proc ::vost::itemedit::Apply {} {
         catch {focus $widget}
         return 0
     }
+    set script [Script $v $item]
+    if {$script ne ""} {
+        if {[$item repeats]} {
+            # One occurrence, the later ones or all of them, as the user
+            # chooses: the same change is made to the item chosen.
+            set changed [vost::occurrence::change $item [vost::current::date] \
+                "Edit Properties" [list ::vost::itemedit::Script $v] change 0 $choice]
+            if {$changed eq ""} {
+                return 0
+            }
+        } elseif {![vost::edit::change $item "Edit Properties" $script 1]} {
+            return 0
+        }
+        vost::current::status "Changed: [vost::files::ShortText [dict get $v text]]"
+        if {[dict exists $v date] && [dict get $v date] != [vost::current::date]} {
+            vost::current::setDate [dict get $v date]
+        }
+    }
+    Close
+    return 1
+}
+
+# vost::itemedit::Script --
+#   The change the dialog's fields make to an item: a script of its methods.
+# Arguments:
+#   v       the checked fields (see Check)
+#   item    the item's handle (the one the dialog shows, or one of its days
+#           taken out of it, which has the same fields)
+# Results:
+#   The script, "" when no field changed.
+proc ::vost::itemedit::Script {v item} {
     set script {}
-    set dates 0
     if {[dict get $v text] ne [$item text]} {
         append script [list $item text [dict get $v text]] \n
     }
     if {[dict exists $v date]} {
         if {[OwnDate $item] != [dict get $v date]} {
             append script [list $item date [dict get $v date]] \n
-            set dates 1
         }
     }
     if {[$item is appt]} {
@@ -600,9 +632,6 @@ proc ::vost::itemedit::Apply {} {
         if {[dict exists $v alarms]} {
             if {[catch {$item alarms} old] || $old ne [dict get $v alarms]} {
                 append script [list $item alarms [dict get $v alarms]] \n
-                if {[catch {$item alarms}]} {
-                    set dates 1
-                }
             }
         }
     }
@@ -626,17 +655,7 @@ proc ::vost::itemedit::Apply {} {
     if {[dict get $v done] != [$item is_done]} {
         append script [list $item done [dict get $v done]] \n
     }
-    if {$script ne ""} {
-        if {![vost::edit::change $item "Edit Properties" $script $dates]} {
-            return 0
-        }
-        vost::current::status "Changed: [vost::files::ShortText [dict get $v text]]"
-        if {[dict exists $v date] && [dict get $v date] != [vost::current::date]} {
-            vost::current::setDate [dict get $v date]
-        }
-    }
-    Close
-    return 1
+    return $script
 }
 
 # vost::itemedit::OwnDate --
