@@ -42,7 +42,7 @@ proc ::vost::agendaview::create {path} {
     grid rowconfigure $path 1 -weight 1
     bind $path.c <ButtonPress-1> [list ::vost::agendaview::Click $path %x %y 0]
     bind $path.c <Double-ButtonPress-1> [list ::vost::agendaview::Click $path %x %y 1]
-    bind $path.c <Configure> [list ::vost::calview::resized $path %W %w {}]
+    vost::calview::followSize $path $path.c width
     bind $path.c <MouseWheel> {%W yview scroll [expr {-%D / 3}] units}
     bind $path.c <Button-4> [list $path.c yview scroll -40 units]
     bind $path.c <Button-5> [list $path.c yview scroll 40 units]

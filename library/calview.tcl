@@ -213,6 +213,7 @@ proc ::vost::calview::Forget {ns path} {
     array unset State $path,*
     array unset Priv host,$path
     array unset Priv size,$path.*
+    array unset Priv follow,$path.*
     return
 }
 
@@ -818,10 +819,28 @@ proc ::vost::calview::DoneFont {} {
     return VostSmallDone
 }
 
+# vost::calview::followSize --
+#   Makes a view redraw when a canvas of it changes the size it is drawn
+#   for: a timeline or a list follows only its width (a strip above it
+#   growing or shrinking costs no second redraw), a grid of boxes its
+#   width and height.
+# Arguments:
+#   path    the view
+#   c       the canvas
+#   what    width, or both
+# Results:
+#   None.
+proc ::vost::calview::followSize {path c what} {
+    variable Priv
+    set Priv(follow,$c) $what
+    bind $c <Configure> [list ::vost::calview::resized $path %W %w \
+        [expr {$what eq "both" ? "%h" : ""}]]
+    return
+}
+
 # vost::calview::resized --
-#   A canvas of a view changed its size: the view is redrawn when the size
-#   it is drawn for changed. A timeline or a list follows only its width,
-#   so that a strip above growing or shrinking costs no second redraw.
+#   A canvas of a view changed its size (see followSize): the view is
+#   redrawn when the size it is drawn for changed.
 # Arguments:
 #   path    the view
 #   c       the canvas
@@ -835,6 +854,26 @@ proc ::vost::calview::resized {path c w h} {
     }
     set Priv(size,$c) [list $w $h]
     vost::view::schedule $path
+    return
+}
+
+# vost::calview::sized --
+#   Takes the sizes the canvases of a view have now as those it is drawn
+#   for, before its first drawing: the news of them that comes after it
+#   then asks for no second one.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::calview::sized {path} {
+    variable Priv
+    foreach key [array names Priv follow,$path.*] {
+        set c [string range $key 7 end]
+        if {[winfo exists $c]} {
+            set h [expr {$Priv($key) eq "both" ? [winfo height $c] : ""}]
+            set Priv(size,$c) [list [winfo width $c] $h]
+        }
+    }
     return
 }
 

@@ -65,7 +65,7 @@ proc ::vost::monthview::create {path args} {
     bind $c <B1-Motion> [list ::vost::monthview::Motion $path %x %y]
     bind $c <ButtonRelease-1> [list ::vost::monthview::Release $path %x %y %X %Y]
     bind $c <Double-ButtonPress-1> [list ::vost::monthview::DoubleClick $path %x %y]
-    bind $c <Configure> [list ::vost::calview::resized $path %W %w %h]
+    vost::calview::followSize $path $c both
     bind $c <MouseWheel> "[list ::vost::calview::host $path move] \[expr {%D > 0 ? -1 : 1}\]"
     bind $c <Button-4> [list ::vost::calview::host $path move -1]
     bind $c <Button-5> [list ::vost::calview::host $path move 1]

@@ -213,8 +213,10 @@ proc ::vost::views::setView {name {remember 1}} {
     }
     set old [path]
     set p [path $name]
+    set made 0
     if {$p eq ""} {
         set p [Make $name]
+        set made 1
     }
     if {$old ne $p} {
         if {$old ne ""} {
@@ -224,6 +226,12 @@ proc ::vost::views::setView {name {remember 1}} {
             grid remove $old
         }
         grid $p -in $Priv(parent) {*}$Priv(grid) -sticky nsew
+    }
+    if {$made} {
+        # A view just made learns its size before it first draws, so that
+        # it draws once, not once for a guessed size and again for its own.
+        update idletasks
+        vost::calview::sized $p
     }
     set Priv(view) $name
     vost::current::setView [Ns $name] $p

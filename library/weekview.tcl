@@ -79,7 +79,7 @@ proc ::vost::weekview::create {path args} {
         bind $c <B1-Motion> [list ::vost::weekview::Motion $path %x %y %X %Y]
         bind $c <ButtonRelease-1> [list ::vost::weekview::Release $path %x %y %X %Y]
         bind $c <Double-ButtonPress-1> [list ::vost::weekview::DoubleClick $path $which %x %y]
-        bind $c <Configure> [list ::vost::calview::resized $path %W %w {}]
+        vost::calview::followSize $path $c width
     }
     bind $path.days <ButtonPress-1> [list ::vost::weekview::DayClick $path %x 0]
     bind $path.days <Double-ButtonPress-1> [list ::vost::weekview::DayClick $path %x 1]

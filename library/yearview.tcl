@@ -50,7 +50,7 @@ proc ::vost::yearview::create {path} {
     grid rowconfigure $path 1 -weight 1
     bind $path.c <ButtonPress-1> [list ::vost::yearview::Click $path %x %y 0]
     bind $path.c <Double-ButtonPress-1> [list ::vost::yearview::Click $path %x %y 1]
-    bind $path.c <Configure> [list ::vost::calview::resized $path %W %w %h]
+    vost::calview::followSize $path $path.c both
     vost::calview::watch [namespace current] $path [list ::vost::yearview::OnChange $path]
     return $path
 }
