@@ -24,6 +24,8 @@ namespace eval ::vost::syncui {
     #   showConflicts  1 to open the list of conflicts after a sync that
     #               found new ones
     #   asked       1 when the sync that runs was asked for (Sync Now)
+    #   quiet       1 while the minute's look for due subscriptions runs,
+    #               which the calendar list does not show
     variable Priv
     array set Priv {
         busy 0
@@ -42,6 +44,7 @@ namespace eval ::vost::syncui {
         lateConflicts 0
         showConflicts 1
         asked 0
+        quiet 0
     }
 }
 
@@ -255,8 +258,13 @@ proc ::vost::syncui::Background {what force} {
         vost::current::status "Syncing..." info
     }
     set Priv(asked) 0
+    # The minute's look for due subscriptions says nothing unless one
+    # changes.
+    set Priv(quiet) [expr {$what eq "refresh" && !$force}]
     fileevent $chan readable [list ::vost::syncui::Read $chan]
-    trigger fire state
+    if {!$Priv(quiet)} {
+        trigger fire state
+    }
     return 1
 }
 
@@ -575,7 +583,8 @@ proc ::vost::syncui::stateNote {file} {
         return ""
     }
     variable Priv
-    if {$Priv(busy) && ($file eq $Priv(main) || [Option $cal $file SubscriptionUrl] ne "")} {
+    if {$Priv(busy) && !$Priv(quiet)
+            && ($file eq $Priv(main) || [Option $cal $file SubscriptionUrl] ne "")} {
         return "syncing..."
     }
     if {[catch {vost_sync status $file} s]} {
