@@ -42,9 +42,18 @@ void ItemIndex::rebuild(const Calendar& calendar) {
     }
     // A todo ticked done may show on the day it was ticked while that day
     // is today (calendar/occurrence.h): an entry of that one day as well.
+    // It shows there over its days, as on any date.
     Date completed;
-    if (item.todo() && item.done() && item.completed_on(completed))
-      short_.push_back(Bounded{completed.DayNumber(), completed.DayNumber(), pos});
+    if (item.todo() && item.done() && item.completed_on(completed)) {
+      const int32_t lo = completed.DayNumber();
+      const int32_t hi = lo + item.span_days() - 1;
+      if (hi - lo > kShortSpan) {
+        todo_.push_back(pos);
+        continue;
+      }
+      short_.push_back(Bounded{lo, hi, pos});
+      short_span_ = std::max(short_span_, hi - lo);
+    }
     Date start, finish;
     if (!item.dates().GetRange(start, finish)) continue;  // occurs never
     Date first;
@@ -57,7 +66,7 @@ void ItemIndex::rebuild(const Calendar& calendar) {
       short_.push_back(Bounded{lo, hi, pos});
       short_span_ = std::max(short_span_, hi - lo);
     } else {
-      spanning_.push_back(Spanning{lo, hi, pos, INT32_MIN, lo});
+      spanning_.push_back(Spanning{lo, hi, pos, INT32_MIN, lo, item.span_days() - 1});
     }
   }
   auto by_first = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -131,16 +140,19 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
       any = true;
       continue;
     }
-    // The first occurrence on or after lo, from the memo when it covers lo.
-    if (!(e.from <= lo && lo <= e.next)) {
-      if (lo <= e.first) {
+    // The first occurrence that can show on lo or later: on or after lo,
+    // less the days an occurrence goes on for; from the memo when it
+    // covers that day.
+    const int64_t q = lo - e.back;
+    if (!(e.from <= q && q <= e.next)) {
+      if (q <= e.first) {
         e.from = INT32_MIN;
         e.next = e.first;
       } else {
         Date next;
         const Item& item = *calendar.item_at(static_cast<int>(e.pos));
-        e.from = static_cast<int32_t>(lo);
-        e.next = item.dates().NextOccurrence(Date(static_cast<int32_t>(lo - 1)), next)
+        e.from = static_cast<int32_t>(q);
+        e.next = item.dates().NextOccurrence(Date(static_cast<int32_t>(q - 1)), next)
                      ? next.DayNumber()
                      : INT32_MAX;
       }

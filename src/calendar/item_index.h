@@ -3,8 +3,8 @@
 // so that a question about a few days visits only the items that can occur
 // on them: those whose bounds meet the days, the repeating items that reach
 // over them, the open todo items (which show on today whatever their dates),
-// todos on the day they were ticked done
-// and the items changed or added since the index was last built.
+// todos over the days they show from the day they were ticked done, and the
+// items changed or added since the index was last built.
 //
 // The index never decides whether an item occurs: it only leaves out items
 // that cannot, and always hands back positions in item-list order, so that
@@ -62,13 +62,16 @@ class ItemIndex {
   };
   // A repeating item over a long stretch, with a memo of its next
   // occurrence: none of its occurrences lies from `from` up to `next`
-  // (exclusive), and `next` is one unless it is INT32_MAX.
+  // (exclusive), and `next` is one unless it is INT32_MAX. An occurrence
+  // covers `back` days after its own (an item of several days), so one
+  // that begins up to `back` days before a window shows in it.
   struct Spanning {
     int32_t first;
     int32_t last;
     uint32_t pos;
     int32_t from;
     int32_t next;
+    int32_t back;
   };
 
   void rebuild(const Calendar& calendar);
