@@ -239,6 +239,7 @@ proc ::vost::dayquick::Context {path which x y X Y} {
             $m add command -label "Hide" -command [list ::vost::edit::hide $item]
         }
     }
+    vost::theme::scaleMenu $m
     tk_popup $m $X $Y
     return
 }

@@ -95,6 +95,8 @@ proc ::vost::mainwin::create {} {
     pack .body -side top -fill both -expand 1
 
     Bindings
+    # The menus made by then, and those the library adds at start-up.
+    after idle {::vost::theme::scaleMenus .}
     vost::current::setView ::vost::dayview .body.day
     foreach event {flush add change text delete state} {
         trigger on $event ::vost::mainwin::OnChange

@@ -213,6 +213,149 @@ proc ::vost::theme::init {} {
     return
 }
 
+# vost::theme::scaleMenu --
+#   Menus draw their check and radio marks at one small size whatever the
+#   screen: on a dense one a menu's entries get marks drawn as images at
+#   the size of its text instead, and the entries without a mark a blank
+#   one, so that all labels stay in one column. On ordinary screens it
+#   changes nothing. Run before a menu is posted (see scaleMenus), so that
+#   the menu is measured with the images.
+# Arguments:
+#   m   the menu
+# Results:
+#   None.
+proc ::vost::theme::scaleMenu {m} {
+    variable Priv
+    if {$Priv(scale) < 1.5 || [catch {$m index end} last] || $last eq "none"} {
+        return
+    }
+    set side [expr {int(round([font metrics [$m cget -font] -linespace] * 0.7))}]
+    for {set i 0} {$i <= $last} {incr i} {
+        set type [$m type $i]
+        if {$type ni {command cascade checkbutton radiobutton}} {
+            continue
+        }
+        set image [$m entrycget $i -image]
+        if {$image ne "" && ![string match vostMark* $image]} {
+            continue
+        }
+        $m entryconfigure $i -image [MarkImage blank $side] -compound left
+        if {$type in {checkbutton radiobutton}} {
+            $m entryconfigure $i -indicatoron 0 \
+                -selectimage [MarkImage [expr {$type eq "checkbutton" ? "check" : "dot"}] $side]
+        }
+    }
+    return
+}
+
+# vost::theme::scaleMenus --
+#   Gives every menu under a window the marks of scaleMenu, now and, for
+#   the entries its post command adds, each time it is posted.
+# Arguments:
+#   w   a window, "." for all
+# Results:
+#   None.
+proc ::vost::theme::scaleMenus {w} {
+    variable Priv
+    if {$Priv(scale) < 1.5 || ![winfo exists $w]} {
+        return
+    }
+    # Not the menu bar itself: its entries are the menus' names.
+    if {[winfo class $w] eq "Menu" && [$w cget -type] ne "menubar" &&
+            !([catch {[winfo parent $w] cget -menu} bar] == 0 && $bar eq $w)} {
+        set post [$w cget -postcommand]
+        if {[lindex $post 0] ne "::vost::theme::PostScaled"} {
+            $w configure -postcommand [list ::vost::theme::PostScaled $w $post]
+        }
+        scaleMenu $w
+    }
+    foreach child [winfo children $w] {
+        scaleMenus $child
+    }
+    return
+}
+
+# vost::theme::PostScaled --
+#   A menu's post command, then its marks (scaleMenus).
+# Arguments:
+#   m       the menu
+#   postCmd its own post command, or ""
+# Results:
+#   None.
+proc ::vost::theme::PostScaled {m postCmd} {
+    if {$postCmd ne ""} {
+        uplevel #0 $postCmd
+    }
+    scaleMenu $m
+    return
+}
+
+# vost::theme::MarkImage --
+#   A check mark, a dot or nothing, as a photo image of a given height,
+#   made once per kind and size; a little wider than high, for the gap
+#   before the label.
+# Arguments:
+#   kind    check, dot or blank
+#   side    its height in pixels
+# Results:
+#   The image's name.
+proc ::vost::theme::MarkImage {kind side} {
+    set name vostMark$kind$side
+    if {$name in [image names]} {
+        return $name
+    }
+    image create photo $name -width [expr {$side + $side / 3}] -height $side
+    set colour [color accent]
+    switch -- $kind {
+        check {
+            # Two strokes, down to the foot and up to the right; a pixel is
+            # inked when it lies near either.
+            set strokes {{0.12 0.52 0.40 0.80} {0.40 0.80 0.90 0.16}}
+            set half [expr {max(1.0, $side / 12.0)}]
+            for {set y 0} {$y < $side} {incr y} {
+                for {set x 0} {$x < $side} {incr x} {
+                    foreach st $strokes {
+                        lassign $st ax ay bx by
+                        if {[SegmentDistance [expr {$x + 0.5}] [expr {$y + 0.5}] \
+                                [expr {$ax * $side}] [expr {$ay * $side}] \
+                                [expr {$bx * $side}] [expr {$by * $side}]] <= $half} {
+                            $name put $colour -to $x $y [expr {$x + 1}] [expr {$y + 1}]
+                            break
+                        }
+                    }
+                }
+            }
+        }
+        dot {
+            set r [expr {$side * 0.3}]
+            set c [expr {$side / 2.0}]
+            for {set y 0} {$y < $side} {incr y} {
+                for {set x 0} {$x < $side} {incr x} {
+                    if {hypot($x + 0.5 - $c, $y + 0.5 - $c) <= $r} {
+                        $name put $colour -to $x $y [expr {$x + 1}] [expr {$y + 1}]
+                    }
+                }
+            }
+        }
+    }
+    return $name
+}
+
+# vost::theme::SegmentDistance --
+#   How far a point lies from a line segment.
+# Arguments:
+#   px py           the point
+#   ax ay bx by     the segment's ends
+# Results:
+#   The distance.
+proc ::vost::theme::SegmentDistance {px py ax ay bx by} {
+    set dx [expr {$bx - $ax}]
+    set dy [expr {$by - $ay}]
+    set t [expr {(($px - $ax) * $dx + ($py - $ay) * $dy) / double($dx * $dx + $dy * $dy)}]
+    set t [expr {max(0.0, min(1.0, $t))}]
+    return [expr {hypot($px - $ax - $t * $dx, $py - $ay - $t * $dy)}]
+}
+
 # vost::theme::px --
 #   A length in pixels for the screen in use.
 # Arguments:

@@ -130,4 +130,40 @@ test hidpi-1.4 "check boxes, radio indicators, scroll bars and arrows grow with 
     destroy .probe
 } -result {{} {}}
 
+test hidpi-1.5 "the check and radio marks of the menus grow with their text at $dpi dpi, the labels in one column" -setup {
+    OpenCal [WriteCal hidpi.cal ""] $today
+    update
+} -body {
+    set small {}
+    set widths {}
+    set marks 0
+    foreach m [Walk .] {
+        # The menu bar's own clones follow the menus they copy.
+        if {[winfo class $m] ne "Menu" || [string match .#* $m] || [$m index end] eq "none"} {
+            continue
+        }
+        $m post 0 0
+        $m unpost
+        set line [font metrics [$m cget -font] -linespace]
+        for {set i 0} {$i <= [$m index end]} {incr i} {
+            set type [$m type $i]
+            if {$type ni {command cascade checkbutton radiobutton} || $m eq [. cget -menu]} {
+                continue
+            }
+            set image [$m entrycget $i -image]
+            lappend widths [expr {$image eq "" ? 0 : [image width $image]}]
+            if {$type in {checkbutton radiobutton}} {
+                incr marks
+                set mark [$m entrycget $i -selectimage]
+                # Tk's own mark is 9 pixels whatever the screen.
+                set side [expr {$mark eq "" ? 9 : [image height $mark]}]
+                if {$side < 0.5 * $line} {
+                    lappend small $m/$i
+                }
+            }
+        }
+    }
+    list [expr {$marks > 5}] $small [llength [lsort -unique $widths]]
+} -result [list 1 {} 1]
+
 vostTestDone
