@@ -313,7 +313,12 @@ proc ::vost::quickentry::paste {{d {}}} {
     if {$d eq ""} {
         set d [vost::current::date]
     }
-    set lines [split [string trim [string map {\r\n \n \r \n} $text]] \n]
+    # Other programs' line ends become the calendar's, and control
+    # characters (a terminal's colours, a stray NUL) are left out.
+    set text [string map {\r\n \n \r \n \t " "} $text]
+    regsub -all {\x1b\[[0-9;?]*[ -/]*[@-~]} $text "" text
+    regsub -all {[\x00-\x08\x0b-\x1f\x7f]} $text "" text
+    set lines [split [string trim $text] \n]
     set first [string trim [lindex $lines 0]]
     set more [join [lrange $lines 1 end] \n]
     if {[catch {parse $first $d} p]} {
