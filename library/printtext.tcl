@@ -11,6 +11,8 @@ namespace eval ::vost::printtext {
     #                   and Helvetica-Bold) in thousandths of its size, for
     #                   the Latin-1 codes 32 to 255
     #   w,FONT,CHAR     the same by character, filled on first use
+    #   word,FONT,WORD  the width of a word, as wrapping met it
+    #   cached          how many words' widths are kept
     variable Priv
     set Priv(ascii) [dict create \
         \u2010 - \u2011 - \u2012 - \u2013 - \u2014 -- \u2015 -- \u2212 - \
@@ -157,12 +159,24 @@ proc ::vost::printtext::wrap {text font size width {first {}}} {
     # A line that measures exactly the width fits.
     set limit [expr {$width * $scale + 1e-6}]
     set lineLimit [expr {$first eq "" ? $limit : $first * $scale + 1e-6}]
+    variable Priv
     set space [Units " " $font]
     set lines {}
     set line ""
     set lw 0
+    # Words come again and again (times, names, "Meeting"): their widths
+    # are kept, up to a bound.
+    if {[incr Priv(cached) 0] > 50000} {
+        array unset Priv word,*
+        set Priv(cached) 0
+    }
     foreach word [regexp -all -inline {[^ \t\n\r]+} [printable $text]] {
-        set ww [Units $word $font]
+        if {[info exists Priv(word,$font,$word)]} {
+            set ww $Priv(word,$font,$word)
+        } else {
+            set ww [set Priv(word,$font,$word) [Units $word $font]]
+            incr Priv(cached)
+        }
         if {$line ne ""} {
             if {$lw + $space + $ww <= $lineLimit} {
                 append line " " $word
