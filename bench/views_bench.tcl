@@ -161,7 +161,8 @@ proc Drag {view} {
 }
 
 # The figures of each view: a step with Next (the day view's own button
-# for the day view), selecting each day of a month, switching to the view.
+# for the day view), selecting each day of a month, switching to the view
+# the first time (which makes it).
 set steps {day 365 week 52 workweek 52 multiweek 52 month 12 year 10 agenda 26}
 set rows {}
 foreach {view n} $steps {
@@ -207,6 +208,15 @@ puts [format "%-10s %6s  %6s %6s %6s   %6s %6s   %6s" view steps next p90 cpu se
 foreach row $rows {
     puts $row
 }
+# Switching between views already made, three times round.
+set switches {}
+foreach round {1 2 3} {
+    foreach {view n} $steps {
+        lappend switches [Timed [list vost::views::setView $view]]
+    }
+}
+puts [format "%-10s %6d  %s   (switching between views already shown; \"switch\" above is the first)" \
+    switching [llength $switches] [Stats $switches]]
 puts "\nOne motion event of a drag, with its redraw, in milliseconds:"
 puts [format "%-10s %6s  %6s %6s" view events median p90]
 foreach view {week month} {

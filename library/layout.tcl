@@ -533,10 +533,13 @@ proc ::vost::layout::busyLevels {counts levels} {
         }
         incr i
     }
+    # The level follows from the count alone: worked out once per count.
+    dict for {k i} $below {
+        set level($k) [expr {1 + int(double($i) / max(1, $total - 1) * ($levels - 1))}]
+    }
     dict for {d k} $counts {
         if {$k > 0} {
-            set r [expr {double([dict get $below $k]) / max(1, $total - 1)}]
-            dict set result $d [expr {1 + int($r * ($levels - 1))}]
+            dict set result $d $level($k)
         }
     }
     return $result

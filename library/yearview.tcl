@@ -258,7 +258,6 @@ proc ::vost::yearview::Draw {path} {
     set year $Priv($path,year)
     set mon [vost::calview::mondayFirst]
     set today [::date today]
-    set sel $Priv($path,date)
     set shades [list "" #e8effd #c9dafb #9dbcf7 #6d98ee]
     set total 0
     dict for {d k} $Priv($path,counts) {
@@ -267,6 +266,16 @@ proc ::vost::yearview::Draw {path} {
     $path.head.title configure -text $year
     $path.head.sub configure -text [expr {$total == 1 ? "1 item" : "$total items"}]
     set fontH [font metrics VostSmall -linespace]
+    # What every day uses, looked up once.
+    set text [vost::theme::color text]
+    set faint [vost::theme::color faint]
+    set holiday [vost::theme::color holiday]
+    set holidaySoft [vost::theme::color holidaySoft]
+    set todayColor [vost::theme::color today]
+    set modeColor [vost::theme::color mode]
+    set r [vost::theme::px 2]
+    array set level $Priv($path,levels)
+    array set marks $Priv($path,marks)
     for {set m 1} {$m <= 12} {incr m} {
         set mx [expr {(($m - 1) % $cols) * $mw + [vost::theme::px 8]}]
         set my [expr {(($m - 1) / $cols) * $mh + [vost::theme::px 4]}]
@@ -279,7 +288,7 @@ proc ::vost::yearview::Draw {path} {
             lassign [::date split [expr {$start + $i}]] x wd
             $c create text [expr {$mx + ($i + 0.5) * $cw}] [expr {$gy + $ch / 2}] \
                 -text [string index [vost::fmt::weekdayName $wd 1] 0] -font VostSmall \
-                -fill [vost::theme::color faint]
+                -fill $faint
         }
         set size [::date monthsize $first]
         for {set k 0} {$k < $size} {incr k} {
@@ -289,16 +298,16 @@ proc ::vost::yearview::Draw {path} {
             set y1 [expr {$gy + ($slot / 7 + 1) * $ch}]
             set x2 [expr {$x1 + $cw - 1}]
             set y2 [expr {$y1 + $ch - 1}]
-            set level [expr {[dict exists $Priv($path,levels) $d] ? [dict get $Priv($path,levels) $d] : 0}]
-            set fill [lindex $shades $level]
-            set fg [expr {$level >= 3 ? "#ffffff" : [vost::theme::color text]}]
+            set lv [expr {[info exists level($d)] ? $level($d) : 0}]
+            set fill [lindex $shades $lv]
+            set fg [expr {$lv >= 3 ? "#ffffff" : $text}]
             set font VostSmall
-            set modes [expr {[dict exists $Priv($path,marks) $d] ? [dict get $Priv($path,marks) $d] : {}}]
+            set modes [expr {[info exists marks($d)] ? $marks($d) : {}}]
             if {"holiday" in $modes} {
-                set fg [expr {$level >= 3 ? "#ffe4e0" : [vost::theme::color holiday]}]
+                set fg [expr {$lv >= 3 ? "#ffe4e0" : $holiday}]
                 set font VostSmallBold
                 if {$fill eq ""} {
-                    set fill [vost::theme::color holidaySoft]
+                    set fill $holidaySoft
                 }
             }
             if {$fill ne ""} {
@@ -306,17 +315,16 @@ proc ::vost::yearview::Draw {path} {
             }
             if {$d == $today} {
                 $c create rectangle [expr {$x1 + 1}] [expr {$y1 + 1}] $x2 $y2 \
-                    -outline [vost::theme::color today] -width 2
+                    -outline $todayColor -width 2
                 set font VostSmallBold
             }
             $c create text [expr {($x1 + $x2) / 2.0}] [expr {($y1 + $y2) / 2.0}] \
                 -text [expr {$k + 1}] -font $font -fill $fg
             foreach mode $modes {
                 if {$mode ni {always holiday}} {
-                    set r [vost::theme::px 2]
                     set cx [expr {$x2 - $r - 1}]
                     $c create oval [expr {$cx - $r}] [expr {$y1 + 2}] [expr {$cx + $r}] \
-                        [expr {$y1 + 2 + 2 * $r}] -fill [vost::theme::color mode] -outline ""
+                        [expr {$y1 + 2 + 2 * $r}] -fill $modeColor -outline ""
                     break
                 }
             }
