@@ -1009,6 +1009,22 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+HUNG_SERVICE = """
+import dbus, dbus.lowlevel, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+bus.request_name("org.freedesktop.secrets")
+def swallow(conn, msg):
+    if msg.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL:
+        return dbus.lowlevel.HANDLER_RESULT_HANDLED
+    return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
+bus.add_message_filter(swallow)
+print("ready", flush=True)
+GLib.MainLoop().run()
+"""
+
+
 class SecretService:
     """A private session bus that starts no service by itself, and on it a
     real keyring daemon with an unlocked login keyring, started on demand."""
@@ -1064,8 +1080,22 @@ class SecretService:
         while self.has_service() and time.time() < end:
             time.sleep(0.1)
 
+    def start_hung(self):
+        """A secret service that takes every call and never answers."""
+        self.hung = subprocess.Popen(["/usr/bin/python3", "-c", HUNG_SERVICE],
+                                     stdout=subprocess.PIPE, text=True,
+                                     env=dict(os.environ, **self.env))
+        check(self.hung.stdout.readline() == "ready\n", "the silent service did not start")
+
+    def stop_hung(self):
+        if getattr(self, "hung", None) and self.hung.poll() is None:
+            self.hung.kill()
+            self.hung.wait()
+        self.hung = None
+
     def stop(self):
         self.stop_keyring()
+        self.stop_hung()
         if self.bus.poll() is None:
             self.bus.kill()
             self.bus.wait()
@@ -1162,6 +1192,18 @@ def secret_service(top):
         print("sync without a keyring or password: %.2f s" % (time.time() - started))
         w.set_password(PASSWORD)
         check(w.settle("back on the netrc file")["s-4"] == "Waiting", "the queued entry")
+        # A keyring that takes the calls and never answers is given up
+        # within its bound (seconds, not D-Bus's own timeouts), and the
+        # password comes from the netrc file.
+        keys.start_hung()
+        add_local(w.path, "s-5", "Past a silent keyring")
+        started = time.time()
+        p = w.run()
+        took = time.time() - started
+        keys.stop_hung()
+        check(w.summary(p) == (0, 1, 0), "past a silent keyring: " + p.stdout)
+        check(took < 30, "a silent keyring held the sync for %.1f s" % took)
+        print("sync past a silent keyring: %.2f s" % took)
         # The password shows in no file of the calendar's (World.run checks
         # the output of every run).
         held = files_hold([w.path, w.path + ".sync"], PASSWORD)
