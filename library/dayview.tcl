@@ -643,7 +643,7 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
         if {[dict get $info index] == 0} {
             set tag "read-only"
         }
-        set tagW [expr {[font measure VostSmall $tag] + 16}]
+        set tagW [expr {[font measure VostSmall $tag] + [vost::theme::px 16]}]
         set ly [expr {$kind eq "note" ? ($y1 + $y2) / 2.0 : $y1 + 4 + $lineH / 2.0}]
         if {$right - $tx > $tagW + 140} {
             DrawLock $c [expr {$right - $tagW + 2}] $ly [vost::theme::color muted] $tags
@@ -651,8 +651,8 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
                 -fill [vost::theme::color muted] -tags $tags
             set right [expr {$right - $tagW - 6}]
         } elseif {$right - $tx > 40} {
-            DrawLock $c [expr {$right - 9}] $ly [vost::theme::color muted] $tags
-            set right [expr {$right - 16}]
+            DrawLock $c [expr {$right - [vost::theme::px 9]}] $ly [vost::theme::color muted] $tags
+            set right [expr {$right - [vost::theme::px 16]}]
         }
     }
     set right [vost::calview::drawOverdueTag $c $info $tx $right \
@@ -686,7 +686,7 @@ proc ::vost::dayview::DrawItem {path c item info x1 y1 x2 y2} {
             -font VostSmallBold -fill $stripe -tags $tags
         set room [expr {$right - $tx - $w}]
         if {[dict get $info repeats]} {
-            set room [expr {$room - 18}]
+            set room [expr {$room - [vost::theme::px 18]}]
         }
         set line [vost::layout::elide [list font measure $textFont] [lindex [split $text \n] 0] $room]
         $c create text [expr {$tx + $w}] $cy -text $line \
@@ -736,9 +736,12 @@ proc ::vost::dayview::DoneFont {} {
 # Results:
 #   None.
 proc ::vost::dayview::DrawLock {c x y colour tags} {
-    $c create arc [expr {$x + 1.5}] [expr {$y - 6}] [expr {$x + 7.5}] [expr {$y + 1}] \
-        -start 0 -extent 180 -style arc -outline $colour -width 1.5 -tags $tags
-    $c create rectangle $x [expr {$y - 2}] [expr {$x + 9}] [expr {$y + 5}] \
+    # Drawn at the screen's scale, as large beside the text on any screen.
+    set s [expr {[vost::theme::px 100] / 100.0}]
+    $c create arc [expr {$x + 1.5 * $s}] [expr {$y - 6 * $s}] [expr {$x + 7.5 * $s}] \
+        [expr {$y + $s}] -start 0 -extent 180 -style arc -outline $colour \
+        -width [expr {1.5 * $s}] -tags $tags
+    $c create rectangle $x [expr {$y - 2 * $s}] [expr {$x + 9 * $s}] [expr {$y + 5 * $s}] \
         -fill $colour -outline $colour -tags $tags
     return
 }
@@ -753,10 +756,13 @@ proc ::vost::dayview::DrawLock {c x y colour tags} {
 # Results:
 #   None.
 proc ::vost::dayview::DrawRepeatMark {c x y colour tags} {
-    $c create arc $x [expr {$y - 5}] [expr {$x + 10}] [expr {$y + 5}] \
-        -start 40 -extent 290 -style arc -outline $colour -width 1.5 -tags $tags
-    $c create polygon [expr {$x + 7}] [expr {$y - 7}] [expr {$x + 11}] [expr {$y - 3}] \
-        [expr {$x + 6}] [expr {$y - 2}] -fill $colour -outline $colour -tags $tags
+    # Drawn at the screen's scale, as large beside the text on any screen.
+    set s [expr {[vost::theme::px 100] / 100.0}]
+    $c create arc $x [expr {$y - 5 * $s}] [expr {$x + 10 * $s}] [expr {$y + 5 * $s}] \
+        -start 40 -extent 290 -style arc -outline $colour -width [expr {1.5 * $s}] -tags $tags
+    $c create polygon [expr {$x + 7 * $s}] [expr {$y - 7 * $s}] [expr {$x + 11 * $s}] \
+        [expr {$y - 3 * $s}] [expr {$x + 6 * $s}] [expr {$y - 2 * $s}] \
+        -fill $colour -outline $colour -tags $tags
     return
 }
 

@@ -166,4 +166,26 @@ test hidpi-1.5 "the check and radio marks of the menus grow with their text at $
     list [expr {$marks > 5}] $small [llength [lsort -unique $widths]]
 } -result [list 1 {} 1]
 
+test hidpi-1.6 "the marks drawn in the day view, repeat arrow and padlock, grow with the text at $dpi dpi" -setup {
+    set team [WriteCal hidpi-team.cal [Appt $today 780 60 "Team lunch"]]
+    OpenCal [WriteCal hidpi.cal "IncludeCalendar \[[Esc $team]\]\n[Appt $today 540 30 "Stand-up" -dates "Days [D $today] 1"]"] $today
+    vost::views::setView day
+    update
+} -body {
+    set base [font metrics VostBase -linespace]
+    set r {}
+    set c .body.day.time
+    foreach {what extent} {repeat 290.0 lock 180.0} {
+        set side 0
+        foreach id [$c find all] {
+            if {[$c type $id] eq "arc" && [$c itemcget $id -extent] == $extent} {
+                lassign [$c bbox $id] x1 y1 x2 y2
+                set side [expr {max($side, $x2 - $x1)}]
+            }
+        }
+        lappend r $what [expr {$side >= 0.45 * $base}]
+    }
+    set r
+} -result {repeat 1 lock 1}
+
 vostTestDone

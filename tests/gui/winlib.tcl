@@ -69,6 +69,25 @@ proc UseProgramBitmaps {} {
         puts $f "static unsigned char ${name}_bits\[\] = \{\n   [string trim $bits]\n\};"
         close $f
         vost::theme::setBitmap $name @$xbm
+        # Twice the size, as the program makes it for dense screens.
+        set wide {}
+        foreach {lo hi} [regexp -all -inline {0x[0-9a-fA-F]+} $bits] {
+            set row [expr {$lo | ($hi << 8)}]
+            set out 0
+            for {set x 0} {$x < 16} {incr x} {
+                if {($row >> $x) & 1} {
+                    set out [expr {$out | (3 << (2 * $x))}]
+                }
+            }
+            set bytes [lmap k {0 1 2 3} {format 0x%02x [expr {($out >> (8 * $k)) & 0xff}]}]
+            lappend wide {*}$bytes {*}$bytes
+        }
+        set xbm [file join $::workDir ${name}_2x.xbm]
+        set f [open $xbm w]
+        puts $f "#define ${name}_2x_width 32\n#define ${name}_2x_height 32"
+        puts $f "static unsigned char ${name}_2x_bits\[\] = \{\n   [join $wide {, }]\n\};"
+        close $f
+        vost::theme::setBitmap ${name}_2x @$xbm
     }
     return
 }
