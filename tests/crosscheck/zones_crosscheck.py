@@ -7,7 +7,9 @@ recurring-ical-events), in Europe/Berlin and in America/New_York. Every
 occurrence must be in all three at the same local date and minute.
 
 Files that libical refuses are listed and left out: then this program
-refuses them whole as well.
+refuses them whole as well. Changed occurrences (RECURRENCE-ID) are applied
+to libical's expansion by ical_expand, as RFC 5545 says; the independent
+expander applies those of one day, not RANGE=THISANDFUTURE.
 
 Exit status 0 when all agree, 1 on any difference, 77 when a part is missing.
 """
@@ -33,10 +35,14 @@ SOURCES = [
     "/usr/share/gocode/src/github.com/arran4/golang-ical/testdata/*/*.ics",
 ]
 ZONES = ["Europe/Berlin", "America/New_York"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Changed occurrences (RECURRENCE-ID, RANGE=THISANDFUTURE): the examples of
+# RFC 4791 (as Xandikos' tests quote them) and files written for this.
+SOURCES.append(os.path.join(HERE, "overrides", "*.ics"))
 YEARS = 10
 
 build = os.environ["VOST_BUILD"]
-here = os.path.dirname(os.path.abspath(__file__))
+here = HERE
 expander = os.path.join(build, "ical_expand")
 
 
@@ -74,6 +80,9 @@ def independent(cal, zone, y0, y1):
             floating.add(str(e.get("SUMMARY", "")).split("\n")[0])
     for e in recurring_ical_events.of(cal).between(datetime.date(y0 - 1, 12, 29),
                                                     datetime.date(y1 + 1, 1, 3)):
+        # The expander hands back a cancelled occurrence as an event.
+        if str(e.get("STATUS", "")).upper() == "CANCELLED":
+            continue
         start = e["DTSTART"].dt
         summary = str(e.get("SUMMARY", "")).split("\n")[0]
         if isinstance(start, datetime.datetime):
@@ -139,7 +148,12 @@ def main():
                 failures += 1
                 continue
             others = [("libical", lib)]
-            if cal is not None:
+            if cal is not None and b"RANGE=THISANDFUTURE" in data:
+                # The independent expander knows no RANGE: it would change
+                # one day only.
+                print("%s: it changes this and the following days, compared with libical only"
+                      % path)
+            elif cal is not None:
                 try:
                     others.append(("the independent expander", independent(cal, zone, y0, y1)))
                 except Exception as e:
