@@ -114,7 +114,8 @@ proc ::vost::printpreview::Make {w} {
     pack $w.bar.actual $w.bar.fit -side right -padx {8 0}
 
     ttk::frame $w.view
-    canvas $w.view.c -background #8a8d91 -highlightthickness 0 -width 720 -height 560 \
+    canvas $w.view.c -background #8a8d91 -highlightthickness 0 \
+        -width [vost::theme::px 720] -height [vost::theme::px 560] \
         -xscrollcommand [list $w.view.x set] -yscrollcommand [list $w.view.y set]
     ttk::scrollbar $w.view.x -orient horizontal -command [list $w.view.c xview]
     ttk::scrollbar $w.view.y -orient vertical -command [list $w.view.c yview]
@@ -144,7 +145,7 @@ proc ::vost::printpreview::Make {w} {
     bind $w <Escape> ::vost::printpreview::close
     bind $w.view.c <Configure> ::vost::printpreview::Resized
     wm protocol $w WM_DELETE_WINDOW ::vost::printpreview::close
-    wm geometry $w 760x680
+    wm geometry $w [vost::theme::px 760]x[vost::theme::px 680]
     vost::dialog::Place $w
     return
 }
@@ -227,7 +228,7 @@ proc ::vost::printpreview::Resolution {} {
         set ch [winfo reqheight $c]
     }
     lassign $Priv(page) pw ph
-    set margin 30
+    set margin [vost::theme::px 30]
     set dpi [expr {min(($cw - $margin) * 72.0 / $pw, ($ch - $margin) * 72.0 / $ph)}]
     return [expr {max(10, min(600, int($dpi)))}]
 }
@@ -348,12 +349,14 @@ proc ::vost::printpreview::Display {} {
     set ih [image height ::vost::printpreview::img]
     set cw [winfo width $c]
     set ch [winfo height $c]
-    set x [expr {max(12, ($cw - $iw) / 2)}]
-    set y [expr {max(12, ($ch - $ih) / 2)}]
-    $c create rectangle [expr {$x + 3}] [expr {$y + 3}] [expr {$x + $iw + 3}] [expr {$y + $ih + 3}] \
+    set m [vost::theme::px 12]
+    set sh [vost::theme::px 3]
+    set x [expr {max($m, ($cw - $iw) / 2)}]
+    set y [expr {max($m, ($ch - $ih) / 2)}]
+    $c create rectangle [expr {$x + $sh}] [expr {$y + $sh}] [expr {$x + $iw + $sh}] [expr {$y + $ih + $sh}] \
         -fill #5f6266 -outline ""
     $c create image $x $y -anchor nw -image ::vost::printpreview::img -tags page
-    $c configure -scrollregion [list 0 0 [expr {max($cw, $x + $iw + 12)}] [expr {max($ch, $y + $ih + 12)}]]
+    $c configure -scrollregion [list 0 0 [expr {max($cw, $x + $iw + $m)}] [expr {max($ch, $y + $ih + $m)}]]
     return
 }
 
