@@ -438,8 +438,9 @@ proc ::vost::monthgrid::Mark {path} {
     set sel $Priv($path,date)
     set cal [vost::files::calendar]
     set start $Priv($path,first)
-    # The marks of the six weeks hold until the calendar changes.
-    set key [list $cal $start [vost::view::generation]]
+    # The marks of the six weeks hold until the calendar or the day
+    # changes (an expiring item is marked from today on).
+    set key [list $cal $start [vost::view::generation] $today]
     if {![info exists Priv($path,marksKey)] || $Priv($path,marksKey) ne $key} {
         set marks [dict create]
         if {$cal ne ""} {
@@ -463,6 +464,10 @@ proc ::vost::monthgrid::Mark {path} {
         set Priv($path,marksKey) $key
     }
     set marks $Priv($path,marks)
+    foreach role {accentSoft holidaySoft text holiday today accentText faint mode dot
+                  lineStrong} {
+        set color($role) [vost::theme::color $role]
+    }
     for {set s 1} {$s <= 42} {incr s} {
         set d [dateOf $path $s]
         set inMonth [expr {$s >= $Priv($path,offset) && $s <= $Priv($path,last)}]
@@ -481,14 +486,14 @@ proc ::vost::monthgrid::Mark {path} {
 
         set bg ""
         if {$d == $sel} {
-            set bg [vost::theme::color accentSoft]
+            set bg $color(accentSoft)
         } elseif {$holiday} {
-            set bg [vost::theme::color holidaySoft]
+            set bg $color(holidaySoft)
         }
-        set fg [vost::theme::color text]
+        set fg $color(text)
         set font VostDay
         if {$holiday} {
-            set fg [vost::theme::color holiday]
+            set fg $color(holiday)
             set font VostDayBold
         }
         if {$d == $sel} {
@@ -496,19 +501,19 @@ proc ::vost::monthgrid::Mark {path} {
         }
         set ring ""
         if {$d == $today} {
-            set ring [vost::theme::color today]
-            set fg [vost::theme::color accentText]
+            set ring $color(today)
+            set fg $color(accentText)
             set font VostDayBold
         }
-        set ofg [expr {$holiday ? "#e3a59d" : [vost::theme::color faint]}]
+        set ofg [expr {$holiday ? "#e3a59d" : $color(faint)}]
         set dot ""
         if {$other} {
-            set dot [vost::theme::color mode]
+            set dot $color(mode)
         } elseif {$always || ($holiday && !$inMonth)} {
-            set dot [vost::theme::color dot]
+            set dot $color(dot)
         }
         if {!$inMonth && $dot ne ""} {
-            set dot [vost::theme::color lineStrong]
+            set dot $color(lineStrong)
         }
         # Only what looks otherwise than before is configured again.
         set look [list $bg $ring $fg $font $ofg $dot]
