@@ -176,7 +176,15 @@ void display_ranks(const std::vector<const Item*>& items, std::vector<uint32_t>&
   std::vector<uint32_t> owner;
   keys.reserve(items.size());
   owner.reserve(items.size());
+  // The items lie all over memory: each is asked for a few places ahead,
+  // with the part past the common fields where an appointment keeps its
+  // start.
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < items.size(); i++) {
+    if (i + kAhead < items.size() && items[i + kAhead] != nullptr) {
+      __builtin_prefetch(items[i + kAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(items[i + kAhead]) + sizeof(Item));
+    }
     if (items[i] == nullptr) continue;
     keys.push_back(key_of(*items[i]));
     owner.push_back(static_cast<uint32_t>(i));

@@ -31,6 +31,7 @@ void ItemIndex::rebuild(const Calendar& calendar) {
   loose_list_.clear();
   loose_.assign(n, 0);
   bits_.assign((n + 63) / 64, 0);
+  found_.assign(n, Found{INT32_MIN, INT32_MAX});
   max_remind_ = 0;
   short_span_ = 0;
   for (uint32_t pos = 0; pos < n; pos++) {
@@ -98,8 +99,10 @@ bool ItemIndex::resolve_touched(const Calendar& calendar) {
 }
 
 bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
-                           bool early_warning, std::vector<uint32_t>& positions) {
+                           bool early_warning, std::vector<uint32_t>& positions,
+                           std::vector<Found>* found) {
   positions.clear();
+  if (found != nullptr) found->clear();
   const uint32_t n = static_cast<uint32_t>(calendar.item_count());
   if (valid_ && (n < built_count_ || !resolve_touched(calendar) ||
                  n - built_count_ > 64 + built_count_ / 16))
@@ -159,6 +162,7 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
     }
     if (e.next > hi) continue;
     mark(e.pos);
+    if (found != nullptr) found_[e.pos] = Found{static_cast<int32_t>(q), e.next};
     any = true;
   }
   for (uint32_t pos : todo_) {
@@ -177,12 +181,20 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
       bits_[w] = 0;
       while (word != 0) {
         const int bit = __builtin_ctzll(word);
-        positions.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(bit)));
+        const uint32_t pos = static_cast<uint32_t>(w * 64 + static_cast<size_t>(bit));
+        positions.push_back(pos);
+        if (found != nullptr) {
+          found->push_back(found_[pos]);
+          found_[pos].first = INT32_MIN;
+        }
         word &= word - 1;
       }
     }
   }
-  for (uint32_t pos = built_count_; pos < n; pos++) positions.push_back(pos);
+  for (uint32_t pos = built_count_; pos < n; pos++) {
+    positions.push_back(pos);
+    if (found != nullptr) found->push_back(Found{INT32_MIN, INT32_MAX});
+  }
   return true;
 }
 

@@ -48,8 +48,17 @@ class ItemIndex {
   // than the plain walk it saves (a script that deletes an item in every
   // window of a loop). The caller then visits every item. The next call
   // rebuilds.
+  //
+  // With `found`, found[k] tells what the index learnt of the item at
+  // positions[k]: the first occurrence of its dates (the todo rule left
+  // aside) on or after found[k].first is found[k].next (INT32_MAX for
+  // none); found[k].first is INT32_MIN when nothing was learnt.
+  struct Found {
+    int32_t first;
+    int32_t next;
+  };
   bool candidates(const Calendar& calendar, int64_t from, int64_t to, bool early_warning,
-                  std::vector<uint32_t>& positions);
+                  std::vector<uint32_t>& positions, std::vector<Found>* found = nullptr);
 
   // How often the index was built; for tests.
   uint64_t builds() const { return builds_; }
@@ -93,6 +102,7 @@ class ItemIndex {
   std::vector<uint8_t> loose_;      // per position < built_count_
   std::vector<uint32_t> loose_list_;
   std::vector<uint64_t> bits_;
+  std::vector<Found> found_;  // per position < built_count_, for `found`
 };
 
 }  // namespace vost

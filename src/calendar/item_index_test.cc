@@ -41,13 +41,17 @@ void RandomDates(std::mt19937& rng, Item& item) {
   if (item.done() && rng() % 2 == 0)
     item.set_completed(kToday + (static_cast<int>(rng() % 5) - 2) * static_cast<int>(rng() % 30));
   item.set_remind(static_cast<int>(rng() % 12) - 3);
+  // Some cover several days from each date.
+  if (rng() % 6 == 0) item.set_notice_days(2 + static_cast<int>(rng() % 4));
 }
 
 // Whether the item shows from `from` to `to` (plus its early warning).
 bool Shows(const Item& item, int32_t from, int32_t to, bool early) {
   Date d;
   const int64_t limit = to + (early ? item.remind() : 0);
-  return occurrence_from(item, Date(from), d, kToday) && d.DayNumber() <= limit;
+  // An occurrence that begins a few days before `from` may go on into it.
+  return occurrence_from(item, Date(from - (item.span_days() - 1)), d, kToday) &&
+         d.DayNumber() <= limit;
 }
 
 // Every item that shows is among the candidates, which come in list order;
@@ -56,6 +60,20 @@ bool Check(Calendar& cal, int32_t from, int32_t to, bool early) {
   std::vector<uint32_t> got;
   if (!cal.index().candidates(cal, from, to, early, got)) return false;
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+  // Asked again with what it learns: the same items, and what it learnt
+  // of them is so.
+  std::vector<uint32_t> again;
+  std::vector<ItemIndex::Found> found;
+  EXPECT_TRUE(cal.index().candidates(cal, from, to, early, again, &found));
+  EXPECT_EQ(again, got);
+  EXPECT_EQ(found.size(), again.size());
+  for (size_t k = 0; k < found.size() && k < again.size(); k++) {
+    if (found[k].first == INT32_MIN) continue;
+    Date next;
+    const bool any =
+        cal.item_at(static_cast<int>(again[k]))->dates().NextOccurrence(Date(found[k].first - 1), next);
+    EXPECT_EQ(any ? next.DayNumber() : INT32_MAX, found[k].next) << "item " << again[k];
+  }
   for (int i = 0; i < cal.item_count(); i++) {
     if (!Shows(*cal.item_at(i), from, to, early)) continue;
     EXPECT_TRUE(std::binary_search(got.begin(), got.end(), static_cast<uint32_t>(i)))

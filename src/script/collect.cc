@@ -12,6 +12,7 @@
 #include "calendar/calfile.h"
 #include "calendar/display_order.h"
 #include "calendar/item.h"
+#include "calendar/item_index.h"
 #include "calendar/occurrence.h"
 #include "calendar/zoned.h"
 #include "script/cal_methods.h"
@@ -52,13 +53,14 @@ void collect_all(Calendar_Tcl* calendar, std::vector<ItemRef>& items) {
 // collect_file_items would list them (those that cannot occur left out).
 void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t from, int64_t to,
                                bool early_warning, std::vector<uint32_t>& positions,
+                               std::vector<ItemIndex::Found>& found,
                                std::vector<ItemRef>& items) {
   const Calendar& cal = *file->calendar();
   // VOST_PLAIN_WALK set to anything but "" (or "0") visits every item, as
   // a check of the index.
   const char* plain = std::getenv("VOST_PLAIN_WALK");
   if ((plain != nullptr && plain[0] != '\0' && std::strcmp(plain, "0") != 0) ||
-      !cal.index().candidates(cal, from, to, early_warning, positions)) {
+      !cal.index().candidates(cal, from, to, early_warning, positions, &found)) {
     collect_file_items(calendar, file, items);
     return;
   }
@@ -66,17 +68,21 @@ void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t fr
   const bool any_hidden = hidden.count() > 0;
   // The items lie all over memory: each is asked for a few places ahead of
   // its turn.
+  // Its item object, once the item is near, a few places later.
   constexpr size_t kAhead = 8;
   const size_t count = positions.size();
-  for (size_t k = 0; k < count && k < kAhead; k++)
+  for (size_t k = 0; k < count && k < 2 * kAhead; k++)
     __builtin_prefetch(cal.item_at(static_cast<int>(positions[k])));
   for (size_t k = 0; k < count; k++) {
-    if (k + kAhead < count) __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + kAhead])));
+    if (k + 2 * kAhead < count)
+      __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + 2 * kAhead])));
+    if (k + kAhead < count)
+      __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + kAhead]))->client());
     const Item* item = cal.item_at(static_cast<int>(positions[k]));
     Item_Tcl* object = Item_Tcl::find(item);
     if (object == nullptr) continue;
     if (any_hidden && hidden.contains(item->uid())) continue;
-    items.push_back(ItemRef{object, object->serial()});
+    items.push_back(ItemRef{object, object->serial(), found[k].first, found[k].next});
   }
 }
 
@@ -168,20 +174,22 @@ bool recollect_items(Calendar_Tcl* calendar, const ItemChoice& choice,
 bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from, int64_t to,
                   bool early_warning, std::vector<ItemRef>& items) {
   std::vector<uint32_t> positions;
+  std::vector<ItemIndex::Found> found;
   switch (choice.kind) {
     case ItemChoice::kAll:
       items.clear();
       for (int i = 0; i < calendar->include_count(); i++)
         collect_window_file_items(calendar, calendar->include_at(i), from, to, early_warning,
-                                  positions, items);
+                                  positions, found, items);
       collect_window_file_items(calendar, calendar->main_file(), from, to, early_warning,
-                                positions, items);
+                                positions, found, items);
       return true;
     case ItemChoice::kCalendar: {
       CalFile* file = calendar->find_file(choice.file.c_str());
       items.clear();
       if (file == nullptr) return false;
-      collect_window_file_items(calendar, file, from, to, early_warning, positions, items);
+      collect_window_file_items(calendar, file, from, to, early_warning, positions, found,
+                                items);
       return true;
     }
     case ItemChoice::kItems:
@@ -246,9 +254,17 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
     const int64_t first = from - back;
     if (first > limit || first > Date::Last().DayNumber()) continue;
     Date d;
-    bool found = first <= INT32_MIN ? first_occurrence(item, d, today)
-                                    : next_occurrence(item, Date(static_cast<int32_t>(first - 1)),
-                                                      d, today);
+    bool found;
+    if (items[k].found_first != INT32_MIN && items[k].found_first == first && !item.todo()) {
+      // The index looked for the same occurrence already (without the todo
+      // rule, which leaves other items alone).
+      found = items[k].found_next != INT32_MAX;
+      if (found) d = Date(items[k].found_next);
+    } else {
+      found = first <= INT32_MIN ? first_occurrence(item, d, today)
+                                 : next_occurrence(item, Date(static_cast<int32_t>(first - 1)),
+                                                   d, today);
+    }
     const int32_t own_start = appt != nullptr ? appt->start() : -1;
     while (found && d.DayNumber() <= limit) {
       show(d.DayNumber(), own_start);

@@ -30,6 +30,11 @@ class Zone;
 struct ItemRef {
   Item_Tcl* object;
   uint64_t serial;
+  // What the index learnt while choosing the item: the first occurrence of
+  // its dates on or after found_first is found_next (INT32_MAX: none);
+  // found_first is INT32_MIN when it learnt nothing.
+  int32_t found_first = INT32_MIN;
+  int32_t found_next = INT32_MAX;
 };
 
 // One occurrence: an index into the item list, and the date. Placed on
