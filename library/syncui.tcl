@@ -283,7 +283,15 @@ proc ::vost::syncui::Read {chan} {
     fconfigure $chan -blocking 1
     set failed [catch {close $chan} msg]
     set Priv(chan) ""
-    Finished [expr {!$failed}]
+    if {[catch {Finished [expr {!$failed}] $msg} err]} {
+        # Whatever went wrong here, the file is nobody's any more, and the
+        # changes made meanwhile stay in the window.
+        vost::files::hold ""
+        set Priv(ok) 0
+        set Priv(busy) 0
+        trigger fire state
+        vost::current::status "The sync ended, but what it brought could not be read in: $err" error
+    }
     return
 }
 
@@ -296,9 +304,10 @@ proc ::vost::syncui::Read {chan} {
 #   outcome goes to the status line, and new conflicts are offered.
 # Arguments:
 #   ok      1 when the program ended well
+#   why     how it ended otherwise, when it said nothing itself
 # Results:
 #   None.
-proc ::vost::syncui::Finished {ok} {
+proc ::vost::syncui::Finished {ok {why {}}} {
     variable Priv
     set what $Priv(what)
     set main $Priv(main)
@@ -321,7 +330,6 @@ proc ::vost::syncui::Finished {ok} {
     }
     set same [expr {[vost::files::calendar] eq $Priv(cal) && [vost::files::calendar] ne ""
         && [[vost::files::calendar] main] eq $main}]
-    set merged {}
     if {$what eq "sync"} {
         if {$same} {
             if {[catch {vost::files::release ::vost::syncui::BothChanged} msg]} {
@@ -338,6 +346,9 @@ proc ::vost::syncui::Finished {ok} {
         } else {
             if {$failure eq ""} {
                 set failure [lindex [split [string trim $Priv(output)] \n] end]
+            }
+            if {$failure eq ""} {
+                set failure [lindex [split $why \n] 0]
             }
             set text "Sync failed: $failure"
         }
