@@ -351,6 +351,12 @@ proc ::vost::prefs::edit {} {
     foreach name $Priv(order) {
         set Priv(edit,$name) [get $name]
     }
+    if {![info exists Priv(listening)]} {
+        # A preference changed elsewhere (the Option menu, undo, redo)
+        # shows in the open dialog at once.
+        set Priv(listening) 1
+        trigger on option ::vost::prefs::OnOption
+    }
     set Priv(error) ""
     if {[winfo exists $w]} {
         wm deiconify $w
@@ -420,6 +426,22 @@ proc ::vost::prefs::edit {} {
     vost::dialog::Place $w
     wm deiconify $w
     return $w
+}
+
+# vost::prefs::OnOption --
+#   Change listener: the open dialog's field of a changed preference shows
+#   its stored value.
+# Arguments:
+#   event   option
+#   name    the option's name
+# Results:
+#   None.
+proc ::vost::prefs::OnOption {event {name {}}} {
+    variable Priv
+    if {[winfo exists .prefs] && [info exists Priv(edit,$name)]} {
+        set Priv(edit,$name) [get $name]
+    }
+    return
 }
 
 # vost::prefs::Apply --
