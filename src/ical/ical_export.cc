@@ -234,15 +234,19 @@ std::string export_calendar_text(const std::vector<const Item*>& items, const ic
   for (const Item* item : items) by_uid.emplace(item->uid(), item);
   std::map<const Item*, std::vector<const Item*>> changed;  // series -> its changed days
   std::set<const Item*> in_series;
+  std::set<std::pair<const Item*, int32_t>> named;  // (series, day) already written
   for (const Item* item : items) {
     SeriesLink link;
-    if (!series_link(*item, link)) continue;
+    // A changed day that repeats itself (made so later) is an entry of its
+    // own, as is a second one for the same day.
+    if (!series_link(*item, link) || item->dates().Repeats()) continue;
     const auto s = by_uid.find(link.uid);
     if (s == by_uid.end() || s->second == item) continue;
     // Only a day the series' rule gives can be named by RECURRENCE-ID.
     DateSet probe = s->second->dates();
     probe.UndeleteOccurrence(link.date);
     if (!probe.Contains(link.date) || !s->second->dates().Repeats()) continue;
+    if (!named.insert({s->second, link.date.DayNumber()}).second) continue;
     changed[s->second].push_back(item);
     in_series.insert(item);
   }

@@ -201,5 +201,37 @@ TEST(IcalOverridesTest, UnmatchedChangesAreEnteredOnTheirOwn) {
   EXPECT_FALSE(series_link(*imported.items[1], link));
 }
 
+// What RECURRENCE-ID cannot name goes out as an entry of its own: a day
+// the series' rule no longer gives, a changed day made to repeat, a second
+// item for a day already changed; the series then keeps its EXDATE.
+TEST(IcalOverridesTest, LinksThatNameNoOccurrenceAreWrittenAsEntries) {
+  Appointment series;
+  series.set_text("Weekly");
+  series.set_start(540);
+  series.dates().SetDayBasedRepeat(7, Date(4, Month(3), 2024));
+  series.dates().SetStart(Date(4, Month(3), 2024));
+  const char* error = nullptr;
+  std::unique_ptr<Item> kept = detach_occurrence(series, Date(11, Month(3), 2024), error);
+  std::unique_ptr<Item> twice = kept->clone();
+  std::unique_ptr<Item> off = kept->clone();
+  set_series_link(*off, series.uid(), Date(12, Month(3), 2024));
+  std::unique_ptr<Item> repeating = kept->clone();
+  repeating->dates().SetDayBasedRepeat(1, Date(1, Month(5), 2024));
+  std::vector<IcalNote> notes;
+  int written = 0;
+  const std::string text = export_calendar_text(
+      {&series, kept.get(), twice.get(), off.get(), repeating.get()}, ical_now(), notes, written);
+  EXPECT_EQ(written, 5);
+  size_t ids = 0;
+  for (size_t at = text.find("RECURRENCE-ID"); at != std::string::npos;
+       at = text.find("RECURRENCE-ID", at + 1))
+    ids++;
+  EXPECT_EQ(ids, 1u) << text;
+  EXPECT_EQ(text.find("EXDATE"), std::string::npos) << text;
+  EXPECT_NE(text.find("UID:" + twice->uid()), std::string::npos);
+  EXPECT_NE(text.find("UID:" + off->uid()), std::string::npos);
+  EXPECT_NE(text.find("UID:" + repeating->uid()), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vost
