@@ -420,6 +420,11 @@ proc ::vost::keyboard::Chosen {ns path e} {
     }
     ${ns}::select $path $h
     set Priv(occ,$path) [list $h $d]
+    if {$view ne "day"} {
+        # The day view says what is selected itself; the others' boxes may
+        # be too small for the text.
+        vost::current::status [Account $h $d]
+    }
     # The drawing may have moved with the selection: look again.
     foreach f [Entries $ns $path] {
         if {[lindex $f 0] eq $h && [lindex $f 1] == $d} {
@@ -428,6 +433,27 @@ proc ::vost::keyboard::Chosen {ns path e} {
         }
     }
     return
+}
+
+# vost::keyboard::Account --
+#   A line on an occurrence for the status line: its text, day and time.
+# Arguments:
+#   item    the item
+#   d       the day of the occurrence (the user's)
+# Results:
+#   The text, such as "Design review  ·  Tue 12 Mar 2024  ·  10:00am – 11:00am".
+proc ::vost::keyboard::Account {item d} {
+    set parts [list [vost::files::ShortText [$item text]] [vost::fmt::date $d medium]]
+    if {[$item is note]} {
+        lappend parts "All day"
+    } else {
+        set start [$item starttime]
+        if {![catch {$item shown_on $d} shown] && [lindex $shown 1] ne ""} {
+            set start [lindex $shown 1]
+        }
+        lappend parts [vost::fmt::timeRange $start [$item length]]
+    }
+    return [join $parts "  \u00b7  "]
 }
 
 # vost::keyboard::See --
