@@ -14,6 +14,8 @@ namespace eval ::vost::agendaview {
     #   sel         the selected item, or ""
     #   rows        list of {handle day kind x1 y1 x2 y2 box}, kind item or
     #               day (a heading), box the todo box or ""
+    #   stale       1 when a change came since the list was drawn
+    #   drawnOn     the day (today) the list was drawn on
     variable Priv
     array set Priv {}
 }
@@ -26,7 +28,7 @@ namespace eval ::vost::agendaview {
 #   The path.
 proc ::vost::agendaview::create {path} {
     variable Priv
-    foreach {k v} {date {} data {} sel {} rows {}} {
+    foreach {k v} {date {} data {} sel {} rows {} stale 1 drawnOn {}} {
         set Priv($path,$k) $v
     }
     ttk::frame $path -style Panel.TFrame
@@ -72,6 +74,10 @@ proc ::vost::agendaview::show {path d} {
     variable Priv
     set changed [expr {$Priv($path,date) ne $d}]
     set Priv($path,date) $d
+    # The same days, drawn today and unchanged since, are shown as they are.
+    if {!$changed && !$Priv($path,stale) && $Priv($path,drawnOn) == [::date today]} {
+        return
+    }
     refresh $path
     if {$changed} {
         $path.c yview moveto 0
@@ -94,6 +100,8 @@ proc ::vost::agendaview::refresh {path} {
         return
     }
     lassign [vost::layout::range agenda $Priv($path,date) 0] first last
+    set Priv($path,stale) 0
+    set Priv($path,drawnOn) [::date today]
     set Priv($path,data) [vost::calview::collect $first $last]
     set err [dict get $Priv($path,data) error]
     if {$err ne ""} {

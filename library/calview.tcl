@@ -160,8 +160,9 @@ proc ::vost::calview::ItemInfo {item main mainRo incs} {
 #   with at least date, and sel where the view selects items. Each change
 #   forgets a selection that was deleted (or every selection, when the
 #   calendar was read again), sets stale to 1, goes to the view's own
-#   listener if it has one, and asks for one redraw at idle time. When the
-#   view is destroyed, its state goes.
+#   listener if it has one, and asks for one redraw at idle time, or for
+#   a view behind another, once it is shown again. When the view is
+#   destroyed, its state goes.
 # Arguments:
 #   ns      the view's namespace
 #   path    the view
@@ -172,7 +173,7 @@ proc ::vost::calview::watch {ns path {hear {}}} {
     vost::view::watch $path [list ${ns}::refresh $path] \
         -events {flush add change text delete option visibility} \
         -hear [list ::vost::calview::Heard $ns $path $hear] \
-        -forget [list ::vost::calview::Forget $ns $path]
+        -forget [list ::vost::calview::Forget $ns $path] -whenshown 1
     return
 }
 

@@ -114,7 +114,7 @@ proc ::vost::dayview::create {path} {
     vost::view::watch $path [list ::vost::dayview::refresh $path] \
         -events {flush add change text delete visibility} \
         -hear [list ::vost::dayview::OnChange $path] \
-        -forget [list ::vost::dayview::Forget $path]
+        -forget [list ::vost::dayview::Forget $path] -whenshown 1
     return $path
 }
 

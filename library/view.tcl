@@ -3,6 +3,7 @@
 # changes came, and stops listening when it is destroyed.
 #
 #   vost::view::watch PATH REDRAW ?-events LIST? ?-hear CMD? ?-forget CMD?
+#           ?-whenshown BOOLEAN?
 #       PATH hears of the events (by default every change of the calendar:
 #       flush add change text delete option). Each one first goes to CMD of
 #       -hear, with the event and its arguments appended (a view forgets a
@@ -11,6 +12,10 @@
 #       redraw is cancelled and the -forget CMD runs.
 #   vost::view::schedule PATH
 #       Asks for a redraw at idle time (a resize, a changed setting).
+#       With -whenshown 1, a window that is not mapped then (a view behind
+#       another) redraws when it is mapped again instead.
+#   vost::view::drawn PATH
+#       PATH has just drawn itself afresh: a redraw put off is not due.
 #   vost::view::pending PATH
 #       1 while a redraw is asked for and has not run.
 #   vost::view::forget PATH
@@ -48,7 +53,7 @@
 #                     occurrence that the keys moved to in view PATH)
 
 namespace eval ::vost::view {
-    namespace export watch schedule pending forget generation
+    namespace export watch schedule pending forget generation drawn
 
     # Priv (keyed by "path,field") --
     #   redrawCmd   the command prefix that redraws the window
@@ -56,6 +61,9 @@ namespace eval ::vost::view {
     #   hearCmd     the command that hears each event first, or ""
     #   forgetCmd   the command run once it is gone, or ""
     #   after       the id of the pending redraw, or ""
+    #   waitShown   1 when a redraw waits until the window is mapped
+    #   deferred    1 when a redraw was put off while the window was not
+    #               mapped
     variable Priv
     array set Priv {}
     variable changes {flush add change text delete option}
@@ -77,16 +85,16 @@ proc ::vost::view::generation {} {
 # Arguments:
 #   path    the window
 #   redrawCmd   command prefix that redraws it
-#   args    -events LIST, -hear CMD, -forget CMD
+#   args    -events LIST, -hear CMD, -forget CMD, -whenshown BOOLEAN
 # Results:
 #   None.
 proc ::vost::view::watch {path redrawCmd args} {
     variable Priv
     variable changes
-    set opts [dict create -events $changes -hear "" -forget ""]
+    set opts [dict create -events $changes -hear "" -forget "" -whenshown 0]
     foreach {k v} $args {
         if {![dict exists $opts $k]} {
-            return -code error "unknown option \"$k\": must be -events, -hear or -forget"
+            return -code error "unknown option \"$k\": must be -events, -hear, -forget or -whenshown"
         }
         dict set opts $k $v
     }
@@ -98,10 +106,13 @@ proc ::vost::view::watch {path redrawCmd args} {
     set Priv($path,hearCmd) [dict get $opts -hear]
     set Priv($path,forgetCmd) [dict get $opts -forget]
     set Priv($path,after) ""
+    set Priv($path,deferred) 0
+    set Priv($path,waitShown) [string is true -strict [dict get $opts -whenshown]]
     foreach event $Priv($path,events) {
         trigger on $event [list ::vost::view::Heard $path]
     }
     bind $path <Destroy> +[list ::vost::view::Destroyed $path %W]
+    bind $path <Map> +[list ::vost::view::Mapped $path %W]
     return
 }
 
@@ -162,8 +173,48 @@ proc ::vost::view::Run {path} {
         return
     }
     set Priv($path,after) ""
-    if {[winfo exists $path]} {
-        uplevel #0 $Priv($path,redrawCmd)
+    if {![winfo exists $path]} {
+        return
+    }
+    if {$Priv($path,waitShown) && ![winfo ismapped $path]} {
+        # A window not shown (a view behind another) redraws once it is
+        # shown again.
+        set Priv($path,deferred) 1
+        return
+    }
+    set Priv($path,deferred) 0
+    uplevel #0 $Priv($path,redrawCmd)
+    return
+}
+
+# vost::view::Mapped --
+#   The window's <Map> binding: a redraw put off while it was not shown
+#   is asked for now.
+# Arguments:
+#   path    the window
+#   w       the window mapped
+# Results:
+#   None.
+proc ::vost::view::Mapped {path w} {
+    variable Priv
+    if {$w eq $path && [info exists Priv($path,deferred)] && $Priv($path,deferred)} {
+        set Priv($path,deferred) 0
+        schedule $path
+    }
+    return
+}
+
+# vost::view::drawn --
+#   Tells that a window has just drawn itself afresh (a view shown again
+#   redraws as it is shown), so that a redraw put off is no longer due.
+# Arguments:
+#   path    the window
+# Results:
+#   None.
+proc ::vost::view::drawn {path} {
+    variable Priv
+    if {[info exists Priv($path,deferred)]} {
+        set Priv($path,deferred) 0
     }
     return
 }

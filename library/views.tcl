@@ -239,6 +239,7 @@ proc ::vost::views::setView {name {remember 1}} {
         SaveChoice
     }
     show [vost::current::date]
+    vost::view::drawn $p
     if {$name eq "day"} {
         focus $p.time
     } else {
