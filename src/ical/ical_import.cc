@@ -1202,12 +1202,16 @@ bool occurrence_in_series(icalcomponent* master, icalcomponent* c, Date& day, in
   }
   WallClockZone wall(zone, base_zone);
   icaltimetype rid = recurrence_time(c);
-  if (!local_time(rid, day, minute)) return false;
-  // A whole-day series is replaced by day, whatever time its RECURRENCE-ID
-  // gives.
+  // A whole-day series is replaced by day: the date the RECURRENCE-ID is
+  // written with (some programs write midnight of it in their zone).
   icalproperty* start = icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY);
-  if (start != nullptr && icalproperty_get_dtstart(start).is_date) minute = -1;
-  return true;
+  if (start != nullptr && icalproperty_get_dtstart(start).is_date) {
+    if (!in_date_range(rid)) return false;
+    day = date_of(rid);
+    minute = -1;
+    return true;
+  }
+  return local_time(rid, day, minute);
 }
 
 }  // namespace

@@ -128,6 +128,33 @@ TEST(IcalOverridesTest, RecurrenceIdsInEveryFormNameTheSameDay) {
   }
 }
 
+// An all-day series is replaced by the date its RECURRENCE-ID is written
+// with, also as midnight in a zone, whatever the user's zone.
+TEST(IcalOverridesTest, AllDayOccurrencesAreNamedByTheirDate) {
+  for (const char* zone : {"Europe/Berlin", "America/Los_Angeles", "Asia/Tokyo"}) {
+    ScopedTimeZone user(zone);
+    for (const char* rid : {"RECURRENCE-ID;VALUE=DATE:20240408",
+                            "RECURRENCE-ID;TZID=Europe/Berlin:20240408T000000",
+                            "RECURRENCE-ID:20240408T000000"}) {
+      const std::string text = std::string(
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+          "BEGIN:VEVENT\r\nUID:d@x\r\nDTSTAMP:20240101T000000Z\r\n"
+          "DTSTART;VALUE=DATE:20240401\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:Market\r\n"
+          "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:d@x\r\nDTSTAMP:20240101T000000Z\r\n") +
+          rid + "\r\nDTSTART;VALUE=DATE:20240409\r\nSUMMARY:Market (Tuesday)\r\n"
+          "END:VEVENT\r\nEND:VCALENDAR\r\n";
+      IcalImport imported;
+      std::string error;
+      ASSERT_TRUE(import_calendar_text(text, kToday, NoneInUse, imported, error)) << error;
+      ASSERT_EQ(imported.items.size(), 2u);
+      SeriesLink link;
+      ASSERT_TRUE(series_link(*imported.items[1], link)) << zone << " " << rid;
+      EXPECT_EQ(link.date, Date(8, Month(4), 2024)) << zone << " " << rid;
+      EXPECT_FALSE(imported.items[0]->dates().Contains(Date(8, Month(4), 2024)));
+    }
+  }
+}
+
 // This and the following days: the series ends the day before, the change
 // goes on to the series' end; cancelled from a day on ends it there.
 TEST(IcalOverridesTest, ThisAndFutureSplitsTheSeries) {
