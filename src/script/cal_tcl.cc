@@ -135,6 +135,7 @@ bool Calendar_Tcl::is_hidden(const std::string& uid) const {
 
 void Calendar_Tcl::populate(CalFile* file) {
   Calendar& calendar = *file->calendar();
+  Item_Tcl::expect(calendar.item_count());
   for (int i = 0; i < calendar.item_count(); i++)
     new Item_Tcl(tcl(), calendar.item_at(i), file);
 }

@@ -93,6 +93,10 @@ void Item_Tcl::replace_item(std::unique_ptr<Item> replacement) {
   item_->set_client(this);
 }
 
+void Item_Tcl::expect(int count) {
+  if (count > 0) live_serials().reserve(live_serials().size() + static_cast<size_t>(count));
+}
+
 void Item_Tcl::delete_all() {
   std::vector<Item_Tcl*> all;
   for (const auto& entry : live_serials()) all.push_back(entry.second);

@@ -54,6 +54,9 @@ class Item_Tcl : public Object {
 
   // The object of `item`, or null.
   static Item_Tcl* find(const Item* item);
+  // `count` more item objects are about to be made: the registry makes
+  // room for them at once.
+  static void expect(int count);
   // Deletes every item object of the process, with the items no calendar
   // holds (at exit, after the calendars are closed).
   static void delete_all();
