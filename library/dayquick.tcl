@@ -49,6 +49,10 @@ proc ::vost::dayquick::attach {path} {
         bind $path.$which <ButtonPress-3> \
             [list ::vost::dayquick::Context $path $which %x %y %X %Y]
     }
+    # The keyboard's way to the same menu: the Menu key or Shift+F10.
+    foreach seq {<Key-Menu> <Shift-Key-F10>} {
+        catch {bind $path.time $seq "[list ::vost::dayquick::KeyContext $path]; break"}
+    }
     bind $path <Destroy> +[list ::vost::dayquick::Detach $path %W]
     return
 }
@@ -178,6 +182,33 @@ proc ::vost::dayquick::QuickAdd {path} {
     return
 }
 
+# vost::dayquick::KeyContext --
+#   The Menu key: the menu of mouse button 3 for the selected item, opened
+#   over it, or for the timeline when nothing is selected.
+# Arguments:
+#   path    the view
+# Results:
+#   None.
+proc ::vost::dayquick::KeyContext {path} {
+    set which time
+    set x [vost::theme::px 80]
+    set y [vost::theme::px 10]
+    set item [vost::dayview::selection $path]
+    if {$item ne ""} {
+        lassign [vost::dayview::blockOf $path $item] which x1 y1 x2 y2
+        if {$which ne ""} {
+            set c $path.$which
+            set x [expr {int(($x1 + $x2) / 2 - [$c canvasx 0])}]
+            set y [expr {int(($y1 + $y2) / 2 - [$c canvasy 0])}]
+        } else {
+            set which time
+        }
+    }
+    set c $path.$which
+    Context $path $which $x $y [expr {[winfo rootx $c] + $x}] [expr {[winfo rooty $c] + $y}]
+    return
+}
+
 # vost::dayquick::Context --
 #   Button 3: a menu of what can be done with the item under the mouse, or
 #   on an empty slot.
@@ -240,6 +271,7 @@ proc ::vost::dayquick::Context {path which x y X Y} {
         }
     }
     vost::theme::scaleMenu $m
+    vost::keyboard::mnemonics $m
     tk_popup $m $X $Y
     return
 }
