@@ -10,10 +10,13 @@ namespace eval ::vost::calview {
     # Priv --
     #   off     the calendar files whose items are not shown
     #   context     the change and the files the kept item info is of
+    #   read        {first last off} -> what collect answered, for the
+    #               last few runs of days read in that context
     variable Priv
     array set Priv {
         off {}
         context {}
+        read {}
     }
     # Info --
     #   handle -> what collect tells of the item, until the next change
@@ -62,12 +65,19 @@ proc ::vost::calview::collect {first last} {
     # What is kept of the items holds until the next change or the next
     # day (an open todo is overdue from then on), and tells of their
     # calendars as the files open say.
-    set context [list [vost::view::generation] [::date today] $cal $main $mainRo $incs]
+    set tz [expr {[info exists ::env(TZ)] ? $::env(TZ) : ""}]
+    set context [list [vost::view::generation] [::date today] $tz $cal $main $mainRo $incs]
     if {$Priv(context) ne $context} {
         array unset Info
+        set Priv(read) {}
         set Priv(context) $context
     }
     set off $Priv(off)
+    # The last runs of days read are kept too, for a step back and forth.
+    set key [list $first $last $off]
+    if {[dict exists $Priv(read) $key]} {
+        return [dict get $Priv(read) $key]
+    }
     set info [dict create]
     set multi [dict create]
     set error ""
@@ -110,7 +120,14 @@ proc ::vost::calview::collect {first last} {
     if {$code == 1} {
         set error $msg
     }
-    return [dict create info $info days $days multi $multi error $error]
+    set result [dict create info $info days $days multi $multi error $error]
+    if {$error eq ""} {
+        if {[dict size $Priv(read)] >= 6} {
+            set Priv(read) [dict remove $Priv(read) [lindex [dict keys $Priv(read)] 0]]
+        }
+        dict set Priv(read) $key $result
+    }
+    return $result
 }
 
 # vost::calview::ItemInfo --
