@@ -1172,6 +1172,34 @@ bool writable(const ComponentItems& ci, const Note& note) {
   return true;
 }
 
+// Moves every day of `set` by `shift` days, where its rule can be moved
+// as it is: every n days (daily, weekly, every two weeks...). False, with
+// the set unchanged, for other rules, whose days a move would not keep.
+bool shift_days(DateSet& set, int shift) {
+  set.Normalize();
+  if (set.rep().kind() != DateSetRep::Kind::kDays) return false;
+  const DaysRep& rule = static_cast<const DaysRep&>(set.rep());
+  const Date start = set.start(), finish = set.finish();
+  const int count = set.count();
+  if (start.DayNumber() + shift < Date::First().DayNumber() ||
+      (finish != Date::Last() && finish.DayNumber() + shift > Date::Last().DayNumber()))
+    return false;
+  DateSet moved;
+  moved.SetDayBasedRepeat(rule.interval(), rule.anchor() + shift);
+  moved.SetStart(start + shift);
+  if (count > 0) {
+    moved.SetCount(count);
+  } else if (finish != Date::Last()) {
+    moved.SetFinish(finish + shift);
+  }
+  for (int i = 0; i < set.deleted().size(); i++) {
+    const Date d = set.deleted()[i] + shift;
+    if (d >= Date::First() && d <= Date::Last()) moved.DeleteOccurrence(d);
+  }
+  set = moved;
+  return true;
+}
+
 // The RECURRENCE-ID of a changed occurrence, its zone resolved.
 icaltimetype recurrence_time(icalcomponent* c) {
   icalproperty* p = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
@@ -1254,6 +1282,7 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
   std::vector<icalcomponent*> changed;  // occurrences changed by RECURRENCE-ID
   std::map<std::string, icalcomponent*> series_component;  // uid -> its component
   std::map<size_t, int> split_minute;  // item -> the time of day of the series it goes on
+  std::map<size_t, int> split_shift;   // item -> the days it moved its series' days by
 
   for (icalcomponent* calendar : calendars) {
     for (icalcomponent* c : components(calendar, ICAL_ANY_COMPONENT)) {
@@ -1333,9 +1362,14 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
         const int at = a != nullptr ? a->start() : -1;
         const auto was = split_minute.find(i);
         const bool same = at == minute || (was != split_minute.end() && was->second == minute);
-        if (dated && (minute < 0 || at < 0 || same) && item.dates().Contains(day)) {
+        // The days of a part moved to other weekdays are named by the old
+        // ones.
+        const auto moved = split_shift.find(i);
+        const int shift = moved != split_shift.end() ? moved->second : 0;
+        if (dated && (minute < 0 || at < 0 || same) && item.dates().Contains(day + shift)) {
           holder = &item;
           holder_index = i;
+          day = day + shift;
           break;
         }
       }
@@ -1389,7 +1423,8 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
       std::unique_ptr<Item> rest = split_series(*holder, day, error);
       const bool whole = rest == nullptr;
       made.dates() = whole ? holder->dates() : rest->dates();
-      if (own != day) {
+      const int shift = own.DayNumber() - day.DayNumber();
+      if (shift != 0 && !shift_days(made.dates(), shift)) {
         note(c, "it moves this and the following occurrences from " + day_text(day) + " to " +
                     day_text(own) + ": only the first of them is moved");
         made.dates().DeleteOccurrence(day);
@@ -1401,11 +1436,14 @@ bool import_calendar_text(const std::string& text, Date today, const UidInUse& i
         if (k == 0 && whole) {
           set_item_uid(*ci.items[0], holder->uid());
           split_minute[holder_index] = minute;
+          if (shift != 0) split_shift[holder_index] = shift;
           result.items[holder_index] = std::move(ci.items[0]);
           continue;
         }
-        // Later changed occurrences may name their days by the old time.
+        // Later changed occurrences may name their days by the old time
+        // and the old days.
         split_minute[result.items.size()] = minute;
+        if (k == 0 && shift != 0) split_shift[result.items.size()] = shift;
         series[uid].push_back(result.items.size());
         result.items.push_back(std::move(ci.items[k]));
       }

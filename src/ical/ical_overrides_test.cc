@@ -181,6 +181,34 @@ TEST(IcalOverridesTest, ThisAndFutureSplitsTheSeries) {
   EXPECT_EQ(Occurrences(moved.items), expected);
   EXPECT_TRUE(moved.notes.empty());
 
+  // Moved to other weekdays: every n days moves as a whole, and a later
+  // changed day is still named by its old date.
+  IcalImport weekday;
+  std::string error;
+  ASSERT_TRUE(import_calendar_text(
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:w@x\r\nDTSTAMP:20240101T000000Z\r\n"
+      "DTSTART:20240102T100000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=6\r\n"
+      "SUMMARY:Tuesday\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:w@x\r\nDTSTAMP:20240101T000000Z\r\n"
+      "RECURRENCE-ID;RANGE=THISANDFUTURE:20240116T100000\r\nDTSTART:20240117T100000\r\n"
+      "DURATION:PT1H\r\nSUMMARY:Wednesday\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:w@x\r\nDTSTAMP:20240101T000000Z\r\n"
+      "RECURRENCE-ID:20240130T100000\r\nDTSTART:20240201T090000\r\n"
+      "DURATION:PT1H\r\nSUMMARY:Thursday once\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      kToday, NoneInUse, weekday, error))
+      << error;
+  EXPECT_TRUE(weekday.notes.empty()) << weekday.notes[0].message;
+  const std::multiset<Occurrence> weekdays = {
+      {"Tuesday", Date(2, Month(1), 2024).DayNumber(), 600, ""},
+      {"Tuesday", Date(9, Month(1), 2024).DayNumber(), 600, ""},
+      {"Wednesday", Date(17, Month(1), 2024).DayNumber(), 600, ""},
+      {"Wednesday", Date(24, Month(1), 2024).DayNumber(), 600, ""},
+      {"Thursday once", Date(1, Month(2), 2024).DayNumber(), 540, ""},
+      {"Wednesday", Date(7, Month(2), 2024).DayNumber(), 600, ""},
+  };
+  EXPECT_EQ(Occurrences(weekday.items), weekdays);
+
   IcalImport whole;
   import("RECURRENCE-ID;RANGE=THISANDFUTURE:20240101T100000\r\n"
          "DTSTART:20240101T080000\r\nDURATION:PT1H\r\nSUMMARY:Early\r\n",
