@@ -262,7 +262,10 @@ proc ::vost::weekview::DrawDays {path} {
             -fill [vost::theme::color muted] -text [string toupper [vost::fmt::weekdayName $wday 1]]
         set nx [expr {$cx + [font measure VostSmall [string toupper [vost::fmt::weekdayName $wday 1]]] + 8}]
         if {$d == $today} {
-            set r [vost::theme::px 13]
+            # The ring holds the whole number, with room around it.
+            set r [expr {min($h / 2 - 1, max([vost::theme::px 13],
+                ([font measure VostBaseBold $mday] + [vost::theme::px 12]) / 2,
+                ([font metrics VostBaseBold -linespace] + [vost::theme::px 6]) / 2))}]
             set ncx [expr {$nx + $r}]
             $c create oval [expr {$ncx - $r}] [expr {$h / 2 - $r}] [expr {$ncx + $r}] \
                 [expr {$h / 2 + $r}] -fill [vost::theme::color today] -outline ""
