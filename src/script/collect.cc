@@ -367,11 +367,15 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
   return code;
 }
 
-const tz::Zone* take_local(int& argc, const char**& argv) {
-  if (argc < 1 || std::strcmp(argv[0], "-local") != 0) return nullptr;
+bool take_local_option(int& argc, const char**& argv) {
+  if (argc < 1 || std::strcmp(argv[0], "-local") != 0) return false;
   argc--;
   argv++;
-  return tz::user();
+  return true;
+}
+
+const tz::Zone* take_local(int& argc, const char**& argv) {
+  return take_local_option(argc, argv) ? tz::user() : nullptr;
 }
 
 namespace {

@@ -58,6 +58,10 @@ struct ItemChoice {
 // null.
 const tz::Zone* take_local(int& argc, const char**& argv);
 
+// Takes a leading "-local" off argv as take_local does, without looking
+// the user's zone up: whether it was there.
+bool take_local_option(int& argc, const char**& argv);
+
 // Takes a leading range option off argv and builds the item list: for all
 // items (included files in order, then the main file) and for "-calendar",
 // each file's items in list order without those the main calendar hides;

@@ -62,8 +62,23 @@ struct DaysRun {
   Tcl_Obj* date_var;
   Tcl_Obj* entries_var;
   Tcl_Obj* body;
-  const tz::Zone* local;  // -local: the user's zone
+  // -local: the user's zone. Its first look-up reads the names of every
+  // zone of the database, some milliseconds, and it only matters for an
+  // appointment of a zone of its own (the others keep their dates and
+  // starts on any clock): until one is met, a stand-in takes its place and
+  // local_deferred is set.
+  mutable const tz::Zone* local;
+  mutable bool local_deferred;
 };
+
+// The user's zone of a -local run, looked up at the first need.
+const tz::Zone* user_zone(const DaysRun& run) {
+  if (run.local_deferred) {
+    run.local = tz::user();
+    run.local_deferred = false;
+  }
+  return run.local;
+}
 
 // The calendar file an entry of an included calendar names, or null.
 const std::string* included_file(const DaysRun& run, const Item_Tcl* object) {
@@ -145,7 +160,10 @@ bool items_of(const DaysRun& run, int64_t from, int64_t to, bool early_warning,
   // Placed on the user's clock, an appointment of another zone may show a
   // day or two off its own dates.
   const int64_t pad = run.local != nullptr ? kMostDaysOff : 0;
-  return window_items(run.calendar, run.choice, from - pad, to + pad, early_warning, items);
+  if (!window_items(run.calendar, run.choice, from - pad, to + pad, early_warning, items))
+    return false;
+  if (run.local_deferred && any_zoned(items)) user_zone(run);
+  return true;
 }
 
 // The start a listing line shows: on the user's clock with -local, and on
@@ -156,7 +174,10 @@ int shown_start(const DaysRun& run, const Item& item, const Occurrence& o) {
   if (o.start != 0 || item.as_appointment() == nullptr) return o.start;
   Date own;
   LocalStart where;
-  if (covering_start(item, item_zone(item), o.date, Date::Today(), run.local, own, where) &&
+  // A body may have given the item a zone since the window was collected.
+  const tz::Zone* zone = item_zone(item);
+  if (covering_start(item, zone, o.date, Date::Today(), zone != nullptr ? user_zone(run) : run.local,
+                     own, where) &&
       where.date != o.date)
     return where.minute;
   return o.start;
@@ -406,8 +427,12 @@ int run_days(DaysRun& run) {
 int days_method(Calendar_Tcl* object, Tcl_Interp* interp, int argc, const char* argv[],
                 bool early_warning, Form form) {
   DaysRun run{object, interp, ItemChoice(), {}, 0, 0, early_warning, form, true, 0,
-              nullptr, nullptr, nullptr, nullptr};
-  run.local = take_local(argc, argv);
+              nullptr, nullptr, nullptr, nullptr, false};
+  if (take_local_option(argc, argv)) {
+    run.local = tz::rule("UTC0");
+    run.local_deferred = true;
+    if (run.local == nullptr) user_zone(run);
+  }
   if (!collect_items(object, interp, argc, argv, run.choice, run.chosen, false)) return TCL_ERROR;
   const int want = form == Form::kText ? 6 : 5;
   if (argc != want)
