@@ -59,11 +59,58 @@ def wait_port(port, proc, seconds=90):
         if proc.poll() is not None:
             raise RuntimeError("the server ended at start-up")
         try:
-            socket.create_connection(("127.0.0.1", port), 0.2).close()
-            return
+            c = socket.create_connection(("127.0.0.1", port), 0.2)
         except OSError:
             time.sleep(0.05)
+            continue
+        # A connection to a port nobody listens on yet can meet itself
+        # when the kernel picks that same port for its own end; and on a
+        # busy machine another program may have taken the port.
+        met_itself = c.getsockname()[1] == port
+        c.close()
+        if not met_itself:
+            if not listens(proc.pid, port):
+                raise RuntimeError("another program listens on port %d" % port)
+            return
+        time.sleep(0.05)
     raise RuntimeError("the server did not come up")
+
+
+def listens(pid, port):
+    """Whether process `pid` holds the socket that listens on `port` of
+    127.0.0.1 (true where /proc cannot tell)."""
+    inodes = set()
+    try:
+        with open("/proc/net/tcp") as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                local, state, inode = fields[1], fields[3], fields[9]
+                if state == "0A" and int(local.split(":")[1], 16) == port:
+                    inodes.add("socket:[%s]" % inode)
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return True
+    for fd in fds:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) in inodes:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def start_on_free_port(server):
+    """Starts `server` on a free port, and on another when something else
+    took the port between looking and binding it (a busy machine)."""
+    for attempt in range(5):
+        server.port = free_port()
+        try:
+            server.start()
+            return
+        except RuntimeError:
+            server.stop()
+            if attempt == 4:
+                raise
 
 
 class Radicale:
@@ -74,22 +121,24 @@ class Radicale:
         self.top = top
         self.cert = cert
         self.store = os.path.join(top, "radicale-store")
-        self.port = free_port()
-        users = os.path.join(top, "users")
-        with open(users, "w") as f:
+        self.users = os.path.join(top, "users")
+        with open(self.users, "w") as f:
             f.write("%s:%s\n" % (USER, PASSWORD))
         self.conf = os.path.join(top, "radicale.conf")
+        self.proc = None
+        start_on_free_port(self)
+
+    def write_conf(self):
         with open(self.conf, "w") as f:
             f.write("[server]\nhosts = 127.0.0.1:%d\n" % self.port)
-            if cert:
-                f.write("ssl = True\ncertificate = %s\nkey = %s\n" % cert)
+            if self.cert:
+                f.write("ssl = True\ncertificate = %s\nkey = %s\n" % self.cert)
             f.write("[auth]\ntype = htpasswd\nhtpasswd_filename = %s\n"
-                    "htpasswd_encryption = plain\n" % users)
+                    "htpasswd_encryption = plain\n" % self.users)
             f.write("[storage]\nfilesystem_folder = %s\n[logging]\nlevel = warning\n" % self.store)
-        self.proc = None
-        self.start()
 
     def start(self):
+        self.write_conf()
         self.log = open(os.path.join(self.top, "radicale.log"), "a")
         self.proc = subprocess.Popen(["radicale", "--config", self.conf],
                                      stdout=self.log, stderr=self.log)
@@ -114,8 +163,8 @@ class Xandikos:
 
     def __init__(self, top):
         self.top = top
-        self.port = free_port()
-        self.start()
+        self.proc = None
+        start_on_free_port(self)
 
     def start(self):
         self.log = open(os.path.join(self.top, "xandikos.log"), "a")
@@ -125,7 +174,7 @@ class Xandikos:
         wait_port(self.port, self.proc)
 
     def stop(self):
-        if self.proc.poll() is None:
+        if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
