@@ -12,6 +12,12 @@
 namespace vost {
 namespace {
 
+// Imports `text` on 1 January 2026 into `in`, with no uid in use yet.
+bool Import(const std::string& text, IcalImport& in, std::string& error) {
+  return import_calendar_text(text, Date(1, Month(1), 2026),
+                              [](const std::string&) { return false; }, in, error);
+}
+
 TEST(IcalZonesTest, TzidsOfOtherPrograms) {
   struct Case {
     const char* tzid;
@@ -72,9 +78,7 @@ TEST(IcalZonesTest, ZonedAppointmentsGoOutAndComeBack) {
 
   IcalImport back;
   std::string error;
-  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
-                                   [](const std::string&) { return false; }, back, error))
-      << error;
+  ASSERT_TRUE(Import(text, back, error)) << error;
   ASSERT_EQ(back.items.size(), 2u);
   EXPECT_EQ(back.items[0]->timezone(), "America/New_York");
   EXPECT_EQ(back.items[0]->as_appointment()->start(), 23 * 60);
@@ -99,9 +103,7 @@ TEST(IcalZonesTest, WindowsNamesImportAsTheirZone) {
       "RRULE:FREQ=WEEKLY;COUNT=6\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   IcalImport in;
   std::string error;
-  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
-                                   [](const std::string&) { return false; }, in, error))
-      << error;
+  ASSERT_TRUE(Import(text, in, error)) << error;
   ASSERT_EQ(in.items.size(), 1u) << (in.notes.empty() ? "" : in.notes[0].message);
   EXPECT_EQ(in.items[0]->timezone(), "Europe/Berlin");
   EXPECT_EQ(in.items[0]->as_appointment()->start(), 9 * 60);
@@ -218,9 +220,7 @@ TEST(IcalZonesTest, AFileOnlyZoneImportsAndGoesOutAsItsRule) {
       "RRULE:FREQ=WEEKLY;COUNT=6\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   IcalImport in;
   std::string error;
-  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
-                                   [](const std::string&) { return false; }, in, error))
-      << error;
+  ASSERT_TRUE(Import(text, in, error)) << error;
   ASSERT_EQ(in.items.size(), 1u);
   EXPECT_TRUE(in.notes.empty()) << in.notes[0].message;
   const Item& item = *in.items[0];
@@ -232,9 +232,7 @@ TEST(IcalZonesTest, AFileOnlyZoneImportsAndGoesOutAsItsRule) {
   EXPECT_TRUE(notes.empty()) << notes[0].message;
   EXPECT_NE(out.find("RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3"), std::string::npos) << out;
   IcalImport back;
-  ASSERT_TRUE(import_calendar_text(out, Date(1, Month(1), 2026),
-                                   [](const std::string&) { return false; }, back, error))
-      << error;
+  ASSERT_TRUE(Import(out, back, error)) << error;
   ASSERT_EQ(back.items.size(), 1u);
   EXPECT_EQ(back.items[0]->timezone(), item.timezone());
   EXPECT_EQ(testing::DaysOf(back.items[0]->dates(), Date::First(), Date::Last()),
@@ -252,9 +250,7 @@ TEST(IcalZonesTest, UtcExdatesOfAFloatingStart) {
       "END:VEVENT\r\nEND:VCALENDAR\r\n";
   IcalImport in;
   std::string error;
-  ASSERT_TRUE(import_calendar_text(text, Date(1, Month(1), 2026),
-                                   [](const std::string&) { return false; }, in, error))
-      << error;
+  ASSERT_TRUE(Import(text, in, error)) << error;
   ASSERT_EQ(in.items.size(), 1u);
   EXPECT_EQ(in.items[0]->timezone(), "");
   EXPECT_EQ(testing::DaysOf(in.items[0]->dates(), Date::First(), Date::Last()),

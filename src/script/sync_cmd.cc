@@ -22,6 +22,12 @@ void append_pair(Tcl_Obj* dict, const char* key, Tcl_Obj* value) {
   Tcl_ListObjAppendElement(nullptr, dict, value);
 }
 
+Tcl_Obj* list_obj(const std::vector<std::string>& texts) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& t : texts) Tcl_ListObjAppendElement(nullptr, list, text_obj(t));
+  return list;
+}
+
 int SyncRun(Tcl_Interp* interp, const char* file) {
   sync::SyncReport report;
   const bool ok = sync::sync_file(file, nullptr, report);
@@ -33,9 +39,7 @@ int SyncRun(Tcl_Interp* interp, const char* file) {
   append_pair(result, "down", Tcl_NewIntObj(report.down));
   append_pair(result, "up", Tcl_NewIntObj(report.up));
   append_pair(result, "conflicts", Tcl_NewIntObj(report.conflicts));
-  Tcl_Obj* notes = Tcl_NewListObj(0, nullptr);
-  for (const std::string& n : report.notes) Tcl_ListObjAppendElement(nullptr, notes, text_obj(n));
-  append_pair(result, "notes", notes);
+  append_pair(result, "notes", list_obj(report.notes));
   Tcl_SetObjResult(interp, result);
   return TCL_OK;
 }
@@ -105,9 +109,7 @@ int SyncRefresh(Tcl_Interp* interp, const char* file, bool force) {
   append_pair(result, "asked", Tcl_NewBooleanObj(report.asked));
   append_pair(result, "changed", Tcl_NewBooleanObj(report.changed));
   append_pair(result, "entries", Tcl_NewIntObj(report.entries));
-  Tcl_Obj* notes = Tcl_NewListObj(0, nullptr);
-  for (const std::string& n : report.notes) Tcl_ListObjAppendElement(nullptr, notes, text_obj(n));
-  append_pair(result, "notes", notes);
+  append_pair(result, "notes", list_obj(report.notes));
   Tcl_SetObjResult(interp, result);
   return TCL_OK;
 }

@@ -423,6 +423,19 @@ bool DavClient::multiget(const std::string& url, const std::vector<std::string>&
   return true;
 }
 
+WriteResult DavClient::send_write(const HttpRequest& r, HttpResponse& response,
+                                  std::string& error) {
+  if (!http_.send(r, response, error)) return WriteResult::kError;
+  if (response.url.empty()) response.url = r.url;
+  if (response.status == 412) return WriteResult::kPreconditionFailed;
+  if (response.status == 404 || response.status == 410) return WriteResult::kGone;
+  if (response.status / 100 != 2) {
+    error = status_message(response, r.method, user_);
+    return WriteResult::kError;
+  }
+  return WriteResult::kDone;
+}
+
 WriteResult DavClient::put(const std::string& url, const std::string& href,
                            const std::string& data, const std::string& etag,
                            std::string& new_etag, std::string& error) {
@@ -436,16 +449,9 @@ WriteResult DavClient::put(const std::string& url, const std::string& href,
   else
     r.headers.push_back({"If-Match", etag});
   HttpResponse response;
-  if (!http_.send(r, response, error)) return WriteResult::kError;
-  if (response.url.empty()) response.url = r.url;
-  if (response.status == 412) return WriteResult::kPreconditionFailed;
-  if (response.status == 404 || response.status == 410) return WriteResult::kGone;
-  if (response.status / 100 != 2) {
-    error = status_message(response, "PUT", user_);
-    return WriteResult::kError;
-  }
-  new_etag = response.header("etag");
-  return WriteResult::kDone;
+  const WriteResult result = send_write(r, response, error);
+  if (result == WriteResult::kDone) new_etag = response.header("etag");
+  return result;
 }
 
 WriteResult DavClient::remove(const std::string& url, const std::string& href,
@@ -455,15 +461,7 @@ WriteResult DavClient::remove(const std::string& url, const std::string& href,
   r.url = resolve_url(url, encode_path(href));
   if (!etag.empty()) r.headers.push_back({"If-Match", etag});
   HttpResponse response;
-  if (!http_.send(r, response, error)) return WriteResult::kError;
-  if (response.url.empty()) response.url = r.url;
-  if (response.status == 412) return WriteResult::kPreconditionFailed;
-  if (response.status == 404 || response.status == 410) return WriteResult::kGone;
-  if (response.status / 100 != 2) {
-    error = status_message(response, "DELETE", user_);
-    return WriteResult::kError;
-  }
-  return WriteResult::kDone;
+  return send_write(r, response, error);
 }
 
 WriteResult DavClient::get(const std::string& url, const std::string& href, EntryData& out,

@@ -111,6 +111,9 @@ class DavClient {
                    const std::string& body, Multistatus& out, HttpResponse& response,
                    std::string& error);
   bool calendars_in(const std::string& home, std::vector<CalendarInfo>& out, std::string& error);
+  // Sends a conditional PUT or DELETE and reads its outcome: 412 a version
+  // that no longer matches, 404 or 410 an entry gone.
+  WriteResult send_write(const HttpRequest& r, HttpResponse& response, std::string& error);
 
   HttpClient& http_;
   std::string user_;
