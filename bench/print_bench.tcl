@@ -14,46 +14,11 @@ source [file join [file dirname [info script]] .. tests gui extlib.tcl]
 
 set count [expr {[llength $argv] > 0 ? [lindex $argv 0] : 10000}]
 
-# A deterministic generator, so that every run makes the same calendar.
-set seed 4711
-proc Rand {lo hi} {
-    global seed
-    set seed [expr {($seed * 1103515245 + 12345) % 2147483648}]
-    return [expr {$lo + ($seed >> 8) % ($hi - $lo + 1)}]
-}
-
-set words {Meeting Call Review Lunch Dentist Gym Workshop Interview Demo
-    Planning "Pay rent" Dinner Training "Team sync" "Design review" Trip
-    Flight Budget Report Concert Doctor Haircut Party Visit Class}
-# The mix of the views' benchmark, with longer texts: 85% single items,
-# 10% yearly notices, 4% weekly or fortnightly appointments for one to six
-# months, 1% weekly without an end.
-set lo [date make 1 1 2016]
-set hi [date make 31 12 2030]
-set records {}
-for {set i 0} {$i < $count} {incr i} {
-    set kind [Rand 0 99]
-    set d [Rand $lo $hi]
-    set text "[lindex $words [Rand 0 24]] with [lindex $words [Rand 0 24]] about [lindex $words [Rand 0 24]] $i"
-    set start [expr {[Rand 14 40] * 30}]
-    if {$kind < 60} {
-        lappend records [Appt $d $start [expr {[Rand 1 6] * 15}] $text]
-    } elseif {$kind < 85} {
-        lappend records [Note $d $text]
-    } elseif {$kind < 95} {
-        lappend records [Note $d "Birthday of [lindex $words [Rand 0 24]] $i" -dates "Months [D $d] 12"]
-    } elseif {$kind < 99} {
-        set every [expr {[Rand 0 1] ? 7 : 14}]
-        set last [expr {$d + [Rand 30 180]}]
-        lappend records [Appt $d $start 60 $text \
-            -dates "Days [D $d] $every\nStart [D $d]\nFinish [D $last]"]
-    } else {
-        lappend records [Appt $d $start 30 "Weekly $text" -dates "Days [D $d] 7\nStart [D $d]"]
-    }
-}
+source [file join [file dirname [info script]] calmix.tcl]
+set records [MixRecords $count 4711 1]
 # One crowded day: 300 items on 15 March 2023.
 for {set i 0} {$i < 300} {incr i} {
-    lappend records [Appt [date make 15 3 2023] [expr {480 + $i}] 30 "Crowded [lindex $words [Rand 0 24]] $i"]
+    lappend records [Appt [date make 15 3 2023] [expr {480 + $i}] 30 "Crowded [MixWord] $i"]
 }
 OpenCal [WriteCal bench.cal [join $records ""]] [date make 1 3 2023]
 set cal [vost::files::calendar]

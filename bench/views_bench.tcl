@@ -27,40 +27,8 @@ if {$shots ne ""} {
     UseProgramBitmaps
 }
 
-# A deterministic generator, so that every run makes the same calendar.
-set seed 12345
-proc Rand {lo hi} {
-    global seed
-    set seed [expr {($seed * 1103515245 + 12345) % 2147483648}]
-    return [expr {$lo + ($seed >> 8) % ($hi - $lo + 1)}]
-}
-
-set words {Meeting Call Review Lunch Dentist Gym Workshop Interview Demo
-    Planning "Pay rent" Dinner Training "Team sync" "Design review" Trip
-    Flight Budget Report Concert Doctor Haircut Party Visit Class}
-set lo [date make 1 1 2016]
-set hi [date make 31 12 2030]
-set records {}
-for {set i 0} {$i < $count} {incr i} {
-    set kind [Rand 0 99]
-    set d [Rand $lo $hi]
-    set text "[lindex $words [Rand 0 [expr {[llength $words] - 1}]]] $i"
-    set start [expr {[Rand 14 40] * 30}]
-    if {$kind < 60} {
-        lappend records [Appt $d $start [expr {[Rand 1 6] * 15}] $text]
-    } elseif {$kind < 85} {
-        lappend records [Note $d $text]
-    } elseif {$kind < 95} {
-        lappend records [Note $d "Birthday $i" -dates "Months [D $d] 12"]
-    } elseif {$kind < 99} {
-        set every [expr {[Rand 0 1] ? 7 : 14}]
-        set last [expr {$d + [Rand 30 180]}]
-        lappend records [Appt $d $start 60 $text \
-            -dates "Days [D $d] $every\nStart [D $d]\nFinish [D $last]"]
-    } else {
-        lappend records [Appt $d $start 30 "Weekly $i" -dates "Days [D $d] 7\nStart [D $d]"]
-    }
-}
+source [file join [file dirname [info script]] calmix.tcl]
+set records [MixRecords $count 12345]
 set file [WriteCal bench.cal "MondayFirst \[1\]\n[join $records ""]"]
 
 set from [date make 1 1 2025]
