@@ -201,16 +201,10 @@ proc ::vost::alarms::TakeSeat {} {
     if {$path eq ""} {
         return 0
     }
-    set tmp "$path.new[pid]"
     if {[catch {
         file mkdir [file dirname $path]
-        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
-        puts $f [list [pid] [ProcessStart [pid]]]
-        close $f
-        file rename -force $tmp $path
+        vost_write_file $path "[list [pid] [ProcessStart [pid]]]\n" -mode 0600
     }]} {
-        catch {close $f}
-        catch {file delete $tmp}
         return 0
     }
     return 1
@@ -308,9 +302,9 @@ proc ::vost::alarms::Load {} {
 }
 
 # vost::alarms::Save --
-#   Writes the state file when what it should hold has changed. The new
-#   text goes to a temporary file beside it that then replaces the old one,
-#   so that the file is whole whenever the program is stopped. A failure is
+#   Writes the state file when what it should hold has changed. The file
+#   is replaced whole (vost_write_file), so that it is whole whenever the
+#   program is stopped, even by a crash or a power cut. A failure is
 #   reported once on the status line; the alarms go on.
 # Arguments:
 #   none
@@ -345,17 +339,14 @@ proc ::vost::alarms::Save {} {
     if {$path eq ""} {
         return
     }
-    set tmp "$path.new[pid]"
     if {[catch {
         file mkdir [file dirname $path]
-        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
-        fconfigure $f -encoding utf-8 -translation lf
-        puts -nonewline $f $text
-        close $f
-        file rename -force $tmp $path
+        vost_write_file $path $text -mode 0600 -encoding utf-8 -translation lf
     } msg]} {
-        catch {close $f}
-        catch {file delete $tmp}
+        set prefix "cannot write $path: "
+        if {[string first $prefix $msg] == 0} {
+            set msg [string range $msg [string length $prefix] end]
+        }
         if {!$Priv(saveError)} {
             set Priv(saveError) 1
             vost::current::status "Could not remember the alarms given in [file nativename $path]: $msg" error

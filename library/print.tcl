@@ -864,9 +864,9 @@ proc ::vost::print::Num {v} {
 }
 
 # vost::print::toFile --
-#   Writes a document to a file. The document goes to a new file beside
-#   the target first and replaces the target only once it is complete, so
-#   a failure leaves no partly written file and an older file intact.
+#   Writes a document to a file. The file is replaced whole
+#   (vost_write_file): a failure or a crash leaves no partly written file
+#   and an older file intact.
 # Arguments:
 #   data    the document's text (ASCII) or bytes
 #   path    the file to write
@@ -877,46 +877,27 @@ proc ::vost::print::toFile {data path} {
     if {[file isdirectory $path]} {
         return -code error "$path is a directory"
     }
-    set tmp [TempBeside $path]
-    if {[catch {
-        set f [::open $tmp {WRONLY TRUNC}]
-        fconfigure $f -translation binary
-        puts -nonewline $f $data
-        close $f
-        if {[file exists $path]} {
-            catch {file attributes $tmp -permissions [file attributes $path -permissions]}
-        }
-        file rename -force $tmp $path
-    } msg]} {
-        catch {close $f}
-        catch {file delete $tmp}
-        return -code error "cannot write $path: [Reason $msg]"
-    }
+    WriteWhole $path $data
     return
 }
 
-# vost::print::TempBeside --
-#   Makes an empty new file in the directory of another, for writing it in
-#   full before it takes the other's place. It gets the permissions a new
-#   file gets there.
+# vost::print::WriteWhole --
+#   Makes bytes the contents of a file, replacing it whole.
 # Arguments:
-#   path    the file that will be replaced (absolute)
+#   path    the file to write (absolute)
+#   data    the bytes
 # Results:
-#   The new file's name. An error when none can be made.
-proc ::vost::print::TempBeside {path} {
-    set dir [file dirname $path]
-    set tail [file tail $path]
-    for {set i 0} {$i < 50} {incr i} {
-        set tmp [file join $dir ".$tail.[pid].[expr {int(rand() * 1e9)}].tmp"]
-        if {![catch {::open $tmp {WRONLY CREAT EXCL} 0666} f]} {
-            close $f
-            return $tmp
+#   None. An error "cannot write in DIR: REASON" when nothing can be
+#   written in the file's directory, else "cannot write PATH: REASON".
+proc ::vost::print::WriteWhole {path data} {
+    if {[catch {vost_write_file $path $data -binary} msg]} {
+        set dir [file dirname $path]
+        if {![file isdirectory $dir] || ![file writable $dir]} {
+            return -code error "cannot write in [file nativename $dir]: [Reason $msg]"
         }
-        if {![file exists $tmp]} {
-            return -code error "cannot write in [file nativename $dir]: [Reason $f]"
-        }
+        return -code error $msg
     }
-    return -code error "cannot make a new file in [file nativename $dir]"
+    return
 }
 
 # vost::print::Reason --
@@ -943,14 +924,15 @@ proc ::vost::print::pdfAvailable {} {
 }
 
 # vost::print::toPdf --
-#   Turns a document into a PDF file with ps2pdf. The PDF is made beside
-#   the target and takes its place only when complete.
+#   Turns a document into a PDF file with ps2pdf. The PDF is made in a
+#   private temporary file and replaces the target whole only when complete.
 # Arguments:
 #   ps      the document
 #   path    the PDF file to write
 #   paper   letter or a4
 # Results:
-#   None. An error with the reason when ps2pdf is missing or fails.
+#   None. An error with the reason when ps2pdf is missing or fails, or the
+#   file cannot be written.
 proc ::vost::print::toPdf {ps path paper} {
     set prog [auto_execok ps2pdf]
     if {$prog eq ""} {
@@ -960,28 +942,29 @@ proc ::vost::print::toPdf {ps path paper} {
     if {[file isdirectory $path]} {
         return -code error "$path is a directory"
     }
-    set tmpPdf [TempBeside $path]
     set f [file tempfile tmpPs]
     fconfigure $f -translation binary
     puts -nonewline $f $ps
     close $f
+    close [file tempfile tmpPdf]
     set size [expr {$paper eq "a4" ? "a4" : "letter"}]
     set code [catch {exec {*}$prog -dSAFER -sPAPERSIZE=$size \
-        [file normalize $tmpPs] $tmpPdf 2>@1} msg]
+        [file normalize $tmpPs] [file normalize $tmpPdf] 2>@1} msg]
     file delete $tmpPs
     if {$code} {
-        catch {file delete $tmpPdf}
+        file delete $tmpPdf
         return -code error "ps2pdf failed: [string trim $msg]"
     }
-    if {[catch {
-        if {[file exists $path]} {
-            catch {file attributes $tmpPdf -permissions [file attributes $path -permissions]}
-        }
-        file rename -force $tmpPdf $path
-    } msg]} {
-        catch {file delete $tmpPdf}
-        return -code error "cannot write $path: [Reason $msg]"
+    set code [catch {
+        set f [::open $tmpPdf rb]
+        set pdf [read $f]
+    } msg]
+    catch {close $f}
+    file delete $tmpPdf
+    if {$code} {
+        return -code error "ps2pdf failed: $msg"
     }
+    WriteWhole $path $pdf
     return
 }
 

@@ -693,19 +693,17 @@ proc ::vost::syncui::RewriteNetrc {host user password} {
     } elseif {!$dropped} {
         return ""
     }
-    # The other entries must survive a crash: the new text goes to a
-    # private file beside it that then takes the file's place.
-    set tmp $path.new-[pid]
+    # The other entries must survive a crash, and the passwords stay
+    # private all the while: the file is replaced whole, and is 0600 from
+    # the first byte on.
     if {[catch {
         file mkdir [file dirname $path]
-        set f [open $tmp {WRONLY CREAT TRUNC} 0600]
-        file attributes $tmp -permissions 0600
-        puts $f [join $kept \n]
-        close $f
-        file rename -force $tmp $path
+        vost_write_file $path "[join $kept \n]\n" -mode 0600
     } msg]} {
-        catch {close $f}
-        file delete $tmp
+        set prefix "cannot write $path: "
+        if {[string first $prefix $msg] == 0} {
+            set msg [string range $msg [string length $prefix] end]
+        }
         return "could not write $path: $msg"
     }
     return ""

@@ -387,9 +387,9 @@ proc ::vost::views::LoadChoice {} {
 }
 
 # vost::views::SaveChoice --
-#   Writes the choice: into a new file beside the old one, which then
-#   replaces it, so that a failed write leaves the old choice intact.
-#   Failures are passed over: the choice is a convenience.
+#   Writes the choice: the file is replaced whole (vost_write_file), so
+#   that a failed write or a crash leaves the old choice intact. Failures
+#   are passed over: the choice is a convenience.
 # Arguments:
 #   none
 # Results:
@@ -400,16 +400,9 @@ proc ::vost::views::SaveChoice {} {
     if {$file eq ""} {
         return
     }
-    set tmp $file.new
-    if {[catch {
+    catch {
         file mkdir [file dirname $file]
-        set f [open $tmp w]
-        puts $f "view $Priv(view)\nweeks $Priv(weeks)"
-        close $f
-        file rename -force $tmp $file
-    }]} {
-        catch {close $f}
-        catch {file delete $tmp}
+        vost_write_file $file "view $Priv(view)\nweeks $Priv(weeks)\n"
     }
     return
 }

@@ -51,6 +51,8 @@ struct WriteDetail {
   int error = 0;
   // An in-place rewrite that failed part-way put the old contents back.
   bool restored = false;
+  // The name stands for a directory, a device or a pipe, not a file.
+  bool not_regular = false;
 };
 
 // Makes `size` bytes of `data` the contents of `path`, creating it when it
@@ -75,6 +77,29 @@ struct WriteDetail {
 // failed; with a temporary file the file itself is untouched.
 ReplaceResult replace_file(const char* path, const char* data, size_t size,
                            bool allow_in_place = true, WriteDetail* detail = nullptr);
+
+// Makes `size` bytes of `data` the contents of `path` by a temporary file
+// beside it and a rename only, never in place, so that after a crash at any
+// moment `path` holds either its old contents or all of the new ones. A
+// symbolic link is followed (the link stays a link); a file with several
+// hard links gets the new contents under this name only, as a rename does.
+//
+// With `mode` >= 0 the file gets those permission bits less the umask,
+// else those of the file it replaces (with its owner and group where they
+// can be kept; a group that cannot be kept loses the group's bits), or
+// 0666 less the umask for a new file. The temporary file is private from
+// its creation until it has its bits, so a private file is never open to
+// others. The file and then its directory are flushed to disk before the
+// answer is kDone.
+//
+// kCannotOpen: no temporary file could be made there (say, the directory
+// is missing or read-only) or `path` names no regular file
+// (detail->not_regular); kWriteError: writing, flushing or the rename
+// failed (a full disk). Either way `path` is untouched, the temporary file
+// is gone and detail->error holds the system's error number where there is
+// one. Temporary files of earlier, killed writes are removed first.
+ReplaceResult replace_whole_file(const char* path, const char* data, size_t size, int mode,
+                                 WriteDetail* detail = nullptr);
 
 // Writes a file that belongs to the program beside a calendar file (its
 // backup): `path` itself is replaced and is never followed as a symbolic

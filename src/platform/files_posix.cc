@@ -275,6 +275,71 @@ ReplaceResult replace_file(const char* path, const char* data, size_t size,
   return create_in_place(target, data, size, detail);
 }
 
+ReplaceResult replace_whole_file(const char* path, const char* data, size_t size, int mode,
+                                 WriteDetail* detail) {
+  std::string target;
+  if (!resolve_links(path, target)) {
+    note_error(detail, ELOOP);
+    return ReplaceResult::kCannotOpen;
+  }
+  struct stat st;
+  std::memset(&st, 0, sizeof st);
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (detail != nullptr) detail->not_regular = true;
+    return ReplaceResult::kCannotOpen;
+  }
+  std::string dir, base;
+  split_path(target, dir, base);
+  remove_stale_temps(dir, base);
+
+  std::string name = dir + "/" + temp_prefix(base) +
+                     std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  // mkstemp makes the file 0600: nobody else can open it meanwhile.
+  const int fd = faults.no_temporary_files ? (errno = EACCES, -1) : mkstemp(buf.data());
+  if (fd < 0) {
+    note_error(detail, errno);
+    return ReplaceResult::kCannotOpen;
+  }
+  name = buf.data();
+  mode_t bits = mode >= 0 ? (static_cast<mode_t>(mode) & 07777 & ~umask_now())
+                          : exists ? (st.st_mode & 07777) : new_file_mode();
+  // Owner first: changing it may clear the set-id bits that fchmod sets. A
+  // user may not give a file away, but may keep a group of theirs; bits
+  // meant for a group the file cannot keep are not handed to another.
+  if (exists && mode < 0 && (st.st_uid != geteuid() || st.st_gid != getegid()) &&
+      fchown(fd, st.st_uid, st.st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    bits &= ~static_cast<mode_t>(070);
+  }
+  const auto fail = [&](ReplaceResult result) {
+    note_error(detail, errno);
+    close(fd);
+    unlink(name.c_str());
+    return result;
+  };
+  if (fchmod(fd, bits) != 0) return fail(ReplaceResult::kWriteError);
+  if (!write_all(fd, data, size) || fsync(fd) != 0) return fail(ReplaceResult::kWriteError);
+  if (close(fd) != 0) {
+    note_error(detail, errno);
+    unlink(name.c_str());
+    return ReplaceResult::kWriteError;
+  }
+  if (rename(name.c_str(), target.c_str()) != 0) {
+    note_error(detail, errno);
+    unlink(name.c_str());
+    return ReplaceResult::kWriteError;
+  }
+  sync_directory(dir);
+  return ReplaceResult::kDone;
+}
+
 ReplaceResult write_own_file(const char* path, const char* data, size_t size, unsigned mode,
                              WriteDetail* detail) {
   const std::string name(path);

@@ -97,6 +97,17 @@ ReplaceResult replace_file(const char* path, const char* data, size_t size,
   return write_file(target, CREATE_ALWAYS, data, size);
 }
 
+// Windows keeps no permission bits: `mode` has nothing to set.
+ReplaceResult replace_whole_file(const char* path, const char* data, size_t size, int,
+                                 WriteDetail* detail) {
+  const DWORD attrs = GetFileAttributesA(path);
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (detail != nullptr) detail->not_regular = true;
+    return ReplaceResult::kCannotOpen;
+  }
+  return replace_file(path, data, size, false, detail);
+}
+
 // Windows has no links a user may plant without rights, so the program's own
 // files are written like any other, never in place.
 ReplaceResult write_own_file(const char* path, const char* data, size_t size, unsigned,

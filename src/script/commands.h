@@ -19,12 +19,13 @@ int IcalImportCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int LocaleCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int NotifyCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 int SyncCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+int WriteFileCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 // Registers the commands in their fixed order (calendar, notice,
 // appointment, date, vost_time, de_monthdays, hilite_loop; those that
 // exist), then the locale's; register_commands also those of iCalendar
-// exchange, notifications and sync (package_full.cc). The interpreter's
-// stubs table must be initialised.
+// exchange, notifications, sync and vost_write_file (package_full.cc).
+// The interpreter's stubs table must be initialised.
 void register_core_commands(Tcl_Interp* interp);
 void register_commands(Tcl_Interp* interp);
 

@@ -1,6 +1,7 @@
 // The whole vost package: the core commands and those that exchange with
 // the world outside the calendar files (iCalendar files, desktop
-// notifications, calendar servers), for the program and for tclsh.
+// notifications, calendar servers) and the crash-safe writing of the
+// library's own files, for the program and for tclsh.
 #include "script/commands.h"
 
 namespace vost {
@@ -11,6 +12,7 @@ void register_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "ical_import", IcalImportCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_notify", NotifyCmd, nullptr, nullptr);
   Tcl_CreateCommand(interp, "vost_sync", SyncCmd, nullptr, nullptr);
+  Tcl_CreateCommand(interp, "vost_write_file", WriteFileCmd, nullptr, nullptr);
 }
 
 }  // namespace vost
