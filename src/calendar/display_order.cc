@@ -192,21 +192,163 @@ void display_ranks(const std::vector<const Item*>& items, std::vector<uint32_t>&
   rank_keys(keys, owner, rank);
 }
 
-void display_ranks_at(const std::vector<const Item*>& items,
-                      const std::vector<std::pair<int32_t, uint32_t>>& shown,
-                      std::vector<uint32_t>& rank) {
-  std::vector<ItemKey> keys;
-  keys.reserve(shown.size());
-  std::vector<uint32_t> owner(shown.size());
-  for (size_t i = 0; i < shown.size(); i++) {
-    ItemKey key = key_of(*items[shown[i].second]);
-    key.start = shown[i].first;
-    pack(key);
-    keys.push_back(key);
-    owner[i] = static_cast<uint32_t>(i);
+int display_start(const Item& item) {
+  const Appointment* appt = item.as_appointment();
+  return appt != nullptr ? appt->start() : -1;
+}
+
+namespace {
+
+// Sorts `ids` by value[id] (ties in any order), eleven bits a pass.
+void sort_by_value(std::vector<uint32_t>& ids, const uint32_t* value) {
+  uint32_t all_or = 0, all_and = ~uint32_t{0};
+  for (uint32_t e : ids) {
+    all_or |= value[e];
+    all_and &= value[e];
   }
-  rank.assign(shown.size(), 0);
-  rank_keys(keys, owner, rank);
+  const uint32_t varying = all_or ^ all_and;
+  std::vector<uint32_t> other(ids.size());
+  uint32_t count[2049];
+  for (int shift = 0; shift < 32; shift += 11) {
+    if (((varying >> shift) & 0x7ff) == 0) continue;
+    std::fill(count, count + 2049, 0);
+    for (uint32_t e : ids) count[((value[e] >> shift) & 0x7ff) + 1]++;
+    for (int b = 1; b <= 2048; b++) count[b] += count[b - 1];
+    for (uint32_t e : ids) other[count[(value[e] >> shift) & 0x7ff]++] = e;
+    ids.swap(other);
+  }
+}
+
+// Ranks of entries 0..n) in display order, where key(e) gives the key of
+// entry e and known[e] a rank known already (kNoRank: none; known ranks
+// order and tie as the keys do). The entries of unknown rank are ordered
+// on their keys, and each run of equal ones is put among the known entries
+// by a galloping search from where the run before it went, which looks at
+// the keys of few known entries. Dense ranks from 0.
+template <class KeyOf>
+void merge_ranks(uint32_t n, const uint32_t* known, KeyOf key, std::vector<uint32_t>& rank) {
+  std::vector<uint32_t> with, without;
+  for (uint32_t e = 0; e < n; e++) (known[e] != kNoRank ? with : without).push_back(e);
+  rank.assign(n, 0);
+  std::vector<ItemKey> keys;
+  keys.reserve(without.size());
+  for (uint32_t e : without) keys.push_back(key(e));
+  std::vector<uint32_t> own(without.size());
+  if (with.empty()) {
+    rank_keys(keys, without, rank);
+    return;
+  }
+  // The entries of unknown rank in order, by their ranks among themselves.
+  std::vector<uint32_t> among(without.size()), order(without.size());
+  for (uint32_t k = 0; k < own.size(); k++) own[k] = order[k] = k;
+  rank_keys(keys, own, among);
+  sort_by_value(order, among.data());
+  sort_by_value(with, known);
+  uint32_t r = 0;
+  bool first = true;
+  auto give = [&](uint32_t e, bool same) {
+    if (!first && !same) r++;
+    first = false;
+    rank[e] = r;
+  };
+  // with[j] ties the run given last (an entry of unknown rank).
+  bool ties_last = false;
+  size_t j = 0;
+  auto give_known_up_to = [&](size_t end) {
+    for (size_t k = j; k < end; k++)
+      give(with[k], k == j ? ties_last : known[with[k]] == known[with[k - 1]]);
+  };
+  for (size_t g = 0; g < order.size();) {
+    size_t h = g + 1;
+    while (h < order.size() && among[order[h]] == among[order[g]]) h++;
+    const ItemKey& run = keys[order[g]];
+    auto before = [&](size_t m) { return comes_before(key(with[m]), run); };
+    // The first known entry from j on that the run does not come after.
+    size_t lo = j, hi = j, step = 1;
+    while (hi < with.size() && before(hi)) {
+      lo = hi + 1;
+      hi = lo + step;
+      step *= 2;
+    }
+    hi = std::min(hi, with.size());
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (before(mid)) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    give_known_up_to(lo);
+    for (size_t k = g; k < h; k++) give(without[order[k]], k != g);
+    j = lo;
+    ties_last = j < with.size() && !comes_before(run, key(with[j]));
+    g = h;
+  }
+  give_known_up_to(with.size());
+}
+
+}  // namespace
+
+void display_ranks_known(const std::vector<const Item*>& items, const uint32_t* known,
+                         std::vector<uint32_t>& rank) {
+  bool all_known = known != nullptr;
+  bool any_known = false;
+  for (size_t i = 0; i < items.size() && (all_known || !any_known); i++) {
+    if (items[i] == nullptr) continue;
+    if (known != nullptr && known[i] != kNoRank) {
+      any_known = true;
+    } else {
+      all_known = false;
+    }
+  }
+  if (!any_known) {
+    display_ranks(items, rank);
+    return;
+  }
+  rank.assign(items.size(), kNoRank);
+  if (all_known) {
+    for (size_t i = 0; i < items.size(); i++)
+      if (items[i] != nullptr) rank[i] = known[i];
+    return;
+  }
+  std::vector<uint32_t> ids, known_of;
+  for (size_t i = 0; i < items.size(); i++) {
+    if (items[i] == nullptr) continue;
+    ids.push_back(static_cast<uint32_t>(i));
+    known_of.push_back(known[i]);
+  }
+  std::vector<uint32_t> merged;
+  merge_ranks(static_cast<uint32_t>(ids.size()), known_of.data(),
+              [&](uint32_t e) { return key_of(*items[ids[e]]); }, merged);
+  for (size_t e = 0; e < ids.size(); e++) rank[ids[e]] = merged[e];
+}
+
+void display_ranks_shown(const std::vector<const Item*>& items, std::vector<uint32_t>& rank,
+                         const std::vector<std::pair<int32_t, uint32_t>>& shown,
+                         std::vector<uint32_t>& shown_rank) {
+  // The items that occur, with their ranks known, then the entries shown
+  // at other starts.
+  std::vector<uint32_t> ids, known;
+  for (size_t i = 0; i < items.size(); i++) {
+    if (items[i] == nullptr) continue;
+    ids.push_back(static_cast<uint32_t>(i));
+    known.push_back(rank[i]);
+  }
+  const uint32_t m = static_cast<uint32_t>(ids.size());
+  known.resize(m + shown.size(), kNoRank);
+  auto key = [&](uint32_t e) {
+    if (e < m) return key_of(*items[ids[e]]);
+    const auto& [start, item] = shown[e - m];
+    ItemKey k = key_of(*items[item]);
+    k.start = start;
+    pack(k);
+    return k;
+  };
+  std::vector<uint32_t> merged;
+  merge_ranks(static_cast<uint32_t>(known.size()), known.data(), key, merged);
+  for (uint32_t e = 0; e < m; e++) rank[ids[e]] = merged[e];
+  shown_rank.assign(merged.begin() + m, merged.end());
 }
 
 }  // namespace vost

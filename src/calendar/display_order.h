@@ -48,6 +48,29 @@ void counting_pass(const uint64_t* keys, const std::vector<uint32_t>& in,
   for (uint32_t e : in) out[count[f(keys[e]) - lo]++] = e;
 }
 
+// LSD radix sort of `in` by keys[e], eleven bits a pass, skipping the
+// bits that every key shares; stable.
+inline void radix_by_key(const uint64_t* keys, std::vector<uint32_t>& in,
+                         std::vector<uint32_t>& out) {
+  uint64_t all_or = 0, all_and = ~uint64_t{0};
+  for (uint32_t e : in) {
+    all_or |= keys[e];
+    all_and &= keys[e];
+  }
+  const uint64_t varying = all_or ^ all_and;
+  std::vector<uint32_t> other(in.size());
+  uint32_t count[2049];
+  for (int shift = 0; shift < 64; shift += 11) {
+    if (((varying >> shift) & 0x7ff) == 0) continue;
+    std::fill(count, count + 2049, 0);
+    for (uint32_t e : in) count[((keys[e] >> shift) & 0x7ff) + 1]++;
+    for (int b = 1; b <= 2048; b++) count[b] += count[b - 1];
+    for (uint32_t e : in) other[count[(keys[e] >> shift) & 0x7ff]++] = e;
+    in.swap(other);
+  }
+  out.swap(in);
+}
+
 // The entries in ascending key order; equal keys in any order.
 inline void by_key(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& out) {
   auto low = [](uint64_t k) { return k & 0xffffffffu; };
@@ -71,8 +94,7 @@ inline void by_key(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& out)
     counting_pass(keys, mid, out, hi_min, hi_span, high, count);
     return;
   }
-  std::sort(in.begin(), in.end(), [keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-  out.swap(in);
+  radix_by_key(keys, in, out);
 }
 
 }  // namespace display_order_detail
@@ -148,20 +170,36 @@ bool displays_before(const Item& a, const Item& b);
 constexpr uint32_t kNoRank = UINT32_MAX;
 void display_ranks(const std::vector<const Item*>& items, std::vector<uint32_t>& rank);
 
-// Puts a list of occurrences in display order. Entry has an int32_t `date`
-// and a uint32_t `item`, an index into `items`; the items an entry names
-// must be non-null, the others may be null.
+// As display_ranks, when the ranks of some items are known already (an
+// index keeps its calendar's): known[i] is kNoRank or the rank of items[i]
+// among some set of items, the same set for all, as display_ranks gave it
+// for that set. Only the other items are ordered afresh, and put among the
+// known ones by a search that looks at few of those. The ranks given order
+// and tie as display_ranks's do, but may leave gaps. `known` may be null.
+void display_ranks_known(const std::vector<const Item*>& items, const uint32_t* known,
+                         std::vector<uint32_t>& rank);
+
+// Ranks for entries shown at other starts than their items' own (the
+// later days of an appointment of several days, from midnight; on the
+// user's clock, an appointment of another zone): on entry `rank` holds the
+// items' ranks as display_ranks_known gives them; on return it holds ranks
+// comparable with shown_rank[k], the rank of an entry of item
+// shown[k].second at start shown[k].first (minutes, -1 for a notice), that
+// start standing in for the item's own.
+void display_ranks_shown(const std::vector<const Item*>& items, std::vector<uint32_t>& rank,
+                         const std::vector<std::pair<int32_t, uint32_t>>& shown,
+                         std::vector<uint32_t>& shown_rank);
+
+// The start by which an item is ordered: an appointment's, -1 for a notice.
+int display_start(const Item& item);
+
+namespace display_order_detail {
+
+// Puts `list` in the order of keys[i] = date and rank of list[i], by the
+// selection sort's exchanges.
 template <class Entry>
-void sort_for_display(const std::vector<const Item*>& items, std::vector<Entry>& list) {
+void order_by_keys(std::vector<Entry>& list, std::vector<uint64_t>& keys) {
   const size_t n = list.size();
-  if (n < 2) return;
-  std::vector<uint32_t> rank;
-  display_ranks(items, rank);
-  std::vector<uint64_t> keys(n);
-  for (size_t i = 0; i < n; i++) {
-    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;  // order-preserving
-    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[list[i].item];
-  }
   std::vector<uint32_t> order;
   selection_order(keys.data(), static_cast<uint32_t>(n), order);
   std::vector<Entry> sorted(n);
@@ -169,42 +207,58 @@ void sort_for_display(const std::vector<const Item*>& items, std::vector<Entry>&
   list.swap(sorted);
 }
 
-// Ranks as display_ranks gives, for items shown at other starts than their
-// own (appointments in another time zone): shown[i] is a start in minutes
-// (-1 for a notice) and an index into `items`, and rank[i] its rank, the
-// start standing in for the item's own.
-void display_ranks_at(const std::vector<const Item*>& items,
-                      const std::vector<std::pair<int32_t, uint32_t>>& shown,
-                      std::vector<uint32_t>& rank);
+inline uint64_t date_and_rank(int32_t date, uint32_t rank) {
+  const uint32_t day = static_cast<uint32_t>(date) ^ 0x80000000u;  // order-preserving
+  return (static_cast<uint64_t>(day) << 32) | rank;
+}
 
-// sort_for_display for entries that also carry an int32_t `start`: the
-// start at which the entry shows, which orders it in place of its item's
-// own. Entries of floating items, whose start is their item's, end where
-// sort_for_display puts them.
+}  // namespace display_order_detail
+
+// Puts a list of occurrences in display order. Entry has an int32_t `date`
+// and a uint32_t `item`, an index into `items`; the items an entry names
+// must be non-null, the others may be null. `known`, when given, holds
+// ranks known already, as display_ranks_known takes them.
 template <class Entry>
-void sort_for_display_at(const std::vector<const Item*>& items, std::vector<Entry>& list) {
+void sort_for_display(const std::vector<const Item*>& items, std::vector<Entry>& list,
+                      const uint32_t* known = nullptr) {
   const size_t n = list.size();
   if (n < 2) return;
+  std::vector<uint32_t> rank;
+  display_ranks_known(items, known, rank);
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; i++)
+    keys[i] = display_order_detail::date_and_rank(list[i].date, rank[list[i].item]);
+  display_order_detail::order_by_keys(list, keys);
+}
+
+// sort_for_display for entries that also carry an int32_t `start`: the
+// start at which the entry shows. Where shifted[i] is set, list[i] shows
+// at another start than its item's own, which then orders it in its
+// item's place; the other entries end where sort_for_display puts them.
+template <class Entry>
+void sort_for_display_at(const std::vector<const Item*>& items, std::vector<Entry>& list,
+                         const std::vector<uint8_t>& shifted, const uint32_t* known = nullptr) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  std::vector<uint32_t> rank;
+  display_ranks_known(items, known, rank);
   std::vector<std::pair<int32_t, uint32_t>> shown;
-  shown.reserve(n);
-  for (const Entry& e : list) shown.emplace_back(e.start, e.item);
+  for (size_t i = 0; i < n; i++)
+    if (shifted[i]) shown.emplace_back(list[i].start, list[i].item);
   std::sort(shown.begin(), shown.end());
   shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-  std::vector<uint32_t> rank;
-  display_ranks_at(items, shown, rank);
+  std::vector<uint32_t> shown_rank;
+  display_ranks_shown(items, rank, shown, shown_rank);
   std::vector<uint64_t> keys(n);
   for (size_t i = 0; i < n; i++) {
-    const size_t at = std::lower_bound(shown.begin(), shown.end(),
-                                       std::make_pair(list[i].start, list[i].item)) -
-                      shown.begin();
-    const uint32_t date = static_cast<uint32_t>(list[i].date) ^ 0x80000000u;
-    keys[i] = (static_cast<uint64_t>(date) << 32) | rank[at];
+    uint32_t r = rank[list[i].item];
+    if (shifted[i])
+      r = shown_rank[std::lower_bound(shown.begin(), shown.end(),
+                                      std::make_pair(list[i].start, list[i].item)) -
+                     shown.begin()];
+    keys[i] = display_order_detail::date_and_rank(list[i].date, r);
   }
-  std::vector<uint32_t> order;
-  selection_order(keys.data(), static_cast<uint32_t>(n), order);
-  std::vector<Entry> sorted(n);
-  for (size_t i = 0; i < n; i++) sorted[i] = list[order[i]];
-  list.swap(sorted);
+  display_order_detail::order_by_keys(list, keys);
 }
 
 }  // namespace vost

@@ -142,49 +142,172 @@ TEST(DisplayOrderTest, ItemRanks) {
   }
 }
 
-// Ranks agree with displays_before on random items whose texts share long
-// beginnings, run past the packed bytes or end in NUL bytes, with starts
-// inside and outside the packed range, and many equal items.
-TEST(DisplayOrderTest, RanksFollowDisplaysBeforeOnRandomItems) {
-  std::mt19937 random(20261222);
+// A random item whose text may share a long beginning with others, run
+// past the packed bytes or end in NUL bytes, with a start inside or outside
+// the packed range; many come out equal.
+std::unique_ptr<Item> RandomItem(std::mt19937& random) {
   const int kStarts[] = {-1, 0, 1, 599, 600, 65532, 65533, 70000, -7};
   const char kBytes[] = {'a', 'b', '\0', ' '};
+  const int start = kStarts[random() % std::size(kStarts)];
+  std::unique_ptr<Item> item;
+  if (start == -1) {
+    item = std::make_unique<Notice>();
+  } else {
+    auto appt = std::make_unique<Appointment>();
+    appt->set_start(start);
+    item = std::move(appt);
+  }
+  item->set_todo(random() % 3 == 0);
+  item->set_done(random() % 2 == 0);
+  std::string text = random() % 2 ? "Meeting of th" : "";
+  for (int k = static_cast<int>(random() % 6); k > 0; k--) text += kBytes[random() % 4];
+  item->set_text(text);
+  return item;
+}
+
+// Ranks order and tie as displays_before does.
+void ExpectRanksFollowDisplaysBefore(const std::vector<const Item*>& items,
+                                     const std::vector<uint32_t>& rank, int round) {
+  ASSERT_EQ(rank.size(), items.size());
+  for (size_t a = 0; a < items.size(); a++) {
+    if (items[a] == nullptr) {
+      EXPECT_EQ(rank[a], kNoRank);
+      continue;
+    }
+    for (size_t b = 0; b < items.size(); b++) {
+      if (items[b] == nullptr) continue;
+      ASSERT_EQ(rank[a] < rank[b], displays_before(*items[a], *items[b]))
+          << "round " << round << " items " << a << " and " << b;
+    }
+  }
+}
+
+// Ranks agree with displays_before on random items.
+TEST(DisplayOrderTest, RanksFollowDisplaysBeforeOnRandomItems) {
+  std::mt19937 random(20261222);
   for (int round = 0; round < 40; round++) {
     std::vector<std::unique_ptr<Item>> owned;
     std::vector<const Item*> items;
     const int n = 1 + static_cast<int>(random() % 120);
     for (int i = 0; i < n; i++) {
-      const int start = kStarts[random() % std::size(kStarts)];
-      std::unique_ptr<Item> item;
-      if (start == -1) {
-        item = std::make_unique<Notice>();
-      } else {
-        auto appt = std::make_unique<Appointment>();
-        appt->set_start(start);
-        item = std::move(appt);
-      }
-      item->set_todo(random() % 3 == 0);
-      item->set_done(random() % 2 == 0);
-      std::string text = random() % 2 ? "Meeting of th" : "";
-      for (int k = static_cast<int>(random() % 6); k > 0; k--) text += kBytes[random() % 4];
-      item->set_text(text);
-      items.push_back(item.get());
-      owned.push_back(std::move(item));
+      owned.push_back(RandomItem(random));
+      items.push_back(owned.back().get());
       if (random() % 5 == 0) items.push_back(nullptr);
     }
     std::vector<uint32_t> rank;
     display_ranks(items, rank);
-    ASSERT_EQ(rank.size(), items.size());
-    for (size_t a = 0; a < items.size(); a++) {
-      if (items[a] == nullptr) {
-        EXPECT_EQ(rank[a], kNoRank);
-        continue;
+    ExpectRanksFollowDisplaysBefore(items, rank, round);
+  }
+}
+
+// With the ranks of some items known from a larger set (an index's whole
+// calendar), the others are put among them: the ranks still order and tie
+// as displays_before does, whether none, some or all are known.
+TEST(DisplayOrderTest, KnownRanksAndTheRestTogether) {
+  std::mt19937 random(4711);
+  for (int round = 0; round < 60; round++) {
+    std::vector<std::unique_ptr<Item>> owned;
+    const int n = 1 + static_cast<int>(random() % 150);
+    for (int i = 0; i < n; i++) owned.push_back(RandomItem(random));
+    std::vector<const Item*> all;
+    for (const auto& item : owned) all.push_back(item.get());
+    std::vector<uint32_t> whole;
+    display_ranks(all, whole);
+    // A query's items: some of the set, some not occurring, some changed
+    // since (their known rank no longer holds) or from another file.
+    const int known_share = round % 3 == 0 ? 0 : round % 3 == 1 ? 100 : 60;
+    std::vector<const Item*> items;
+    std::vector<uint32_t> known;
+    for (int i = 0; i < n; i++) {
+      if (random() % 4 == 0) continue;
+      items.push_back(all[i]);
+      known.push_back(static_cast<int>(random() % 100) < known_share ? whole[i] : kNoRank);
+      if (random() % 6 == 0) {
+        items.push_back(nullptr);
+        known.push_back(kNoRank);
       }
-      for (size_t b = 0; b < items.size(); b++) {
-        if (items[b] == nullptr) continue;
-        ASSERT_EQ(rank[a] < rank[b], displays_before(*items[a], *items[b]))
-            << "round " << round << " items " << a << " and " << b;
+    }
+    for (int i = round % 3 == 1 ? 0 : static_cast<int>(random() % 20); i > 0; i--) {
+      owned.push_back(RandomItem(random));
+      items.push_back(owned.back().get());
+      known.push_back(kNoRank);
+    }
+    std::vector<uint32_t> rank;
+    display_ranks_known(items, known.data(), rank);
+    ExpectRanksFollowDisplaysBefore(items, rank, round);
+  }
+}
+
+// Entries shown at other starts than their items' own sort as items with
+// those starts would, and every other entry as sort_for_display puts it:
+// the order of a literal selection sort on ranks of the whole keys.
+TEST(DisplayOrderTest, SortForDisplayAtOtherStarts) {
+  struct Entry {
+    int32_t date;
+    uint32_t item;
+    int32_t start;
+  };
+  std::mt19937 random(99);
+  const int kShownStarts[] = {0, 0, 1, 600, 1439};
+  for (int round = 0; round < 80; round++) {
+    std::vector<std::unique_ptr<Item>> owned;
+    std::vector<const Item*> items;
+    const int n = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < n; i++) {
+      owned.push_back(RandomItem(random));
+      items.push_back(owned.back().get());
+    }
+    std::vector<uint32_t> whole;
+    display_ranks(items, whole);
+    std::vector<uint32_t> known(whole);
+    for (uint32_t& r : known)
+      if (random() % 3 == 0) r = kNoRank;
+    // Entries, and for each an item that stands for its key.
+    std::vector<Entry> list;
+    std::vector<uint8_t> shifted;
+    std::vector<std::unique_ptr<Item>> proxies;
+    std::vector<const Item*> proxy;
+    const int entries = 2 + static_cast<int>(random() % 80);
+    for (int k = 0; k < entries; k++) {
+      const uint32_t i = static_cast<uint32_t>(random() % n);
+      const Appointment* appt = items[i]->as_appointment();
+      const int32_t date = 40000 + static_cast<int32_t>(random() % 4);
+      if (appt != nullptr && random() % 3 == 0) {
+        const int32_t start = kShownStarts[random() % std::size(kShownStarts)];
+        if (start != appt->start()) {
+          list.push_back(Entry{date, i, start});
+          shifted.push_back(1);
+          auto moved = std::make_unique<Appointment>();
+          moved->set_start(start);
+          moved->set_todo(appt->todo());
+          moved->set_done(appt->done());
+          moved->set_text(appt->text());
+          proxy.push_back(moved.get());
+          proxies.push_back(std::move(moved));
+          continue;
+        }
       }
+      list.push_back(Entry{date, i, appt != nullptr ? appt->start() : -1});
+      shifted.push_back(0);
+      proxy.push_back(items[i]);
+    }
+    // The literal sort, on ranks that count the keys before each.
+    std::vector<uint64_t> keys(list.size());
+    for (size_t e = 0; e < list.size(); e++) {
+      uint64_t before = 0;
+      for (size_t f = 0; f < list.size(); f++) before += displays_before(*proxy[f], *proxy[e]);
+      keys[e] = (static_cast<uint64_t>(static_cast<uint32_t>(list[e].date)) << 32) | before;
+    }
+    std::vector<uint32_t> order;
+    literal_selection_order(keys.data(), static_cast<uint32_t>(keys.size()), order);
+    std::vector<Entry> sorted(list);
+    sort_for_display_at(items, sorted, shifted, round % 2 ? known.data() : nullptr);
+    ASSERT_EQ(sorted.size(), list.size());
+    for (size_t k = 0; k < order.size(); k++) {
+      const Entry& want = list[order[k]];
+      ASSERT_EQ(sorted[k].date, want.date) << "round " << round << " place " << k;
+      ASSERT_EQ(sorted[k].item, want.item) << "round " << round << " place " << k;
+      ASSERT_EQ(sorted[k].start, want.start) << "round " << round << " place " << k;
     }
   }
 }

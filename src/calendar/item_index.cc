@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calendar/calendar.h"
+#include "calendar/display_order.h"
 #include "calendar/item.h"
 #include "time/date.h"
 
@@ -32,6 +33,8 @@ void ItemIndex::rebuild(const Calendar& calendar) {
   loose_.assign(n, 0);
   bits_.assign((n + 63) / 64, 0);
   found_.assign(n, Found{INT32_MIN, INT32_MAX});
+  shown_.clear();
+  served_ = 0;
   max_remind_ = 0;
   short_span_ = 0;
   for (uint32_t pos = 0; pos < n; pos++) {
@@ -79,6 +82,26 @@ void ItemIndex::rebuild(const Calendar& calendar) {
   builds_++;
 }
 
+// A query alone after a build orders only the items it meets; from the
+// second on, every item's rank is worth knowing once.
+void ItemIndex::rank_items(const Calendar& calendar) {
+  std::vector<const Item*> items(built_count_);
+  for (uint32_t pos = 0; pos < built_count_; pos++)
+    items[pos] = calendar.item_at(static_cast<int>(pos));
+  std::vector<uint32_t> rank;
+  display_ranks(items, rank);
+  shown_.resize(built_count_);
+  for (uint32_t pos = 0; pos < built_count_; pos++) {
+    const Item& item = *items[pos];
+    const Appointment* appt = item.as_appointment();
+    shown_[pos] = Shown{rank[pos],         appt != nullptr ? appt->start() : -1,
+                        appt != nullptr ? appt->length() : 0,
+                        item.remind(),     item.span_days(),
+                        appt != nullptr,   item.todo(),
+                        item.client()};
+  }
+}
+
 bool ItemIndex::resolve_touched(const Calendar& calendar) {
   if (touched_.empty()) return true;
   const size_t limit = 64 + built_count_ / 16;
@@ -116,6 +139,7 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
     }
     rebuild(calendar);
   }
+  if (served_ < 2 && ++served_ == 2) rank_items(calendar);
   const int64_t lo = from;
   const int64_t hi = to + (early_warning ? max_remind_ : 0);
   if (lo > hi && todo_.empty() && loose_list_.empty() && n == built_count_) return true;

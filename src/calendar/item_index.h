@@ -60,6 +60,29 @@ class ItemIndex {
   bool candidates(const Calendar& calendar, int64_t from, int64_t to, bool early_warning,
                   std::vector<uint32_t>& positions, std::vector<Found>* found = nullptr);
 
+  // What a query asks of the item at `pos` besides its dates, while the
+  // index knows it: from the second query served after a build until the
+  // next build, for the items neither changed nor added since the build.
+  // `rank` is its display rank (calendar/display_order.h) among the
+  // calendar's items, `start` the start it is ordered by.
+  struct Shown {
+    uint32_t rank;
+    int32_t start;   // minutes; -1 for a notice
+    int32_t length;  // an appointment's, in minutes
+    int32_t remind;
+    int32_t span;    // Item::span_days
+    bool appointment;
+    bool todo;
+    // Item::client. Whoever destroys a client of an item in the calendar
+    // touches the item first (or the list changes).
+    void* client;
+  };
+  // Null when the index does not know. The record holds until the next
+  // call of candidates.
+  const Shown* shown_at(uint32_t pos) const {
+    return pos < shown_.size() && !loose_[pos] ? &shown_[pos] : nullptr;
+  }
+
   // How often the index was built; for tests.
   uint64_t builds() const { return builds_; }
 
@@ -84,6 +107,7 @@ class ItemIndex {
   };
 
   void rebuild(const Calendar& calendar);
+  void rank_items(const Calendar& calendar);
   // Marks the touched items loose; false when so many are loose that the
   // index had better be rebuilt.
   bool resolve_touched(const Calendar& calendar);
@@ -103,6 +127,8 @@ class ItemIndex {
   std::vector<uint32_t> loose_list_;
   std::vector<uint64_t> bits_;
   std::vector<Found> found_;  // per position < built_count_, for `found`
+  uint32_t served_ = 0;       // queries served since the build
+  std::vector<Shown> shown_;  // per position < built_count_, once known
 };
 
 }  // namespace vost

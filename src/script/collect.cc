@@ -42,6 +42,12 @@ class ObjRef {
   Tcl_Obj* obj_;
 };
 
+// The item of an entry: the one the index handed out, else the item
+// object's.
+const Item* value_of(const ItemRef& ref) {
+  return ref.value != nullptr ? ref.value : ref.object->value();
+}
+
 void collect_all(Calendar_Tcl* calendar, std::vector<ItemRef>& items) {
   items.clear();
   for (int i = 0; i < calendar->include_count(); i++)
@@ -51,7 +57,8 @@ void collect_all(Calendar_Tcl* calendar, std::vector<ItemRef>& items) {
 
 // Appends the items of one file that may occur in the window, as
 // collect_file_items would list them (those that cannot occur left out).
-void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t from, int64_t to,
+void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, uint32_t group,
+                               int64_t from, int64_t to,
                                bool early_warning, std::vector<uint32_t>& positions,
                                std::vector<ItemIndex::Found>& found,
                                std::vector<ItemRef>& items) {
@@ -67,22 +74,42 @@ void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, int64_t fr
   const UidSet& hidden = calendar->main_file()->calendar()->hidden();
   const bool any_hidden = hidden.count() > 0;
   // The items lie all over memory: each is asked for a few places ahead of
-  // its turn.
-  // Its item object, once the item is near, a few places later.
+  // its turn; its item object, once the item is near, a few places later.
+  // Where the index knows the item object, the item itself is not looked
+  // at.
+  const ItemIndex& index = cal.index();
   constexpr size_t kAhead = 8;
   const size_t count = positions.size();
-  for (size_t k = 0; k < count && k < 2 * kAhead; k++)
-    __builtin_prefetch(cal.item_at(static_cast<int>(positions[k])));
+  items.reserve(items.size() + count);
+  auto ask_item = [&](size_t k) {
+    const ItemIndex::Shown* shown = index.shown_at(positions[k]);
+    if (shown == nullptr || shown->client == nullptr)
+      __builtin_prefetch(cal.item_at(static_cast<int>(positions[k])));
+  };
+  auto ask_object = [&](size_t k) {
+    const ItemIndex::Shown* shown = index.shown_at(positions[k]);
+    __builtin_prefetch(shown != nullptr && shown->client != nullptr
+                           ? shown->client
+                           : cal.item_at(static_cast<int>(positions[k]))->client());
+  };
+  for (size_t k = 0; k < count && k < 2 * kAhead; k++) ask_item(k);
   for (size_t k = 0; k < count; k++) {
-    if (k + 2 * kAhead < count)
-      __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + 2 * kAhead])));
-    if (k + kAhead < count)
-      __builtin_prefetch(cal.item_at(static_cast<int>(positions[k + kAhead]))->client());
-    const Item* item = cal.item_at(static_cast<int>(positions[k]));
-    Item_Tcl* object = Item_Tcl::find(item);
-    if (object == nullptr) continue;
+    if (k + 2 * kAhead < count) ask_item(k + 2 * kAhead);
+    if (k + kAhead < count) ask_object(k + kAhead);
+    const ItemIndex::Shown* shown = index.shown_at(positions[k]);
+    Item_Tcl* object;
+    const Item* item;
+    if (shown != nullptr && shown->client != nullptr) {
+      object = static_cast<Item_Tcl*>(shown->client);
+      item = object->value();
+    } else {
+      item = cal.item_at(static_cast<int>(positions[k]));
+      object = Item_Tcl::find(item);
+      if (object == nullptr) continue;
+    }
     if (any_hidden && hidden.contains(item->uid())) continue;
-    items.push_back(ItemRef{object, object->serial(), found[k].first, found[k].next});
+    items.push_back(ItemRef{object, object->serial(), found[k].first, found[k].next, item,
+                            shown, group});
   }
 }
 
@@ -179,16 +206,17 @@ bool window_items(Calendar_Tcl* calendar, const ItemChoice& choice, int64_t from
     case ItemChoice::kAll:
       items.clear();
       for (int i = 0; i < calendar->include_count(); i++)
-        collect_window_file_items(calendar, calendar->include_at(i), from, to, early_warning,
-                                  positions, found, items);
-      collect_window_file_items(calendar, calendar->main_file(), from, to, early_warning,
-                                positions, found, items);
+        collect_window_file_items(calendar, calendar->include_at(i), static_cast<uint32_t>(i),
+                                  from, to, early_warning, positions, found, items);
+      collect_window_file_items(calendar, calendar->main_file(),
+                                static_cast<uint32_t>(calendar->include_count()), from, to,
+                                early_warning, positions, found, items);
       return true;
     case ItemChoice::kCalendar: {
       CalFile* file = calendar->find_file(choice.file.c_str());
       items.clear();
       if (file == nullptr) return false;
-      collect_window_file_items(calendar, file, from, to, early_warning, positions, found,
+      collect_window_file_items(calendar, file, 0, from, to, early_warning, positions, found,
                                 items);
       return true;
     }
@@ -204,34 +232,49 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
   out.clear();
   // Each item, and the rule it keeps apart, is asked for a few items ahead
   // of its turn.
+  // The item, and the rule it keeps apart, is asked for a few items
+  // ahead of its turn, when the index does not tell what is asked of it
+  // or the window is longer than a day (its dates are then looked at).
   constexpr size_t kAhead = 4;
-  for (size_t k = 0; k < items.size() && k < 2 * kAhead; k++) __builtin_prefetch(items[k].object);
+  const bool dates_wanted = to > from || local != nullptr;
+  auto ask_ahead = [&items, dates_wanted](size_t k) {
+    if (items[k].shown != nullptr && !dates_wanted && items[k].found_first != INT32_MIN) return;
+    const Item* ahead = value_of(items[k]);
+    __builtin_prefetch(ahead);
+    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+  };
+  for (size_t k = 0; k < items.size() && k < 2 * kAhead; k++)
+    if (items[k].value == nullptr) __builtin_prefetch(items[k].object);
   for (size_t k = 0; k < items.size(); k++) {
-    if (k + 2 * kAhead < items.size()) __builtin_prefetch(items[k + 2 * kAhead].object);
-    if (k + kAhead < items.size()) {
-      const Item* ahead = items[k + kAhead].object->value();
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-    }
-    const Item& item = *items[k].object->value();
-    const int64_t limit = std::min(window_end, to + (early_warning ? item.remind() : 0));
+    if (k + 2 * kAhead < items.size() && items[k + 2 * kAhead].value == nullptr)
+      __builtin_prefetch(items[k + 2 * kAhead].object);
+    if (k + kAhead < items.size()) ask_ahead(k + kAhead);
+    const Item& item = *value_of(items[k]);
+    // What is asked of the item besides its dates: from the index when it
+    // knows, which spares a look at the item itself.
+    const ItemIndex::Shown* known = items[k].shown;
+    const bool is_appt = known != nullptr ? known->appointment : item.as_appointment() != nullptr;
+    const int remind = known != nullptr ? known->remind : item.remind();
+    const int length =
+        !is_appt ? 0 : known != nullptr ? known->length : item.as_appointment()->length();
+    const bool todo = known != nullptr ? known->todo : item.todo();
+    const int64_t limit = std::min(window_end, to + (early_warning ? remind : 0));
     const uint32_t index = static_cast<uint32_t>(k);
-    const Appointment* appt = item.as_appointment();
     // An occurrence of several days shows on each of them once (a later
     // occurrence that covers a day again adds nothing), the days after the
     // first from midnight on.
-    const int span = item.span_days();
+    const int span = known != nullptr ? known->span : item.span_days();
     // On the user's clock an appointment of another zone starts at another
     // minute, so it may cross a midnight there that it does not cross in its
     // own zone, and begin a day earlier than its own span reaches back.
-    const tz::Zone* zone = local != nullptr && appt != nullptr ? item_zone(item) : nullptr;
+    const tz::Zone* zone = local != nullptr && is_appt ? item_zone(item) : nullptr;
     const int64_t back = span - 1 + (zone != nullptr ? 1 : 0);
     int64_t shown_up_to = INT64_MIN;
     const auto show = [&](int64_t date, int32_t minute) {
       int days = span;
-      if (appt != nullptr && (span > 1 || zone != nullptr))
+      if (is_appt && (span > 1 || zone != nullptr))
         days = static_cast<int>(std::min<int64_t>(
-            Item::kMaxSpanDays, std::max<int64_t>(1, (int64_t{minute} + appt->length() - 1) / 1440 + 1)));
+            Item::kMaxSpanDays, std::max<int64_t>(1, (int64_t{minute} + length - 1) / 1440 + 1)));
       for (int64_t j = std::max<int64_t>(0, from - date); j < days; j++) {
         const int64_t day = date + j;
         if (day < from || day <= shown_up_to) continue;
@@ -239,7 +282,7 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
         // one already shown.
         if (day > (j == 0 ? limit : std::min(limit, to)) || day > Date::Last().DayNumber()) break;
         out.push_back(Occurrence{static_cast<int32_t>(day), index,
-                                 j == 0 ? minute : (appt != nullptr ? 0 : -1)});
+                                 j == 0 ? minute : (is_appt ? 0 : -1)});
         shown_up_to = day;
       }
     };
@@ -255,7 +298,7 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
     if (first > limit || first > Date::Last().DayNumber()) continue;
     Date d;
     bool found;
-    if (items[k].found_first != INT32_MIN && items[k].found_first == first && !item.todo()) {
+    if (items[k].found_first != INT32_MIN && items[k].found_first == first && !todo) {
       // The index looked for the same occurrence already (without the todo
       // rule, which leaves other items alone).
       found = items[k].found_next != INT32_MAX;
@@ -265,7 +308,8 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
                                  : next_occurrence(item, Date(static_cast<int32_t>(first - 1)),
                                                    d, today);
     }
-    const int32_t own_start = appt != nullptr ? appt->start() : -1;
+    const int32_t own_start =
+        known != nullptr ? known->start : (is_appt ? item.as_appointment()->start() : -1);
     while (found && d.DayNumber() <= limit) {
       show(d.DayNumber(), own_start);
       // Occurrences only go up: none comes after the limit.
@@ -280,23 +324,46 @@ void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>
   if (list.size() < 2) return;
   // Only the items that occur are looked at: the others may be gone.
   std::vector<const Item*> values(items.size(), nullptr);
+  for (const Occurrence& o : list) values[o.item] = value_of(items[o.item]);
+  // The ranks the index knows, of the file with the most of them among
+  // the items: ranks of different files do not compare.
+  std::vector<uint32_t> known;
+  uint32_t base = UINT32_MAX;
+  {
+    std::vector<uint32_t> count;
+    for (const ItemRef& ref : items) {
+      if (ref.shown == nullptr) continue;
+      if (ref.group >= count.size()) count.resize(ref.group + 1, 0);
+      count[ref.group]++;
+    }
+    for (uint32_t g = 0; g < count.size(); g++)
+      if (count[g] > 0 && (base == UINT32_MAX || count[g] > count[base])) base = g;
+  }
+  if (base != UINT32_MAX) {
+    known.resize(items.size());
+    for (size_t i = 0; i < items.size(); i++)
+      known[i] = items[i].group == base && items[i].shown != nullptr ? items[i].shown->rank
+                                                                     : kNoRank;
+  }
   // Entries shown at other starts than their items' own (the later days
   // of an appointment of several days show from midnight; on the user's
   // clock an appointment of another zone shows at its start there) need
   // the starts in the order; without any, the items' own order it.
-  bool shifted = false;
-  for (const Occurrence& o : list) {
-    const Item* item = items[o.item].object->value();
-    values[o.item] = item;
-    if (!shifted && (local || o.start == 0)) {
-      const Appointment* appt = item->as_appointment();
-      shifted = o.start != (appt != nullptr ? appt->start() : -1);
-    }
+  std::vector<uint8_t> shifted;
+  for (size_t i = 0; i < list.size(); i++) {
+    const Occurrence& o = list[i];
+    if (!local && o.start != 0) continue;
+    const ItemRef& ref = items[o.item];
+    const int own = ref.shown != nullptr ? ref.shown->start : display_start(*values[o.item]);
+    if (o.start == own) continue;
+    if (shifted.empty()) shifted.assign(list.size(), 0);
+    shifted[i] = 1;
   }
-  if (shifted) {
-    sort_for_display_at(values, list);
+  const uint32_t* ranks = known.empty() ? nullptr : known.data();
+  if (!shifted.empty()) {
+    sort_for_display_at(values, list, shifted, ranks);
   } else {
-    sort_for_display(values, list);
+    sort_for_display(values, list, ranks);
   }
 }
 

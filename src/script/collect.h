@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "calendar/item_index.h"
 #include "time/date.h"
 
 namespace vost {
 
 class Calendar_Tcl;
 class CalFile;
+class Item;
 class Item_Tcl;
 namespace tz {
 class Zone;
@@ -35,6 +37,14 @@ struct ItemRef {
   // found_first is INT32_MIN when it learnt nothing.
   int32_t found_first = INT32_MIN;
   int32_t found_next = INT32_MAX;
+  // The item, as the index handed it out (null when it did not): good
+  // until a body runs.
+  const Item* value = nullptr;
+  // What the index of its file knows of it (calendar/item_index.h; null:
+  // nothing), good as long as `value`; and which file that is among those
+  // the list was chosen from.
+  const ItemIndex::Shown* shown = nullptr;
+  uint32_t group = 0;
 };
 
 // One occurrence: an index into the item list, and the date. Placed on

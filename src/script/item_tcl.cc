@@ -59,6 +59,8 @@ uint64_t Item_Tcl::destroyed_ = 0;
 
 Item_Tcl::~Item_Tcl() {
   VOST_CHECK(item_->client() == this, "item_tcl");
+  // The index of the item's calendar keeps the client of the item.
+  if (file_ != nullptr) file_->calendar()->index().touch(item_);
   item_->set_client(nullptr);
   if (handle_obj_ != nullptr) Tcl_DecrRefCount(handle_obj_);
   live_serials().erase(serial_);
