@@ -4,7 +4,7 @@
 # state beside each calendar; on top of the vost_sync command.
 
 namespace eval ::vost::syncui {
-    namespace export start syncNow account subscribe conflicts stateNote
+    namespace export start syncNow account subscribe conflicts stateNote found searching
 
     # Priv --
     #   busy        1 while a sync runs
@@ -26,6 +26,12 @@ namespace eval ::vost::syncui {
     #   asked       1 when the sync that runs was asked for (Sync Now)
     #   quiet       1 while the minute's look for due subscriptions runs,
     #               which the calendar list does not show
+    #   findChan    the output channel of the sync program that looks for
+    #               the account dialog's calendars, or ""
+    #   findErr     the channel of what that program says on its error
+    #               output, or ""
+    #   find,out, find,err  what the two said so far
+    #   find,eof,out, find,eof,err  1 once the channel has ended
     variable Priv
     array set Priv {
         busy 0
@@ -45,6 +51,8 @@ namespace eval ::vost::syncui {
         showConflicts 1
         asked 0
         quiet 0
+        findChan {}
+        findErr {}
     }
 }
 
@@ -806,8 +814,15 @@ proc ::vost::syncui::account {} {
         }
     }
     wm protocol $w WM_DELETE_WINDOW [list set ::vost::syncui::Priv(done) cancel]
+    # However the dialog goes, a search that runs goes with it.
+    bind $w <Destroy> {+
+        if {"%W" eq ".syncaccount"} {
+            ::vost::syncui::FindStop
+        }
+    }
     set Priv(done) ""
     vost::dialog::modal $w ::vost::syncui::Priv(done) $w.f.server
+    FindStop
     set chosen ""
     if {$Priv(done) eq "use"} {
         set chosen $Priv(chosen)
@@ -823,13 +838,18 @@ proc ::vost::syncui::account {} {
 
 # vost::syncui::AccountFind --
 #   The account dialog's Find Calendars: keeps the password, then lists the
-#   account's calendars.
+#   account's calendars. Where the sync program is at hand, it searches in
+#   a process of its own while the windows go on: the button becomes Stop,
+#   and FindDone shows what it found. Nothing happens while a search runs.
 # Arguments:
 #   none
 # Results:
 #   None.
 proc ::vost::syncui::AccountFind {} {
     variable Priv
+    if {$Priv(findChan) ne ""} {
+        return
+    }
     set w .syncaccount
     set server [string trim $Priv(server)]
     set user [string trim $Priv(user)]
@@ -852,30 +872,271 @@ proc ::vost::syncui::AccountFind {} {
             return
         }
     }
+    $w.f.list delete 0 end
+    set Priv(found) {}
+    if {[SyncProgram] ne ""} {
+        FindStart $server $user
+        return
+    }
     set args [list $server]
     if {$user ne ""} {
         lappend args -user $user
     }
     set Priv(message) "Looking for calendars..."
     update idletasks
-    $w.f.list delete 0 end
-    if {[catch {vost_sync discover {*}$args} found]} {
-        set Priv(found) {}
-        set Priv(message) "No calendars found: $found"
+    set failed [catch {vost_sync discover {*}$args} found]
+    FindShow $failed $found
+    return
+}
+
+# vost::syncui::FindStart --
+#   Starts the search for the account dialog's calendars in the sync
+#   program (vost-sync -discover), which finds the password where a sync
+#   finds it (the keyring or the netrc file): it never goes on the command
+#   line. Its list comes on its output, why it failed on its error output;
+#   both are read as they come.
+# Arguments:
+#   server  the server's address
+#   user    the user name, or ""
+# Results:
+#   None.
+proc ::vost::syncui::FindStart {server user} {
+    variable Priv
+    set cmd [list [SyncProgram] -discover $server]
+    if {$user ne ""} {
+        # One word that the pipeline cannot take for a redirection, whatever
+        # the name begins with.
+        lappend cmd -user=$user
+    }
+    if {[catch {
+        lassign [chan pipe] errRead errWrite
+        set chan [open |[concat $cmd [list 2>@ $errWrite]] r]
+    } msg]} {
+        catch {close $errRead}
+        catch {close $errWrite}
+        set Priv(message) "Could not start the search for calendars: $msg"
         return
     }
-    set Priv(found) $found
-    foreach c $found {
+    close $errWrite
+    foreach c [list $chan $errRead] {
+        fconfigure $c -blocking 0 -encoding utf-8 -translation lf
+    }
+    set Priv(findChan) $chan
+    set Priv(findErr) $errRead
+    foreach which {out err} {
+        set Priv(find,$which) ""
+        set Priv(find,eof,$which) 0
+    }
+    fileevent $chan readable [list ::vost::syncui::FindRead $chan out]
+    fileevent $errRead readable [list ::vost::syncui::FindRead $chan err]
+    FindBusy 1
+    set Priv(message) "Looking for calendars..."
+    return
+}
+
+# vost::syncui::FindRead --
+#   Reads what the search says on one of its two channels; once both have
+#   ended, FindDone shows the outcome.
+# Arguments:
+#   chan    the output channel of the search it was started for (a search
+#           that was stopped since is not read)
+#   which   out or err
+# Results:
+#   None.
+proc ::vost::syncui::FindRead {chan which} {
+    variable Priv
+    if {$chan ne $Priv(findChan)} {
+        return
+    }
+    set c [expr {$which eq "out" ? $Priv(findChan) : $Priv(findErr)}]
+    if {[catch {read $c} data]} {
+        set data ""
+        set ended 1
+    } else {
+        set ended [eof $c]
+    }
+    append Priv(find,$which) $data
+    if {$ended} {
+        fileevent $c readable {}
+        set Priv(find,eof,$which) 1
+    }
+    if {$Priv(find,eof,out) && $Priv(find,eof,err)} {
+        FindDone
+    }
+    return
+}
+
+# vost::syncui::FindDone --
+#   The end of the search in the sync program: its list of calendars (one
+#   to a line: address, kinds and name, separated by tabs, each field with
+#   backslash escapes) or its message, shown as the search in this process
+#   shows them.
+# Arguments:
+#   none
+# Results:
+#   None.
+proc ::vost::syncui::FindDone {} {
+    variable Priv
+    set chan $Priv(findChan)
+    set Priv(findChan) ""
+    catch {close $Priv(findErr)}
+    set Priv(findErr) ""
+    fconfigure $chan -blocking 1
+    set failed [catch {close $chan} why]
+    FindBusy 0
+    if {$failed} {
+        # The program's message is the line that it begins with its name
+        # (a message may run over several lines); anything else on the
+        # error output (a library's warning) is not.
+        set text $Priv(find,err)
+        if {[regexp -indices {(?:^|\n)vost-sync: } $text at]} {
+            set text [string range $text [lindex $at 1]+1 end]
+            if {[string index $text end] eq "\n"} {
+                set text [string range $text 0 end-1]
+            }
+        } else {
+            set text [lindex [split [string trim $text] \n] end]
+            if {$text eq ""} {
+                set text [lindex [split $why \n] 0]
+            }
+        }
+        FindShow 1 $text
+        return
+    }
+    set found {}
+    foreach line [split $Priv(find,out) \n] {
+        if {$line eq ""} {
+            continue
+        }
+        set fields [split $line \t]
+        if {[llength $fields] != 3} {
+            FindShow 1 "the sync program answered with a line that is no calendar: $line"
+            return
+        }
+        # Only backslash escapes: the text of a server is never evaluated.
+        lassign [lmap f $fields {subst -nocommands -novariables $f}] url kinds name
+        lappend found [list $url $name [split $kinds ,]]
+    }
+    FindShow 0 $found
+    return
+}
+
+# vost::syncui::FindShow --
+#   Shows the outcome of a search for calendars in the account dialog.
+# Arguments:
+#   failed  1 when the search failed
+#   result  the list of {url name kinds} found, or why it failed
+# Results:
+#   None.
+proc ::vost::syncui::FindShow {failed result} {
+    variable Priv
+    set w .syncaccount
+    if {![winfo exists $w]} {
+        return
+    }
+    $w.f.list delete 0 end
+    if {$failed} {
+        set Priv(found) {}
+        set Priv(message) "No calendars found: $result"
+        return
+    }
+    set Priv(found) $result
+    foreach c $result {
         lassign $c url name kinds
         $w.f.list insert end "$name ([join $kinds {, }])"
     }
-    if {[llength $found]} {
+    if {[llength $result]} {
         $w.f.list selection set 0
         set Priv(message) "Choose the calendar to keep this one in step with."
     } else {
         set Priv(message) "The account holds no calendars."
     }
     return
+}
+
+# vost::syncui::FindStop --
+#   Stops the search for calendars that runs, if one does: its program is
+#   ended and waited for, so that nothing of it stays behind.
+# Arguments:
+#   message a text for the account dialog, or "" to leave it
+# Results:
+#   None.
+proc ::vost::syncui::FindStop {{message {}}} {
+    variable Priv
+    if {$Priv(findChan) eq ""} {
+        return
+    }
+    set chan $Priv(findChan)
+    set Priv(findChan) ""
+    catch {close $Priv(findErr)}
+    set Priv(findErr) ""
+    # The search writes nothing: it may be killed at any point. Only once it
+    # surely ends is it waited for; otherwise Tcl reaps it later.
+    if {![catch {exec kill -KILL {*}[pid $chan]}]} {
+        catch {fconfigure $chan -blocking 1}
+    }
+    catch {close $chan}
+    FindBusy 0
+    if {$message ne ""} {
+        set Priv(message) $message
+    }
+    return
+}
+
+# vost::syncui::FindBusy --
+#   Shows in the account dialog whether a search runs: the busy cursor,
+#   Find Calendars turned into Stop, and Use This Calendar unavailable.
+# Arguments:
+#   on  1 while a search runs
+# Results:
+#   None.
+proc ::vost::syncui::FindBusy {on} {
+    set w .syncaccount
+    foreach part {f.find f.list f.b.ok} {
+        # Not while the dialog is being destroyed.
+        if {![winfo exists $w.$part]} {
+            return
+        }
+    }
+    if {$on} {
+        $w.f configure -cursor watch
+        $w.f.list configure -cursor watch
+        $w.f.find configure -text Stop \
+            -command [list ::vost::syncui::FindStop "The search for calendars was stopped."]
+        $w.f.b.ok state disabled
+    } else {
+        $w.f configure -cursor {}
+        $w.f.list configure -cursor {}
+        $w.f.find configure -text "Find Calendars" -command ::vost::syncui::AccountFind
+        $w.f.b.ok state !disabled
+    }
+    return
+}
+
+# vost::syncui::found --
+#   The calendars the account dialog lists, for tests and scripts.
+# Arguments:
+#   none
+# Results:
+#   A list of {url name kinds}, as vost_sync discover gives them.
+proc ::vost::syncui::found {} {
+    variable Priv
+    return $Priv(found)
+}
+
+# vost::syncui::searching --
+#   The search for the account dialog's calendars that runs in the sync
+#   program, for tests and scripts.
+# Arguments:
+#   none
+# Results:
+#   The process ids of that program, or an empty list when no search runs.
+proc ::vost::syncui::searching {} {
+    variable Priv
+    if {$Priv(findChan) eq ""} {
+        return {}
+    }
+    return [pid $Priv(findChan)]
 }
 
 # vost::syncui::AccountUse --

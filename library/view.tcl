@@ -46,7 +46,9 @@
 #                     reset, stateFile, setClock
 #   vost::files       setAutosaveDelay, setExitCommand, choose (the include
 #                     chooser);  vost::edit  undoLabel, clearClipboard
-#   vost::printdlg    waitForJob;  vost::syncui  field NAME ?VALUE?
+#   vost::printdlg    waitForJob;  vost::syncui  field NAME ?VALUE?, found,
+#                     searching (the account dialog's calendars, the
+#                     process ids of the search that runs)
 #   vost::views       current, path, layoutOf (what the view shown draws,
 #                     each view's layoutOf, the day view's too)
 #   vost::keyboard    occurrence PATH (the day of the selected item's

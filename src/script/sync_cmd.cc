@@ -75,28 +75,22 @@ int SyncDiscover(Tcl_Interp* interp, int argc, const char* argv[]) {
       return result_error(interp, "invalid arguments to vost_sync");
     }
   }
-  sync::HttpSettings settings;
   std::string error;
-  std::unique_ptr<sync::HttpClient> http;
-  if (sync::http_settings(config, settings, error)) http = sync::make_sync_client(settings, error);
   std::vector<sync::CalendarInfo> found;
-  if (http != nullptr) {
-    sync::DavClient dav(*http, config.user);
-    if (dav.discover(config.url, found, error)) {
-      Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
-      for (const auto& c : found) {
-        Tcl_Obj* kinds = Tcl_NewListObj(0, nullptr);
-        if (c.events) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("events", -1));
-        if (c.todos) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("tasks", -1));
-        Tcl_Obj* row[3] = {text_obj(c.url), text_obj(c.name), kinds};
-        Tcl_ListObjAppendElement(nullptr, result, Tcl_NewListObj(3, row));
-      }
-      Tcl_SetObjResult(interp, result);
-      return TCL_OK;
-    }
+  if (!sync::discover_calendars(config, found, error)) {
+    text_result(interp, error);
+    return TCL_ERROR;
   }
-  text_result(interp, error);
-  return TCL_ERROR;
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  for (const auto& c : found) {
+    Tcl_Obj* kinds = Tcl_NewListObj(0, nullptr);
+    if (c.events) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("events", -1));
+    if (c.todos) Tcl_ListObjAppendElement(nullptr, kinds, Tcl_NewStringObj("tasks", -1));
+    Tcl_Obj* row[3] = {text_obj(c.url), text_obj(c.name), kinds};
+    Tcl_ListObjAppendElement(nullptr, result, Tcl_NewListObj(3, row));
+  }
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
 }
 
 int SyncRefresh(Tcl_Interp* interp, const char* file, bool force) {

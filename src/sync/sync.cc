@@ -734,5 +734,16 @@ bool sync_status(const std::string& path, SyncStatus& status, std::string& error
   return true;
 }
 
+bool discover_calendars(const SyncConfig& config, std::vector<CalendarInfo>& out,
+                        std::string& error) {
+  out.clear();
+  HttpSettings settings;
+  if (!http_settings(config, settings, error)) return false;
+  std::unique_ptr<HttpClient> http = make_sync_client(settings, error);
+  if (http == nullptr) return false;
+  DavClient dav(*http, config.user);
+  return dav.discover(config.url, out, error);
+}
+
 }  // namespace sync
 }  // namespace vost

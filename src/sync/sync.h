@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "calendar/calendar.h"
+#include "sync/dav.h"
 #include "sync/http.h"
 
 namespace vost {
@@ -77,6 +78,14 @@ struct SyncStatus {
   long long when = 0;
 };
 bool sync_status(const std::string& path, SyncStatus& status, std::string& error);
+
+// The calendars of the account at config.url (a server address, a
+// principal or a calendar; webcal:// already made https://), asked with the
+// password that a sync would use (http_settings) through the client a sync
+// would use (make_sync_client). False, with the reason for the user (never
+// holding the password), when they could not be listed.
+bool discover_calendars(const SyncConfig& config, std::vector<CalendarInfo>& out,
+                        std::string& error);
 
 // Whether `item` is one the sync leaves alone: a conflict copy, or an item
 // that holds days or occurrences of another entry.

@@ -37,30 +37,52 @@ int usage() {
   return 2;
 }
 
+// `text` as a field of a line of -discover's output: a backslash, a tab, a
+// line break and every other control character (NUL too) as a backslash
+// escape, so that each line is one calendar and a reader gets every byte
+// back (in Tcl: subst -nocommands -novariables).
+std::string field(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          out += hex;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
+// Lists the calendars of the account at `url`, one to a line: address,
+// kinds ("events", "tasks" or "events,tasks") and name, separated by tabs.
 int discover(const std::string& url, const vost::sync::SyncConfig& base) {
   vost::sync::SyncConfig config = base;
   config.url = vost::sync::normal_url(url);
-  vost::sync::HttpSettings settings;
-  std::string error;
-  if (!vost::sync::http_settings(config, settings, error)) {
-    std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
-    return 1;
-  }
-  std::unique_ptr<vost::sync::HttpClient> http = vost::sync::make_sync_client(settings, error);
-  if (http == nullptr) {
-    std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
-    return 1;
-  }
-  vost::sync::DavClient dav(*http, config.user);
   std::vector<vost::sync::CalendarInfo> found;
-  if (!dav.discover(config.url, found, error)) {
+  std::string error;
+  if (!vost::sync::discover_calendars(config, found, error)) {
     std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
     return 1;
   }
-  for (const auto& c : found)
-    std::printf("%s\t%s\t%s\n", c.url.c_str(),
-                c.events && c.todos ? "events,tasks" : c.events ? "events" : "tasks",
-                c.name.c_str());
+  for (const auto& c : found) {
+    const char* kinds = c.events && c.todos ? "events,tasks" : c.events ? "events" : "tasks";
+    std::printf("%s\t%s\t%s\n", field(c.url).c_str(), kinds, field(c.name).c_str());
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "vost-sync: could not write the list of calendars\n");
+    return 1;
+  }
   return 0;
 }
 
@@ -102,6 +124,10 @@ int main(int argc, char** argv) {
       minutes = std::atoi(argv[++i]);
     } else if (a == "-user" && has_value) {
       config.user = argv[++i];
+    } else if (a.compare(0, 6, "-user=") == 0) {
+      // One word, for a caller that cannot pass a name beginning with "<"
+      // or "|" as a word of its own.
+      config.user = a.substr(6);
     } else if (a == "-cafile" && has_value) {
       config.ca_file = argv[++i];
     } else if (a == "-allowhttp") {
