@@ -1,6 +1,7 @@
 # CalDAV servers on this machine for the window tests: Xandikos (no
 # authentication) and Radicale (a user with a password), each on a free
 # loopback port, started as child processes and stopped by their pids.
+# They run without the sanitizer runtimes that the tests' tclsh may preload.
 package require http
 
 testConstraint xandikos [expr {[llength [auto_execok xandikos]] > 0}]
@@ -30,7 +31,7 @@ proc StartServer {} {
         set port [FreePort]
         set store [file join $::workDir store-$port]
         set log [file join $::workDir xandikos-$port.log]
-        set pid [exec env PYTHONUNBUFFERED=1 {*}[auto_execok xandikos] --defaults -d $store \
+        set pid [exec env -u LD_PRELOAD PYTHONUNBUFFERED=1 {*}[auto_execok xandikos] --defaults -d $store \
             -l 127.0.0.1 -p $port >& $log &]
         if {[WaitServer $pid $port $log "*Running on http://127.0.0.1:$port *"]} {
             return [list $pid $port]
@@ -60,7 +61,7 @@ proc StartRadicale {user password} {
         puts $f "\[logging\]\nlevel = info"
         close $f
         set log [file join $dir log]
-        set pid [exec env PYTHONUNBUFFERED=1 {*}[auto_execok radicale] \
+        set pid [exec env -u LD_PRELOAD PYTHONUNBUFFERED=1 {*}[auto_execok radicale] \
             --config [file join $dir conf] >& $log &]
         if {[WaitServer $pid $port $log "*Listening on '\\\[127.0.0.1\\\]:$port'*"]} {
             return [list $pid $port]
