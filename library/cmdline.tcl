@@ -146,10 +146,13 @@ proc ::vost::cmdline::Days {text} {
 #   opts        the options as vost::cmdline::parse returns them
 #   chan        a channel to write the listing to as it goes, a date at a
 #               time; "" to have it returned
+#   keep        1 to leave the calendar open afterwards, for a caller that
+#               ends the process next (closing tens of thousands of items
+#               would only delay the exit); 0 to close it
 # Results:
 #   The text to print, or "" when it went to chan. An error with the
 #   reason when the calendar cannot be read (then nothing is written).
-proc ::vost::cmdline::listMain {file opts {chan ""}} {
+proc ::vost::cmdline::listMain {file opts {chan ""} {keep 0}} {
     set start [dict get $opts from]
     if {$start eq ""} {
         set start [::date today]
@@ -164,7 +167,9 @@ proc ::vost::cmdline::listMain {file opts {chan ""}} {
     } else {
         set code [catch {vost::listfmt::printText $cal $start $finish $chan} text opts]
     }
-    catch {$cal delete}
+    if {!$keep} {
+        catch {$cal delete}
+    }
     if {$code} {
         return -options $opts $text
     }
@@ -233,7 +238,7 @@ proc ::vost::cmdline::handle {argList} {
     }
     if {[dict get $opts list]} {
         fconfigure stdout -translation auto
-        if {[catch {listMain $vost(calendar) $opts stdout} text]} {
+        if {[catch {listMain $vost(calendar) $opts stdout 1} text]} {
             puts stderr "vost: $text"
             exit 1
         }

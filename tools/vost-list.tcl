@@ -113,7 +113,7 @@ proc Main {argList} {
             set file [file nativename ~/vostendar.vtn]
         }
     }
-    if {[catch {vost::cmdline::listMain $file $opts stdout} text]} {
+    if {[catch {vost::cmdline::listMain $file $opts stdout 1} text]} {
         puts stderr "vost-list: $text"
         exit 1
     }

@@ -19,18 +19,6 @@ std::string& last_message_text() {
   return *text;
 }
 
-inline bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-inline bool is_id_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '_';
-}
-
 }  // namespace
 
 const char* Lexer::last_message() { return last_message_text().c_str(); }
@@ -93,12 +81,6 @@ Lexer::Lexer(const char* filename)
   std::fclose(f);
 }
 
-int Lexer::status() const {
-  if (pos_ < limit_) return kReady;
-  if (pos_ == limit_) return kAtEnd;
-  return kFailed;
-}
-
 void Lexer::fail(const char* message) {
   last_message_text().assign(message);
   pos_ = limit_ + 1;
@@ -108,30 +90,6 @@ void Lexer::set_scratch(const char* p, int n) {
   scratch_.clear();
   scratch_.concat(p, n);
   scratch_.append('\0');
-}
-
-bool Lexer::skip_space() {
-  const char* d = data_.get();
-  const int limit = limit_;
-  int p = pos_;
-  while (p < limit && is_space(d[p])) p++;
-  pos_ = p;
-  return p < limit;
-}
-
-bool Lexer::peek(char& c) const {
-  if (pos_ >= limit_) return false;
-  c = data_[pos_];
-  return true;
-}
-
-bool Lexer::expect(char c) {
-  if (pos_ < limit_ && data_[pos_] == c) {
-    pos_++;
-    return true;
-  }
-  fail("unexpected character");
-  return false;
 }
 
 bool Lexer::expect_text(std::string_view s) {
@@ -175,22 +133,6 @@ bool Lexer::read_until(char c, std::string_view& text) {
   return true;
 }
 
-bool Lexer::read_id_view(std::string_view& id) {
-  const int limit = limit_;
-  int p = pos_;
-  if (p >= limit) return false;
-  const char* d = data_.get();
-  if (!is_letter(d[p]) && d[p] != '_') {
-    fail("illegal character when expecting id");
-    return false;
-  }
-  const int begin = p++;
-  while (p < limit && is_id_char(d[p])) p++;
-  pos_ = p;
-  id = std::string_view(d + begin, static_cast<size_t>(p - begin));
-  return true;
-}
-
 bool Lexer::read_until_view(char c, std::string_view& text) {
   if (pos_ >= limit_) return false;
   const char* d = data_.get();
@@ -210,36 +152,6 @@ bool Lexer::read_escaped_view(std::string_view& text) {
   if (run < limit && d[run] == '\\') return read_escaped(text);
   text = std::string_view(d + pos_, static_cast<size_t>(run - pos_));
   pos_ = run;
-  return true;
-}
-
-bool Lexer::read_number(int& value) {
-  const int limit = limit_;
-  if (pos_ >= limit) return false;
-  const char* d = data_.get();
-  int p = pos_;
-  while (p < limit && is_space(d[p])) p++;
-  bool negative = false;
-  if (p < limit && (d[p] == '+' || d[p] == '-')) {
-    negative = d[p] == '-';
-    p++;
-  }
-  if (p >= limit || !is_digit(d[p])) {
-    fail("error while reading number");
-    return false;
-  }
-  // Saturates: anything beyond 2^31 reads as the bound of its sign.
-  int64_t v = 0;
-  const int64_t cap = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
-  while (p < limit && is_digit(d[p])) {
-    if (v < cap) {
-      v = v * 10 + (d[p] - '0');
-      if (v > cap) v = cap;
-    }
-    p++;
-  }
-  pos_ = p;
-  value = static_cast<int>(negative ? -v : v);
   return true;
 }
 

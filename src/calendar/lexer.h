@@ -5,6 +5,8 @@
 #ifndef VOST_CALENDAR_LEXER_H_
 #define VOST_CALENDAR_LEXER_H_
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,7 +111,93 @@ class Lexer {
   int pos_;                       // next unread byte; limit_ + 1 once failed
   CharArray scratch_;             // the last string answered, NUL-terminated
   bool missing_;
+
+  static bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  }
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+  static bool is_id_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 };
+
+// The operations a file reader calls for nearly every byte are defined here,
+// so that they compile into the reader's own loops.
+
+inline int Lexer::status() const {
+  if (pos_ < limit_) return kReady;
+  if (pos_ == limit_) return kAtEnd;
+  return kFailed;
+}
+
+inline bool Lexer::skip_space() {
+  const char* d = data_.get();
+  const int limit = limit_;
+  int p = pos_;
+  while (p < limit && is_space(d[p])) p++;
+  pos_ = p;
+  return p < limit;
+}
+
+inline bool Lexer::peek(char& c) const {
+  if (pos_ >= limit_) return false;
+  c = data_[pos_];
+  return true;
+}
+
+inline bool Lexer::expect(char c) {
+  if (pos_ < limit_ && data_[pos_] == c) {
+    pos_++;
+    return true;
+  }
+  fail("unexpected character");
+  return false;
+}
+
+inline bool Lexer::read_id_view(std::string_view& id) {
+  const int limit = limit_;
+  int p = pos_;
+  if (p >= limit) return false;
+  const char* d = data_.get();
+  if (!is_letter(d[p]) && d[p] != '_') {
+    fail("illegal character when expecting id");
+    return false;
+  }
+  const int begin = p++;
+  while (p < limit && is_id_char(d[p])) p++;
+  pos_ = p;
+  id = std::string_view(d + begin, static_cast<size_t>(p - begin));
+  return true;
+}
+
+inline bool Lexer::read_number(int& value) {
+  const int limit = limit_;
+  if (pos_ >= limit) return false;
+  const char* d = data_.get();
+  int p = pos_;
+  while (p < limit && is_space(d[p])) p++;
+  bool negative = false;
+  if (p < limit && (d[p] == '+' || d[p] == '-')) {
+    negative = d[p] == '-';
+    p++;
+  }
+  if (p >= limit || !is_digit(d[p])) {
+    fail("error while reading number");
+    return false;
+  }
+  // Saturates: anything beyond 2^31 reads as the bound of its sign.
+  int64_t v = 0;
+  const int64_t cap = negative ? -static_cast<int64_t>(INT_MIN) : INT_MAX;
+  while (p < limit && is_digit(d[p])) {
+    if (v < cap) {
+      v = v * 10 + (d[p] - '0');
+      if (v > cap) v = cap;
+    }
+    p++;
+  }
+  pos_ = p;
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
 
 }  // namespace vost
 

@@ -46,11 +46,23 @@ void register_core_commands(Tcl_Interp* interp) {
   Tcl_CreateCommand(interp, "vost_locale", LocaleCmd, nullptr, nullptr);
 }
 
+// Whether the build checks for leaks at exit (the sanitizer build).
+#if defined(__SANITIZE_ADDRESS__)
+#define VOST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOST_LEAK_CHECK 1
+#endif
+#endif
+
 void init_package() {
+#if defined(VOST_LEAK_CHECK)
   static bool exit_handler = false;
   if (!exit_handler) {
     // The calendars and items still open when the process exits are freed
-    // with it, so that a leak check sees only true leaks.
+    // with it, so that the leak check sees only true leaks. Elsewhere the
+    // system takes them back with the process: nothing is saved at exit,
+    // and freeing a large calendar item by item would only delay the end.
     Tcl_CreateExitHandler(
         [](ClientData) {
           vost::Calendar_Tcl::close_all();
@@ -59,6 +71,7 @@ void init_package() {
         nullptr);
     exit_handler = true;
   }
+#endif
 }
 
 }  // namespace vost
