@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Whole-process listings side by side with another reminder program: the
 # display-free lister over the next 7, 31, 365 and 3650 days of generated
 # calendars of 1,000 and 10,000 items (the rule mix of the benchmarks), and
@@ -34,20 +34,34 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# best CMD...: the least elapsed seconds and the largest peak memory (MB)
-# of $runs runs, output thrown away.
+# best CMD...: the least elapsed time of $runs runs and the peak memory
+# (MB) of one more, output thrown away. The time is read from the shell's
+# own microsecond clock right around the command (time(1) counts in
+# hundredths of a second, too coarse for runs of a few tens of
+# milliseconds, and its own start would count too); shown in milliseconds
+# below 10 s, else in seconds.
 best() {
-    t=; m=
+    t=
     i=0
     while [ $i -lt "$runs" ]; do
-        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
-            cat "$work/err" >&2; exit 1; }
-        read e k <"$work/time"
-        t=$(echo "$e $t" | awk '{ if ($2 == "" || $1 < $2) print $1; else print $2 }')
-        m=$(echo "$k $m" | awk '{ if ($2 == "" || $1 / 1024 > $2) printf "%.1f", $1 / 1024; else print $2 }')
+        s=$EPOCHREALTIME
+        "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+        e=$EPOCHREALTIME
+        t=$(echo "$s $e $t" | awk '{ gsub(/,/, "."); d = ($2 - $1) * 1000; if ($3 == "" || d < $3) printf "%.1f", d; else print $3 }')
         i=$((i + 1))
     done
-    echo "$t s, $m MB"
+    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
+        cat "$work/err" >&2; exit 1; }
+    read k <"$work/time"
+    echo "$t $k" | awk '{ if ($1 < 10000) printf "%.1f ms, %.1f MB\n", $1, $2 / 1024;
+                          else printf "%.2f s, %.1f MB\n", $1 / 1000, $2 / 1024 }'
+}
+
+# ratio A B: how many times the time A ("12.3 ms, ..." or "1.23 s, ...")
+# goes into B.
+ratio() {
+    echo "$1 $2" | awk '{ a = $2 == "s," ? $1 * 1000 : $1; b = $6 == "s," ? $5 * 1000 : $5;
+                          printf "%.1fx", b / a }'
 }
 
 # lister SOURCE BUILD FILE DAYS: the command line of a lister (the
@@ -57,8 +71,8 @@ lister() {
         tclsh "$1/tools/vost-list.tcl" -calendar "$3" -from 12/22/2026 "$4"
 }
 
-echo "| items | days | entries | vost-list | Remind -s |${base_src:+ before |}"
-echo "|---|---|---|---|---|${base_src:+---|}"
+echo "| items | days | entries | vost-list | Remind -s | Remind / vost-list |${base_src:+ before |}"
+echo "|---|---|---|---|---|---|${base_src:+---|}"
 for n in 1000 10000; do
     "$build/calgen" $n "$work/c$n.cal" "$work/c$n.rem"
     for days in 7 31 365 3650; do
@@ -71,7 +85,7 @@ for n in 1000 10000; do
         entries=$($(lister "$top" "$build" "$work/c$n.cal" $days) | grep -c '^    ' || true)
         ours=$(best $(lister "$top" "$build" "$work/c$n.cal" $days))
         theirs=$(best remind $span "$work/c$n.rem" 22 Dec 2026)
-        line="| $n | $days | $entries | $ours | $theirs |"
+        line="| $n | $days | $entries | $ours | $theirs | $(ratio "$ours" "$theirs") |"
         if [ -n "$base_src" ]; then
             line="$line $(best $(lister "$base_src" "$base_build" "$work/c$n.cal" $days)) |"
         fi

@@ -2,6 +2,9 @@
 #ifndef _WIN32
 
 #include <pwd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -60,6 +63,15 @@ void report_fatal(const char* caption, const char* text) {
 }
 
 void exit_now(int code) { _exit(code); }
+
+void keep_large_blocks_on_heap() {
+#if defined(M_MMAP_THRESHOLD)
+  // glibc maps every block from 128 KB on by itself (and raises that bound
+  // only after the first such block is freed); up to 32 MB now come from
+  // the heap.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+}
 
 }  // namespace platform
 }  // namespace vost

@@ -53,6 +53,8 @@ void report_fatal(const char* caption, const char* text) {
 
 void exit_now(int code) { ExitProcess(static_cast<UINT>(code)); }
 
+void keep_large_blocks_on_heap() {}
+
 }  // namespace platform
 }  // namespace vost
 
