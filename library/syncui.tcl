@@ -789,6 +789,8 @@ proc ::vost::syncui::account {} {
         $w.f.keyring state disabled
     }
     ttk::button $w.f.find -text "Find Calendars" -command ::vost::syncui::AccountFind
+    # Moves while a search runs, beside its Stop button.
+    ttk::progressbar $w.f.progress -mode indeterminate -length 160
     listbox $w.f.list -height 6 -exportselection 0
     ttk::label $w.f.msg -textvariable ::vost::syncui::Priv(message) -wraplength 420 \
         -justify left
@@ -801,6 +803,8 @@ proc ::vost::syncui::account {} {
     grid $w.f.pl $w.f.password -sticky w -pady 2
     grid x $w.f.keyring -sticky w -pady 2
     grid x $w.f.find -sticky w -pady 4
+    grid $w.f.progress -row [dict get [grid info $w.f.find] -row] -column 1 -sticky e
+    grid remove $w.f.progress
     grid $w.f.list -columnspan 2 -sticky nsew
     grid $w.f.msg -columnspan 2 -sticky w -pady 4
     grid $w.f.b -columnspan 2 -sticky e
@@ -1084,15 +1088,16 @@ proc ::vost::syncui::FindStop {{message {}}} {
 }
 
 # vost::syncui::FindBusy --
-#   Shows in the account dialog whether a search runs: the busy cursor,
-#   Find Calendars turned into Stop, and Use This Calendar unavailable.
+#   Shows in the account dialog whether a search runs: the busy cursor, a
+#   moving bar, Find Calendars turned into Stop, and Use This Calendar
+#   unavailable.
 # Arguments:
 #   on  1 while a search runs
 # Results:
 #   None.
 proc ::vost::syncui::FindBusy {on} {
     set w .syncaccount
-    foreach part {f.find f.list f.b.ok} {
+    foreach part {f.find f.progress f.list f.b.ok} {
         # Not while the dialog is being destroyed.
         if {![winfo exists $w.$part]} {
             return
@@ -1104,7 +1109,11 @@ proc ::vost::syncui::FindBusy {on} {
         $w.f.find configure -text Stop \
             -command [list ::vost::syncui::FindStop "The search for calendars was stopped."]
         $w.f.b.ok state disabled
+        grid $w.f.progress
+        $w.f.progress start
     } else {
+        $w.f.progress stop
+        grid remove $w.f.progress
         $w.f configure -cursor {}
         $w.f.list configure -cursor {}
         $w.f.find configure -text "Find Calendars" -command ::vost::syncui::AccountFind
