@@ -14,8 +14,35 @@
 #include "ical/ical_dates.h"
 #include "ical/ical_zones.h"
 #include "platform/files.h"
+#include "tz/tz.h"
 
 namespace vost {
+
+namespace {
+
+// The COMPLETED time of a done todo item, in UTC as RFC 5545 requires: noon
+// of the day it was ticked done, by the user's clock. Only the day is kept,
+// and noon is the moment farthest from both ends of it, so that the day
+// stays the same across a change of the clocks and for a reader whose clock
+// is up to about half a day away. A todo ticked done this morning is not
+// made complete in the future: before noon of that day it is `stamp`, the
+// moment of the export. Without a known day (an older file, a hand edit),
+// `stamp` too, all that is known.
+icaltimetype completed_time(const Item& item, const icaltimetype& stamp) {
+  Date day;
+  if (!item.completed_on(day)) return stamp;
+  icaltimezone* utc = icaltimezone_get_utc_timezone();
+  const tz::Zone* zone = tz::user();
+  const int64_t noon = zone->to_utc(day.DayNumber(), 12 * 3600);
+  const int64_t now = static_cast<int64_t>(icaltime_as_timet_with_zone(stamp, utc));
+  int32_t today = 0;
+  int32_t second = 0;
+  zone->to_local(now, today, second);
+  const int64_t at = today == day.DayNumber() && noon > now ? now : noon;
+  return icaltime_from_timet_with_zone(static_cast<time_t>(at), 0, utc);
+}
+
+}  // namespace
 
 IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std::string& why,
                                 std::string* note, const std::vector<Date>* replaced) {
@@ -139,7 +166,10 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   if (item.todo()) {
     if (item.done()) {
       icalcomponent_add_property(comp, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-      icalcomponent_add_property(comp, icalproperty_new_completed(stamp));
+      const icaltimetype completed = completed_time(item, stamp);
+      icalcomponent_add_property(comp, icalproperty_new_completed(completed));
+      Date day;
+      if (!item.completed_on(day)) add_x(comp, kXCompletedGuess, icaltime_as_ical_string(completed));
       icalcomponent_add_property(comp, icalproperty_new_percentcomplete(100));
     } else {
       icalcomponent_add_property(comp, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));

@@ -16,11 +16,14 @@
 
 namespace vost {
 
-// The VEVENT or VTODO of `item`. `stamp` (a UTC time) is written as DTSTAMP
-// and, for a done todo item, as COMPLETED. Null, with the reason in `why`,
-// when the item cannot be written: an appointment whose start lies outside
-// the day or whose length is negative (only a hand-edited file holds one),
-// or a repetition that libical cannot carry. `note`, when given, receives
+// The VEVENT or VTODO of `item`. `stamp` (a UTC time) is written as DTSTAMP.
+// A done todo item is COMPLETED at noon (in UTC) of the day it was ticked
+// done by the user's clock (its option Completed), or at `stamp` when that
+// day is unknown or is the day of `stamp` and noon is still to come there.
+// Null, with the reason in `why`, when the item cannot be written: an
+// appointment whose start lies outside the day or whose length is negative
+// (only a hand-edited file holds one), or a repetition that libical cannot
+// carry. `note`, when given, receives
 // what the report should say of an entry written with corrections.
 // `replaced`, when given, lists deleted days of the item that changed
 // occurrences written beside it (RECURRENCE-ID) take the place of: they

@@ -126,6 +126,53 @@ std::string ExportOne(const Item& item) {
   return export_calendar_text({&item}, Stamp(), notes, written);
 }
 
+// A done task is COMPLETED at noon (UTC) of the day it was ticked done by
+// the user's clock, and another program's reading of COMPLETED alone (our
+// own fields dropped) gives that day back in the same zone.
+TEST(IcalExportTest, CompletedIsNoonOfTheDayItWasDone) {
+  struct Case {
+    const char* zone;
+    Date day;
+    const char* completed;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", Date(24, Month(12), 2023), "COMPLETED:20231224T110000Z"},  // CET
+      {"Europe/Berlin", Date(15, Month(7), 2023), "COMPLETED:20230715T100000Z"},   // CEST
+      {"Europe/Berlin", Date(26, Month(3), 2023), "COMPLETED:20230326T100000Z"},   // clocks go forward
+      {"America/New_York", Date(1, Month(1), 2024), "COMPLETED:20240101T170000Z"},
+      {"Pacific/Auckland", Date(2, Month(1), 2024), "COMPLETED:20240101T230000Z"},  // a UTC day earlier
+      {"UTC", Date(29, Month(2), 2000), "COMPLETED:20000229T120000Z"},
+      // Done on the export's own day, before noon there: the export's moment.
+      {"Europe/Berlin", Date(2, Month(1), 2024), "COMPLETED:20240102T030405Z"},
+      // A day after the export's (a clock that ran ahead): noon all the same.
+      {"Europe/Berlin", Date(3, Month(1), 2024), "COMPLETED:20240103T110000Z"},
+  };
+  static const std::regex own_fields("X-VOST-[^\r]*\r\n( [^\r]*\r\n)*");
+  for (const Case& c : cases) {
+    testing::ScopedTimeZone zone(c.zone);
+    Notice task;
+    task.set_text("Pay rent");
+    task.dates().SetDate(Date(3, Month(3), 2003));
+    task.set_todo(true);
+    task.set_done(true);
+    task.set_completed(c.day);
+    const std::string text = ExportOne(task);
+    EXPECT_EQ(Line(text, "COMPLETED"), c.completed) << c.zone;
+    EXPECT_EQ(Line(text, "STATUS"), "STATUS:COMPLETED") << c.zone;
+    const std::string theirs = std::regex_replace(text, own_fields, "");
+    ASSERT_EQ(theirs.find("X-VOST"), std::string::npos);
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_text(theirs, Date(1, Month(1), 2024),
+                                     [](const std::string&) { return false; }, imported, error))
+        << error;
+    ASSERT_EQ(imported.items.size(), 1u);
+    Date back;
+    ASSERT_TRUE(imported.items[0]->completed_on(back)) << c.zone;
+    EXPECT_EQ(back, c.day) << c.zone;
+  }
+}
+
 TEST(IcalExportTest, WhatOtherProgramsRead) {
   const Date mar3(3, Month(3), 2003);
   Notice birthday;
@@ -186,6 +233,7 @@ TEST(IcalExportTest, WhatOtherProgramsRead) {
   EXPECT_EQ(Line(text, "DUE"), "DUE;VALUE=DATE:20030303");
   EXPECT_EQ(Line(text, "COMPLETED"), "");
   task.set_done(true);
+  // Done without a known day (an older file): completed at the export.
   text = ExportOne(task);
   EXPECT_EQ(Line(text, "STATUS"), "STATUS:COMPLETED");
   EXPECT_EQ(Line(text, "COMPLETED"), "COMPLETED:20240102T030405Z");

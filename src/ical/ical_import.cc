@@ -822,6 +822,48 @@ void read_todo(icalcomponent* comp, Item& item) {
   item.set_done(done);
 }
 
+// The day a done task was completed, by the user's clock, from its
+// COMPLETED time: a UTC time (as RFC 5545 requires) or one in a zone is
+// converted; a floating time or a date, which some programs write, is
+// taken as it stands. False when there is none, or none in 1900..2400.
+bool completed_day(icalcomponent* comp, Date& day) {
+  icalproperty* p = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
+  if (p == nullptr) return false;
+  const icaltimetype t = property_time(p, comp, nullptr);
+  if (icaltime_is_null_time(t)) return false;
+  if (t.is_date || t.zone == nullptr) {
+    if (!in_date_range(t)) return false;
+    day = date_of(t);
+    return true;
+  }
+  // The user's clock, not the wall clock of the task's own zone.
+  const int64_t at = static_cast<int64_t>(icaltime_as_timet_with_zone(t, t.zone));
+  int32_t d = 0;
+  int32_t second = 0;
+  tz::user()->to_local(at, d, second);
+  if (d < Date::First().DayNumber() || d > Date::Last().DayNumber()) return false;
+  day = Date(d);
+  return true;
+}
+
+// The day of completion of a task, after our own fields: COMPLETED wins
+// over our copy of the option (another program may have completed it
+// anew), which is kept only where COMPLETED is missing, or is still the
+// time we wrote for a day we did not know; a task no longer done has none.
+void read_completed(icalcomponent* comp, Item& item) {
+  if (!item.done()) {
+    item.clear_completed();
+    return;
+  }
+  std::string guess;
+  icalproperty* p = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
+  if (p != nullptr && find_x_value(comp, kXCompletedGuess, guess) &&
+      guess == icaltime_as_ical_string(icalproperty_get_completed(p)))
+    return;
+  Date day;
+  if (completed_day(comp, day)) item.set_completed(day);
+}
+
 // The fields of ours that X- properties carry.
 void read_own_fields(icalcomponent* comp, Item& item, Notes& notes) {
   std::string value;
@@ -967,6 +1009,7 @@ ComponentItems component_to_items(icalcomponent* comp, Date today) {
 
   if (todo) read_todo(comp, *item);
   read_own_fields(comp, *item, out.notes);
+  if (todo) read_completed(comp, *item);
   read_alarms(comp, start.base, appt, out.notes);
   out.items = items_of_pieces(std::move(item), pieces);
   if (zone != nullptr)

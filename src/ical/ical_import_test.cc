@@ -19,6 +19,7 @@
 #include "calendar/lexer.h"
 #include "ical/ical_export.h"
 #include "ical/ical_test_util.h"
+#include "tz/tz.h"
 
 namespace vost {
 namespace {
@@ -89,7 +90,12 @@ TEST(IcalImportTest, StandardPropertiesAloneGiveTheSameDays) {
   for (const auto& item : items) list.push_back(item.get());
   std::vector<IcalNote> notes;
   int written;
-  const std::string ours = export_calendar_text(list, ical_now(), notes, written);
+  const icaltimetype now = ical_now();
+  int32_t day = 0, second = 0;
+  tz::user()->to_local(icaltime_as_timet_with_zone(now, icaltimezone_get_utc_timezone()), day,
+                       second);
+  const Date exported(day);  // by the user's clock
+  const std::string ours = export_calendar_text(list, now, notes, written);
   static const std::regex own_fields("X-VOST-[^\r]*\r\n( [^\r]*\r\n)*");
   const std::string theirs = std::regex_replace(ours, own_fields, "");
   ASSERT_EQ(theirs.find("X-VOST"), std::string::npos);
@@ -113,6 +119,14 @@ TEST(IcalImportTest, StandardPropertiesAloneGiveTheSameDays) {
     EXPECT_EQ(b.uid(), a.uid());
     EXPECT_EQ(b.todo(), a.todo());
     EXPECT_EQ(b.done(), a.done());
+    // The day a todo was done comes back; one done on a day not known was,
+    // for all another program can tell, completed at the export.
+    Date da = exported, db = Date::First();
+    const bool known = a.completed_on(da);
+    EXPECT_EQ(b.completed_on(db), a.done());
+    if (a.done()) {
+      EXPECT_EQ(db, known ? da : exported) << a.uid();
+    }
     ASSERT_EQ(b.as_appointment() != nullptr, a.as_appointment() != nullptr);
     if (const Appointment* x = a.as_appointment()) {
       const Appointment* y = b.as_appointment();
@@ -146,6 +160,56 @@ TEST(IcalImportTest, DaysChangedElsewhereWinOverOurDateText) {
             (std::vector<Date>{Date(6, Month(1), 2003), Date(13, Month(1), 2003),
                                Date(20, Month(1), 2003)}));
   EXPECT_EQ(imported.items[0]->uid(), n.uid());
+}
+
+// The day a task was completed, from COMPLETED on the user's clock. COMPLETED
+// wins over our own copy of the day (another program completed it anew); a
+// task reopened elsewhere forgets the day; without COMPLETED our copy stays.
+TEST(IcalImportTest, TheDayATaskWasCompletedComesFromCompleted) {
+  struct Case {
+    const char* zone;
+    const char* lines;
+    bool done;
+    Date completed;  // Date::First() for none
+  };
+  const Date none = Date::First();
+  const Case cases[] = {
+      {"Europe/Berlin", "STATUS:COMPLETED\r\nCOMPLETED:20240105T101500Z\r\n", true,
+       Date(5, Month(1), 2024)},
+      {"Pacific/Kiritimati", "COMPLETED:20240105T101500Z\r\n", true, Date(6, Month(1), 2024)},
+      {"Pacific/Honolulu", "COMPLETED:20240105T091500Z\r\n", true, Date(4, Month(1), 2024)},
+      // In a zone: converted to the user's clock.
+      {"Europe/Berlin", "COMPLETED;TZID=America/New_York:20240105T210000\r\n", true,
+       Date(6, Month(1), 2024)},
+      // Floating, as some programs write it: the day as it stands.
+      {"Pacific/Honolulu", "COMPLETED:20240105T233000\r\n", true, Date(5, Month(1), 2024)},
+      {"Europe/Berlin", "PERCENT-COMPLETE:100\r\n", true, none},
+      {"Europe/Berlin", "STATUS:COMPLETED\r\nCOMPLETED:18991231T120000Z\r\n", true, none},
+      {"Europe/Berlin",
+       "STATUS:COMPLETED\r\nCOMPLETED:20240105T101500Z\r\n"
+       "X-VOST-OPTION;X-VOST-NAME=Completed:2023-11-30\r\n",
+       true, Date(5, Month(1), 2024)},
+      {"Europe/Berlin", "STATUS:COMPLETED\r\nX-VOST-OPTION;X-VOST-NAME=Completed:2023-11-30\r\n",
+       true, Date(30, Month(11), 2023)},
+      {"Europe/Berlin",
+       "STATUS:NEEDS-ACTION\r\nX-VOST-OPTION;X-VOST-NAME=Completed:2023-11-30\r\n", false, none},
+  };
+  for (const Case& c : cases) {
+    ScopedTimeZone zone(c.zone);
+    const std::string text = std::string(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\nBEGIN:VTODO\r\n"
+        "UID:t1@other\r\nDTSTAMP:20240106T000000Z\r\nDTSTART;VALUE=DATE:20240102\r\n"
+        "SUMMARY:Renew passport\r\n") + c.lines + "END:VTODO\r\nEND:VCALENDAR\r\n";
+    IcalImport imported;
+    std::string error;
+    ASSERT_TRUE(import_calendar_text(text, kToday, NoneInUse, imported, error)) << error;
+    ASSERT_EQ(imported.items.size(), 1u) << c.lines;
+    const Item& item = *imported.items[0];
+    EXPECT_EQ(item.done(), c.done) << c.lines;
+    Date day = none;
+    EXPECT_EQ(item.completed_on(day), c.completed != none) << c.zone << " " << c.lines;
+    EXPECT_EQ(day, c.completed) << c.zone << " " << c.lines;
+  }
 }
 
 // Each fixture against its expected report and calendar text, with the

@@ -158,6 +158,9 @@ class RandomItems {
     if (Chance(25)) {
       item->set_todo(true);
       item->set_done(Chance(50));
+      if (item->done() && Extra(70))
+        item->set_completed(Date(ExtraUniform(Date(1, Month(1), 2000).DayNumber(),
+                                              Date(31, Month(12), 2029).DayNumber())));
     }
     if (Chance(30)) item->store_option("Priority", Chance(50) ? "high" : "a\nb; c, d");
     if (Chance(10)) item->store_option("Color", "\x01odd");

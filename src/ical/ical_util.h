@@ -51,6 +51,10 @@ inline constexpr char kXLength[] = "X-VOST-LENGTH";  // display length of a noti
 inline constexpr char kXOption[] = "X-VOST-OPTION";  // one item option, named by X-VOST-NAME
 inline constexpr char kXAlarms[] = "X-VOST-ALARMS";  // the alarm list, also when empty
 inline constexpr char kXName[] = "X-VOST-NAME";
+// The COMPLETED time written for a done todo whose day of completion is not
+// known (the export's moment): while COMPLETED still says the same, the
+// day stays unknown when the file is read back.
+inline constexpr char kXCompletedGuess[] = "X-VOST-COMPLETED-GUESS";
 inline constexpr char kXNotes[] = "X-VOST-NOTES";    // the notes, exactly (DESCRIPTION holds them)
 inline constexpr char kXLocation[] = "X-VOST-LOCATION";  // the location, when LOCATION could not hold it
 inline constexpr char kXEncoding[] = "X-VOST-ENCODING";

@@ -190,6 +190,15 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
       icalcomponent_add_component(master, icalcomponent_new_clone(a));
   }
   const icaltimetype now = ical_now();
+  // A task done here on a day that is not known got the fixed stamp of the
+  // comparison as its COMPLETED: it was completed by now, as far as is known.
+  if (icalproperty* done = icalcomponent_get_first_property(master, ICAL_COMPLETED_PROPERTY)) {
+    if (icaltime_compare(icalproperty_get_completed(done), fixed_stamp()) == 0) {
+      icalproperty_set_completed(done, now);
+      if (icalproperty* guess = find_x(master, kXCompletedGuess))
+        icalproperty_set_x(guess, icaltime_as_ical_string(now));
+    }
+  }
   icalcomponent_set_dtstamp(master, now);
   if (icalproperty* lm = icalcomponent_get_first_property(master, ICAL_LASTMODIFIED_PROPERTY))
     icalproperty_set_lastmodified(lm, now);

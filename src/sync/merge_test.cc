@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ical/ical_test_util.h"
+
 namespace vost {
 namespace sync {
 namespace {
@@ -57,6 +59,38 @@ TEST(MergeEdit, ANewTimeReplacesTheEndAndCountsASequence) {
   EXPECT_TRUE(has(out, "DURATION:PT90M") || has(out, "DTEND:20261223T123000")) << out;
   EXPECT_TRUE(has(out, "SEQUENCE:4")) << out;
   EXPECT_TRUE(has(out, "X-OTHER-PROG:keep"));
+}
+
+// A task ticked done here goes up COMPLETED at noon (UTC) of the day it
+// was done, or, where that day is not known, at the merge: never at the
+// fixed moment the comparison uses.
+TEST(MergeEdit, ATaskDoneHereIsCompletedOnItsDay) {
+  const char server[] =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+      "BEGIN:VTODO\r\nUID:t1@other\r\nDTSTAMP:20260101T000000Z\r\n"
+      "DTSTART;VALUE=DATE:20261223\r\nDUE;VALUE=DATE:20261223\r\nSUMMARY:Taxes\r\n"
+      "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  const std::string open_task =
+      "Note [\nLength [30]\nUid [t1@other]\nContents [Taxes]\nRemind [1]\nHilite [always]\n"
+      "Todo []\nDates [Single 23/12/2026 End\n]\n]\n";
+  const auto before = item_from_record(open_task, true);
+  ASSERT_NE(before, nullptr);
+  const auto unknown_day = before->clone();
+  unknown_day->set_done(true);
+  const auto known_day = before->clone();
+  known_day->set_done(true);
+  known_day->set_completed(Date(20, Month(12), 2026));
+
+  testing::ScopedTimeZone zone("Europe/Berlin");
+  std::string out, error;
+  ASSERT_TRUE(merge_edit(server, *before, *known_day, out, error)) << error;
+  EXPECT_TRUE(has(out, "STATUS:COMPLETED")) << out;
+  EXPECT_TRUE(has(out, "COMPLETED:20261220T110000Z")) << out;
+
+  ASSERT_TRUE(merge_edit(server, *before, *unknown_day, out, error)) << error;
+  EXPECT_TRUE(has(out, "STATUS:COMPLETED")) << out;
+  EXPECT_EQ(out.find("COMPLETED:19700101T000000Z"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nCOMPLETED:20"), std::string::npos) << out;
 }
 
 TEST(MergeEdit, RefusesATextWithoutAnEntry) {
