@@ -169,7 +169,8 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
       const icaltimetype completed = completed_time(item, stamp);
       icalcomponent_add_property(comp, icalproperty_new_completed(completed));
       Date day;
-      if (!item.completed_on(day)) add_x(comp, kXCompletedGuess, icaltime_as_ical_string(completed));
+      if (!item.completed_on(day))
+        add_x(comp, kXCompletedGuess, icaltime_as_ical_string(completed));
       icalcomponent_add_property(comp, icalproperty_new_percentcomplete(100));
     } else {
       icalcomponent_add_property(comp, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));

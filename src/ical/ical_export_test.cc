@@ -138,9 +138,9 @@ TEST(IcalExportTest, CompletedIsNoonOfTheDayItWasDone) {
   const Case cases[] = {
       {"Europe/Berlin", Date(24, Month(12), 2023), "COMPLETED:20231224T110000Z"},  // CET
       {"Europe/Berlin", Date(15, Month(7), 2023), "COMPLETED:20230715T100000Z"},   // CEST
-      {"Europe/Berlin", Date(26, Month(3), 2023), "COMPLETED:20230326T100000Z"},   // clocks go forward
+      {"Europe/Berlin", Date(26, Month(3), 2023), "COMPLETED:20230326T100000Z"},   // to summer
       {"America/New_York", Date(1, Month(1), 2024), "COMPLETED:20240101T170000Z"},
-      {"Pacific/Auckland", Date(2, Month(1), 2024), "COMPLETED:20240101T230000Z"},  // a UTC day earlier
+      {"Pacific/Auckland", Date(2, Month(1), 2024), "COMPLETED:20240101T230000Z"},  // UTC: 1 Jan
       {"UTC", Date(29, Month(2), 2000), "COMPLETED:20000229T120000Z"},
       // Done on the export's own day, before noon there: the export's moment.
       {"Europe/Berlin", Date(2, Month(1), 2024), "COMPLETED:20240102T030405Z"},

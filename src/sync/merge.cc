@@ -164,6 +164,7 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
                                                      "LAST-MODIFIED", "SEQUENCE", "CREATED"};
   static const std::set<std::string> kTiming = {"DTSTART", "END", "RRULE", "RDATE", "EXDATE"};
   bool timing_changed = false;
+  bool completed_copied = false;
   for (const std::string& name : names) {
     if (kNeverCopied.count(name) != 0) continue;
     const auto o = old_groups.find(name);
@@ -172,6 +173,7 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     if ((o == old_groups.end() ? empty : o->second) == (n == new_groups.end() ? empty : n->second))
       continue;
     timing_changed |= kTiming.count(name) != 0;
+    completed_copied |= name == "COMPLETED";
     for (icalproperty* p : properties(master)) {
       if (group_of(p) != name) continue;
       icalcomponent_remove_property(master, p);
@@ -190,13 +192,18 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
       icalcomponent_add_component(master, icalcomponent_new_clone(a));
   }
   const icaltimetype now = ical_now();
-  // A task done here on a day that is not known got the fixed stamp of the
-  // comparison as its COMPLETED: it was completed by now, as far as is known.
-  if (icalproperty* done = icalcomponent_get_first_property(master, ICAL_COMPLETED_PROPERTY)) {
-    if (icaltime_compare(icalproperty_get_completed(done), fixed_stamp()) == 0) {
+  // The COMPLETED of a task done here was written for the comparison: on a
+  // day that is not known at its fixed stamp, and at noon of today even
+  // when noon is still to come. Either way it was completed by now, as far
+  // as is known.
+  icalproperty* done = icalcomponent_get_first_property(master, ICAL_COMPLETED_PROPERTY);
+  if (completed_copied && done != nullptr) {
+    const icaltimetype at = icalproperty_get_completed(done);
+    const bool guessed = icaltime_compare(at, fixed_stamp()) == 0;
+    if (guessed || icaltime_compare(at, now) > 0) {
       icalproperty_set_completed(done, now);
-      if (icalproperty* guess = find_x(master, kXCompletedGuess))
-        icalproperty_set_x(guess, icaltime_as_ical_string(now));
+      icalproperty* guess = find_x(master, kXCompletedGuess);
+      if (guessed && guess != nullptr) icalproperty_set_x(guess, icaltime_as_ical_string(now));
     }
   }
   icalcomponent_set_dtstamp(master, now);

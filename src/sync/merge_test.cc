@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ical/ical_export.h"
 #include "ical/ical_test_util.h"
 
 namespace vost {
@@ -87,10 +88,28 @@ TEST(MergeEdit, ATaskDoneHereIsCompletedOnItsDay) {
   EXPECT_TRUE(has(out, "STATUS:COMPLETED")) << out;
   EXPECT_TRUE(has(out, "COMPLETED:20261220T110000Z")) << out;
 
-  ASSERT_TRUE(merge_edit(server, *before, *unknown_day, out, error)) << error;
-  EXPECT_TRUE(has(out, "STATUS:COMPLETED")) << out;
-  EXPECT_EQ(out.find("COMPLETED:19700101T000000Z"), std::string::npos) << out;
-  EXPECT_NE(out.find("\r\nCOMPLETED:20"), std::string::npos) << out;
+  // Without a known day, the merge's moment, which reads back as no day;
+  // ticked done today, never a moment still to come, and today read back.
+  const auto today = before->clone();
+  today->set_done(true);
+  today->set_completed(Date::Today());
+  for (const Item* after : {unknown_day.get(), today.get()}) {
+    ASSERT_TRUE(merge_edit(server, *before, *after, out, error)) << error;
+    EXPECT_TRUE(has(out, "STATUS:COMPLETED")) << out;
+    const size_t at = out.find("\r\nCOMPLETED:");
+    ASSERT_NE(at, std::string::npos) << out;
+    const icaltimetype completed = icaltime_from_string(out.substr(at + 12, 16).c_str());
+    const icaltimetype now = ical_now();
+    EXPECT_LE(icaltime_compare(completed, now), 0) << out;
+    if (after == unknown_day.get())
+      EXPECT_LT(icaltime_as_timet(now) - icaltime_as_timet(completed), 60) << out;
+    std::vector<std::unique_ptr<Item>> items;
+    ASSERT_TRUE(entry_items(out, items, error)) << error;
+    ASSERT_EQ(items.size(), 1u);
+    Date back;
+    EXPECT_EQ(items[0]->completed_on(back), after == today.get()) << out;
+    if (after == today.get()) EXPECT_EQ(back, Date::Today());
+  }
 }
 
 TEST(MergeEdit, RefusesATextWithoutAnEntry) {
