@@ -286,6 +286,9 @@ class DateSet {
   Date start() const { return start_; }
   Date finish() const { return finish_; }
   const DeletedDates& deleted() const { return deleted_; }
+  // Asks for the rule's own memory ahead of a search of the dates, which
+  // a walk over many sets spread over memory waits for otherwise.
+  void Prefetch() const { __builtin_prefetch(rep_.get()); }
   bool normalized() const { return normalized_; }
 
  private:

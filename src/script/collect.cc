@@ -249,6 +249,8 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
     if (k + 2 * kAhead < items.size() && items[k + 2 * kAhead].value == nullptr)
       __builtin_prefetch(items[k + 2 * kAhead].object);
     if (k + kAhead < items.size()) ask_ahead(k + kAhead);
+    if (k + 2 < items.size() && (dates_wanted || items[k + 2].found_first == INT32_MIN))
+      value_of(items[k + 2])->dates().Prefetch();
     const Item& item = *value_of(items[k]);
     // What is asked of the item besides its dates: from the index when it
     // knows, which spares a look at the item itself.
@@ -378,13 +380,19 @@ int run_body(Tcl_Interp* interp, const std::vector<ItemRef>& items,
   // as long as its item object, which is asked for before the handle is
   // used once any item object went.
   std::vector<Tcl_Obj*> shown(list.size());
-  {
-    std::vector<Tcl_Obj*> handles(list.empty() ? 0 : items.size(), nullptr);
-    for (size_t k = 0; k < list.size(); k++) {
-      Tcl_Obj*& handle = handles[list[k].item];
-      if (handle == nullptr) handle = items[list[k].item].object->handle_obj();
-      shown[k] = handle;
+  if (!list.empty()) {
+    // The items that occur are marked, then their handles fetched in item
+    // order, each item object asked for a few items ahead.
+    std::vector<Tcl_Obj*> handles(items.size(), nullptr);
+    Tcl_Obj* const kWanted = reinterpret_cast<Tcl_Obj*>(&handles);
+    for (const Occurrence& o : list) handles[o.item] = kWanted;
+    constexpr size_t kObjectsAhead = 8;
+    for (size_t i = 0; i < items.size(); i++) {
+      if (i + kObjectsAhead < items.size() && handles[i + kObjectsAhead] == kWanted)
+        __builtin_prefetch(items[i + kObjectsAhead].object);
+      if (handles[i] == kWanted) handles[i] = items[i].object->handle_obj();
     }
+    for (size_t k = 0; k < list.size(); k++) shown[k] = handles[list[k].item];
   }
   Tcl_Obj* day = nullptr;
   int32_t day_value = 0;
