@@ -85,8 +85,9 @@ inline void by_key(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& out)
   std::vector<uint32_t> in(n);
   for (uint32_t i = 0; i < n; i++) in[i] = i;
   // Two counting passes, low half then high half, while their buckets stay
-  // few against the entries: a query's keys are a date and a small rank.
-  const uint64_t limit = 4 * static_cast<uint64_t>(n) + 65536;
+  // few against the entries (a query's keys are a date and a small rank);
+  // else a radix sort, whose passes cost the same whatever the spread.
+  const uint64_t limit = 2 * static_cast<uint64_t>(n) + 256;
   const uint64_t lo_span = lo_max - lo_min + 1, hi_span = hi_max - hi_min + 1;
   if (lo_span <= limit && hi_span <= limit) {
     std::vector<uint32_t> mid, count;

@@ -55,7 +55,7 @@ void ItemIndex::rebuild(const Calendar& calendar) {
         todo_.push_back(pos);
         continue;
       }
-      short_.push_back(Bounded{lo, hi, pos});
+      short_.push_back(Bounded{lo, hi, pos, -1});
       short_span_ = std::max(short_span_, hi - lo);
     }
     Date start, finish;
@@ -67,7 +67,7 @@ void ItemIndex::rebuild(const Calendar& calendar) {
     const int32_t hi = finish.DayNumber() + item.span_days() - 1;
     if (hi < lo) continue;
     if (hi - lo <= kShortSpan) {
-      short_.push_back(Bounded{lo, hi, pos});
+      short_.push_back(Bounded{lo, hi, pos, item.span_days() - 1});
       short_span_ = std::max(short_span_, hi - lo);
     } else {
       spanning_.push_back(Spanning{lo, hi, pos, INT32_MIN, lo, item.span_days() - 1});
@@ -152,6 +152,12 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
     if (it->last < lo || loose_[it->pos]) continue;
     mark(it->pos);
     any = true;
+    // The first occurrence that can show on lo or later is the item's
+    // first one when that lies no earlier than lo, less the days an
+    // occurrence goes on for.
+    const int64_t q = lo - it->back;
+    if (found != nullptr && it->back >= 0 && q > INT32_MIN && q <= it->first)
+      found_[it->pos] = Found{static_cast<int32_t>(q), it->first};
   }
   const int32_t last_day = Date::Last().DayNumber();
   // Over a few days most spanning items have no occurrence, and the memo

@@ -91,6 +91,10 @@ class ItemIndex {
     int32_t first;  // the first occurrence
     int32_t last;   // no occurrence after it
     uint32_t pos;
+    // An occurrence covers `back` days after its own; -1 for the entry of
+    // the day a todo was ticked done, whose `first` is no occurrence of the
+    // dates.
+    int32_t back;
   };
   // A repeating item over a long stretch, with a memo of its next
   // occurrence: none of its occurrences lies from `from` up to `next`

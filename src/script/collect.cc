@@ -83,8 +83,11 @@ void collect_window_file_items(Calendar_Tcl* calendar, CalFile* file, uint32_t g
   items.reserve(items.size() + count);
   auto ask_item = [&](size_t k) {
     const ItemIndex::Shown* shown = index.shown_at(positions[k]);
-    if (shown == nullptr || shown->client == nullptr)
+    if (shown != nullptr) {
+      __builtin_prefetch(shown);
+    } else {
       __builtin_prefetch(cal.item_at(static_cast<int>(positions[k])));
+    }
   };
   auto ask_object = [&](size_t k) {
     const ItemIndex::Shown* shown = index.shown_at(positions[k]);
