@@ -144,12 +144,13 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
   const int64_t hi = to + (early_warning ? max_remind_ : 0);
   if (lo > hi && todo_.empty() && loose_list_.empty() && n == built_count_) return true;
   bool any = false;
+  const bool any_loose = !loose_list_.empty();
   // Short items: their first date lies within short_span_ days before lo,
   // or in the window.
   auto it = std::lower_bound(short_.begin(), short_.end(), lo - short_span_,
                              [](const Bounded& e, int64_t v) { return e.first < v; });
   for (; it != short_.end() && it->first <= hi; ++it) {
-    if (it->last < lo || loose_[it->pos]) continue;
+    if (it->last < lo || (any_loose && loose_[it->pos])) continue;
     mark(it->pos);
     any = true;
     // The first occurrence that can show on lo or later is the item's
@@ -166,7 +167,7 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
   const bool use_memo = hi - lo < kMemoWindow;
   for (Spanning& e : spanning_) {
     if (e.first > hi) break;
-    if (e.last < lo || loose_[e.pos]) continue;
+    if (e.last < lo || (any_loose && loose_[e.pos])) continue;
     if (lo > last_day) continue;
     if (!use_memo) {
       mark(e.pos);
