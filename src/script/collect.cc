@@ -324,32 +324,34 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
   }
 }
 
+void known_ranks(const std::vector<ItemRef>& items, std::vector<uint32_t>& known) {
+  known.clear();
+  // The file with the most ranks known among the items: ranks of
+  // different files do not compare.
+  uint32_t base = UINT32_MAX;
+  std::vector<uint32_t> count;
+  for (const ItemRef& ref : items) {
+    if (ref.shown == nullptr) continue;
+    if (ref.group >= count.size()) count.resize(ref.group + 1, 0);
+    count[ref.group]++;
+  }
+  for (uint32_t g = 0; g < count.size(); g++)
+    if (count[g] > 0 && (base == UINT32_MAX || count[g] > count[base])) base = g;
+  if (base == UINT32_MAX) return;
+  known.resize(items.size());
+  for (size_t i = 0; i < items.size(); i++)
+    known[i] = items[i].group == base && items[i].shown != nullptr ? items[i].shown->rank
+                                                                   : kNoRank;
+}
+
 void sort_occurrences(const std::vector<ItemRef>& items, std::vector<Occurrence>& list,
                       bool local) {
   if (list.size() < 2) return;
   // Only the items that occur are looked at: the others may be gone.
   std::vector<const Item*> values(items.size(), nullptr);
   for (const Occurrence& o : list) values[o.item] = value_of(items[o.item]);
-  // The ranks the index knows, of the file with the most of them among
-  // the items: ranks of different files do not compare.
   std::vector<uint32_t> known;
-  uint32_t base = UINT32_MAX;
-  {
-    std::vector<uint32_t> count;
-    for (const ItemRef& ref : items) {
-      if (ref.shown == nullptr) continue;
-      if (ref.group >= count.size()) count.resize(ref.group + 1, 0);
-      count[ref.group]++;
-    }
-    for (uint32_t g = 0; g < count.size(); g++)
-      if (count[g] > 0 && (base == UINT32_MAX || count[g] > count[base])) base = g;
-  }
-  if (base != UINT32_MAX) {
-    known.resize(items.size());
-    for (size_t i = 0; i < items.size(); i++)
-      known[i] = items[i].group == base && items[i].shown != nullptr ? items[i].shown->rank
-                                                                     : kNoRank;
-  }
+  known_ranks(items, known);
   // Entries shown at other starts than their items' own (the later days
   // of an appointment of several days show from midnight; on the user's
   // clock an appointment of another zone shows at its start there) need

@@ -114,6 +114,10 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
                          bool early_warning, Date today, std::vector<Occurrence>& out,
                          const tz::Zone* local = nullptr, int64_t window_end = INT64_MAX);
 
+// The display ranks that the items' indexes know, as display_ranks_known
+// (calendar/display_order.h) takes them, per entry of `items`; left empty
+// when none is known. Good as long as the entries' `shown`.
+void known_ranks(const std::vector<ItemRef>& items, std::vector<uint32_t>& known);
 // Puts the list in display order: date, then start time (notices first),
 // done before open, todo before plain, then text, bytewise; entries that no
 // rule tells apart end where the selection sort of

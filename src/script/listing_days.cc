@@ -95,8 +95,9 @@ const std::string* included_file(const DaysRun& run, const Item_Tcl* object) {
 bool ties_show(const DaysRun& run, const std::vector<ItemRef>& items) {
   std::vector<const Item*> values(items.size());
   for (size_t i = 0; i < items.size(); i++) values[i] = items[i].object->value();
-  std::vector<uint32_t> rank;
-  display_ranks(values, rank);
+  std::vector<uint32_t> known, rank;
+  known_ranks(items, known);
+  display_ranks_known(values, known.empty() ? nullptr : known.data(), rank);
   std::vector<uint32_t> by_rank(items.size());
   for (uint32_t i = 0; i < by_rank.size(); i++) by_rank[i] = i;
   std::sort(by_rank.begin(), by_rank.end(),
@@ -334,8 +335,9 @@ void order_window(const std::vector<ItemRef>& items, std::vector<Occurrence>& li
   for (size_t i = 0; i < list.size(); i++) names[i] = order.next_name(items[list[i].item].serial);
   std::vector<const Item*> values(items.size(), nullptr);
   for (const Occurrence& o : list) values[o.item] = items[o.item].object->value();
-  std::vector<uint32_t> rank;
-  display_ranks(values, rank);
+  std::vector<uint32_t> known, rank;
+  known_ranks(items, known);
+  display_ranks_known(values, known.empty() ? nullptr : known.data(), rank);
   std::vector<uint32_t> by_key(list.size());
   for (uint32_t i = 0; i < by_key.size(); i++) by_key[i] = i;
   auto key = [&](uint32_t e) {
