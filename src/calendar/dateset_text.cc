@@ -216,9 +216,9 @@ bool ComplexMonthsRep::Read(Lexer& lexer) {
   lexer.skip_space();
   if (!lexer.read_id_view(id)) return false;
   bool backward;
-  if (id == "Backward") {
+  if (is_word(id, "Backward")) {
     backward = true;
-  } else if (id == "Forward") {
+  } else if (is_word(id, "Forward")) {
     backward = false;
   } else {
     return false;
@@ -227,11 +227,11 @@ bool ComplexMonthsRep::Read(Lexer& lexer) {
   if (!lexer.read_id_view(id)) return false;
   MType mtype;
   WeekDay weekday = WeekDay::First();
-  if (id == "ByDay") {
+  if (is_word(id, "ByDay")) {
     mtype = ByDay;
-  } else if (id == "ByWorkDay") {
+  } else if (is_word(id, "ByWorkDay")) {
     mtype = ByWorkDay;
-  } else if (id == "ByWeek") {
+  } else if (is_word(id, "ByWeek")) {
     mtype = ByWeek;
     int w;
     lexer.skip_space();
@@ -274,24 +274,24 @@ bool DateSet::Read(Lexer& lexer) {
   std::string_view id;
   if (!lexer.skip_space() || !lexer.read_id_view(id)) return false;
   std::unique_ptr<DateSetRep> rep;
-  if (id == "Empty") {
+  if (is_word(id, "Empty")) {
     rep = std::make_unique<EmptyRep>();
-  } else if (id == "Single") {
+  } else if (is_word(id, "Single")) {
     rep = std::make_unique<SingleRep>(Date::First());
-  } else if (id == "Days") {
+  } else if (is_word(id, "Days")) {
     rep = std::make_unique<DaysRep>(1, Date::First());
-  } else if (id == "Months") {
+  } else if (is_word(id, "Months")) {
     rep = std::make_unique<MonthsRep>(1, Date::First());
-  } else if (id == "ComplexMonths") {
+  } else if (is_word(id, "ComplexMonths")) {
     rep = std::make_unique<ComplexMonthsRep>(1, 1, Date::First(), ComplexMonthsRep::ByDay,
                                              WeekDay::First(), false);
-  } else if (id == "WeekDays") {
+  } else if (is_word(id, "WeekDays")) {
     rep = std::make_unique<WeekDaysRep>(SmallIntSet(), SmallIntSet());
-  } else if (id == "MonthDays") {
+  } else if (is_word(id, "MonthDays")) {
     rep = std::make_unique<MonthDaysRep>(SmallIntSet(), SmallIntSet());
-  } else if (id == "Weeks") {
+  } else if (is_word(id, "Weeks")) {
     rep = std::make_unique<WeeksRep>(1, Date::First(), SmallIntSet());
-  } else if (id == "MonthWeekDays") {
+  } else if (is_word(id, "MonthWeekDays")) {
     const SmallIntSet none[7];
     rep = std::make_unique<MonthWeekDaysRep>(1, Date::First(), none, none);
   } else {
@@ -303,12 +303,12 @@ bool DateSet::Read(Lexer& lexer) {
   DeletedDates deleted = deleted_;
   for (;;) {
     if (!lexer.skip_space() || !lexer.read_id_view(id)) return false;
-    if (id == "End") break;
-    if (id == "Start") {
+    if (is_word(id, "End")) break;
+    if (is_word(id, "Start")) {
       if (!read_date(lexer, start)) return false;
-    } else if (id == "Finish") {
+    } else if (is_word(id, "Finish")) {
       if (!read_date(lexer, finish)) return false;
-    } else if (id == "Deleted") {
+    } else if (is_word(id, "Deleted")) {
       Date d;
       if (!read_date(lexer, d)) return false;
       deleted.append(d);

@@ -140,32 +140,33 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
                          OldDateProperties& old_dates) {
   std::string_view text;
   int n;
-  if (name == "Remind") {
+  if (is_word(name, "Remind")) {
     lexer.skip_space();
     if (!lexer.read_number(n)) return false;
     remind_ = n;
     return true;
   }
-  if (name == "Owner" || name == "Contents" || name == "Hilite") {
+  if (is_word(name, "Owner") || is_word(name, "Contents") || is_word(name, "Hilite")) {
     std::string& field =
-        name == "Owner" ? owner_ : name == "Contents" ? text_ : hilite_;
+        is_word(name, "Owner") ? owner_ : is_word(name, "Contents") ? text_ : hilite_;
     if (!lexer.read_escaped_view(text)) return false;
-    field.assign(text.data(), text.size());
+    // Most items keep the default highlight mode, which the field holds.
+    if (field != text) field.assign(text.data(), text.size());
     return true;
   }
-  if (name == "Uid") {
+  if (is_word(name, "Uid")) {
     lexer.skip_space();
     if (!lexer.read_until_view(']', text)) return false;
     uid_.assign(text.data(), text.size());
     uidPersistent_ = true;
     return true;
   }
-  if (name == "Text") {
+  if (is_word(name, "Text")) {
     if (!read_counted(lexer, text)) return false;
     text_.assign(text.data(), text.size());
     return true;
   }
-  if (name == "Dates") {
+  if (is_word(name, "Dates")) {
     // A date text this program cannot read (from a later version, say) is
     // kept whole as the item option "Dates", which the writer puts after
     // the item's own Dates line; the date set stays as it was.
@@ -186,17 +187,17 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
     old_dates.KeepCountText(text);
     return true;
   }
-  if (name == "Wdays") return old_dates.ReadWdays(lexer);
-  if (name == "Mdays") return old_dates.ReadMdays(lexer);
-  if (name == "Months") return old_dates.ReadMonths(lexer);
-  if (name == "EveryYear") return old_dates.ReadEveryYear(lexer);
-  if (name == "Years") return old_dates.ReadYears(lexer);
-  if (name == "Deleted") return old_dates.ReadDeleted(lexer);
-  if (name == "Todo") {
+  if (is_word(name, "Wdays")) return old_dates.ReadWdays(lexer);
+  if (is_word(name, "Mdays")) return old_dates.ReadMdays(lexer);
+  if (is_word(name, "Months")) return old_dates.ReadMonths(lexer);
+  if (is_word(name, "EveryYear")) return old_dates.ReadEveryYear(lexer);
+  if (is_word(name, "Years")) return old_dates.ReadYears(lexer);
+  if (is_word(name, "Deleted")) return old_dates.ReadDeleted(lexer);
+  if (is_word(name, "Todo")) {
     todo_ = true;
     return true;
   }
-  if (name == "Done") {
+  if (is_word(name, "Done")) {
     done_ = true;
     return true;
   }
@@ -208,7 +209,7 @@ bool Item::read_property(std::string_view name, Lexer& lexer,
 
 bool Notice::read_property(std::string_view name, Lexer& lexer,
                            OldDateProperties& old_dates) {
-  if (name == "Length") {
+  if (is_word(name, "Length")) {
     lexer.skip_space();
     return lexer.read_number(length_);
   }
@@ -217,12 +218,12 @@ bool Notice::read_property(std::string_view name, Lexer& lexer,
 
 bool Appointment::read_property(std::string_view name, Lexer& lexer,
                                 OldDateProperties& old_dates) {
-  if (name == "Start" || name == "Length") {
-    int& field = name == "Start" ? start_ : length_;
+  if (is_word(name, "Start") || is_word(name, "Length")) {
+    int& field = is_word(name, "Start") ? start_ : length_;
     lexer.skip_space();
     return lexer.read_number(field);
   }
-  if (name == "Alarms") {
+  if (is_word(name, "Alarms")) {
     if (!alarms_) alarms_.reset(new IntArray);
     alarms_->clear();
     for (;;) {
@@ -321,12 +322,12 @@ bool Calendar::read(Lexer& lexer) {
       return false;
     }
     std::string_view text;
-    if (keyword == "Appt" || keyword == "Note") {
+    if (is_word(keyword, "Appt") || is_word(keyword, "Note")) {
       std::unique_ptr<Item> item;
       // Every item read draws a uid, which its Uid property then replaces:
       // the uid itself is only made for a record without one.
       const unsigned uid_number = take_uid_number();
-      if (keyword == "Appt") {
+      if (is_word(keyword, "Appt")) {
         item.reset(new Appointment(Item::Unnamed()));
       } else {
         item.reset(new Notice(Item::Unnamed()));
@@ -334,19 +335,19 @@ bool Calendar::read(Lexer& lexer) {
       if (!item->read(lexer)) return false;
       if (!item->uidPersistent_) item->uid_ = uid_from(uid_number);
       add_item(std::move(item));
-    } else if (keyword == "IncludeCalendar") {
+    } else if (is_word(keyword, "IncludeCalendar")) {
       if (!lexer.read_escaped(text)) {
         lexer.fail("error reading included file name");
         return false;
       }
       add_include(text);
-    } else if (keyword == "Include") {
+    } else if (is_word(keyword, "Include")) {
       if (!read_counted(lexer, text)) {
         lexer.fail("error reading included file name");
         return false;
       }
       add_include(text);
-    } else if (keyword == "Hide") {
+    } else if (is_word(keyword, "Hide")) {
       lexer.skip_space();
       if (!lexer.read_until_view(']', text)) {
         lexer.fail("error reading hidden item uid");

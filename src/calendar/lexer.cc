@@ -109,13 +109,13 @@ bool Lexer::expect_text(std::string_view s) {
 bool Lexer::read_id(std::string_view& id) {
   if (pos_ >= limit_) return false;
   const char first = data_[pos_];
-  if (!is_letter(first) && first != '_') {
+  if (!is(first, LexerClasses::kIdFirst)) {
     fail("illegal character when expecting id");
     return false;
   }
   const int begin = pos_;
   pos_++;
-  while (pos_ < limit_ && is_id_char(data_[pos_])) pos_++;
+  while (pos_ < limit_ && is(data_[pos_], LexerClasses::kIdRest)) pos_++;
   set_scratch(data_.get() + begin, pos_ - begin);
   id = std::string_view(scratch_.data(), pos_ - begin);
   return true;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,22 @@
 #include "calendar/arrays.h"
 
 namespace vost {
+
+// What each byte is to the lexer, one lookup a byte: whitespace (space,
+// \t, \n, \v, \f, \r), a digit, a letter or "_" (which may begin an
+// identifier), or a byte that may go on one (those and the digits).
+struct LexerClasses {
+  enum : unsigned char { kSpace = 1, kDigit = 2, kIdFirst = 4, kIdRest = 8 };
+  unsigned char of[256];
+  constexpr LexerClasses() : of() {
+    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) of[c] = kSpace;
+    for (int c = '0'; c <= '9'; c++) of[c] = kDigit | kIdRest;
+    for (int c = 'A'; c <= 'Z'; c++) of[c] = kIdFirst | kIdRest;
+    for (int c = 'a'; c <= 'z'; c++) of[c] = kIdFirst | kIdRest;
+    of[static_cast<int>('_')] = kIdFirst | kIdRest;
+  }
+};
+inline constexpr LexerClasses kLexerClasses{};
 
 class Lexer {
  public:
@@ -112,13 +129,19 @@ class Lexer {
   CharArray scratch_;             // the last string answered, NUL-terminated
   bool missing_;
 
-  static bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  static bool is(char c, unsigned char cls) {
+    return (kLexerClasses.of[static_cast<unsigned char>(c)] & cls) != 0;
   }
+  static bool is_space(char c) { return is(c, LexerClasses::kSpace); }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-  static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-  static bool is_id_char(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 };
+
+// Whether `text` is exactly the literal `word`: what the readers ask of
+// every identifier they read, compared in line.
+template <size_t N>
+inline bool is_word(std::string_view text, const char (&word)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+}
 
 // The operations a file reader calls for nearly every byte are defined here,
 // so that they compile into the reader's own loops.
@@ -158,12 +181,12 @@ inline bool Lexer::read_id_view(std::string_view& id) {
   int p = pos_;
   if (p >= limit) return false;
   const char* d = data_.get();
-  if (!is_letter(d[p]) && d[p] != '_') {
+  if (!is(d[p], LexerClasses::kIdFirst)) {
     fail("illegal character when expecting id");
     return false;
   }
   const int begin = p++;
-  while (p < limit && is_id_char(d[p])) p++;
+  while (p < limit && is(d[p], LexerClasses::kIdRest)) p++;
   pos_ = p;
   id = std::string_view(d + begin, static_cast<size_t>(p - begin));
   return true;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/check.h"
@@ -17,6 +16,7 @@
 #include "script/cal_tcl.h"
 #include "script/commands.h"
 #include "script/item_methods.h"
+#include "script/serial_table.h"
 #include "script/tcl_text.h"
 
 namespace vost {
@@ -26,9 +26,9 @@ namespace {
 // Every live item object by its serial. An item finds its own object
 // through its client pointer, which holds one object per item from the
 // object's construction to its destruction.
-std::unordered_map<uint64_t, Item_Tcl*>& live_serials() {
-  static auto* map = new std::unordered_map<uint64_t, Item_Tcl*>;
-  return *map;
+SerialTable<Item_Tcl>& live_serials() {
+  static auto* table = new SerialTable<Item_Tcl>;
+  return *table;
 }
 
 uint64_t serial_counter = 0;
@@ -52,7 +52,7 @@ Item_Tcl::Item_Tcl(Tcl_Interp* interp, std::unique_ptr<Item> item)
 void Item_Tcl::register_object() {
   VOST_CHECK(item_->client() == nullptr, "item_tcl");
   item_->set_client(this);
-  live_serials().emplace(serial_, this);
+  live_serials().insert(serial_, this);
 }
 
 uint64_t Item_Tcl::destroyed_ = 0;
@@ -100,9 +100,7 @@ void Item_Tcl::expect(int count) {
 }
 
 void Item_Tcl::delete_all() {
-  std::vector<Item_Tcl*> all;
-  for (const auto& entry : live_serials()) all.push_back(entry.second);
-  for (Item_Tcl* object : all) delete object;
+  for (Item_Tcl* object : live_serials().objects()) delete object;
 }
 
 Tcl_Obj* Item_Tcl::handle_obj() {
@@ -116,8 +114,7 @@ Tcl_Obj* Item_Tcl::handle_obj() {
 Item_Tcl* Item_Tcl::find(const Item* item) { return static_cast<Item_Tcl*>(item->client()); }
 
 Item_Tcl* Item_Tcl::find_serial(uint64_t serial) {
-  auto entry = live_serials().find(serial);
-  return entry == live_serials().end() ? nullptr : entry->second;
+  return live_serials().find(serial);
 }
 
 Item_Tcl* Item_Tcl::find_handle(Tcl_Interp* interp, const char* handle) {

@@ -1,5 +1,6 @@
 #include "script/object.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "base/check.h"
@@ -11,7 +12,11 @@ namespace {
 
 int handle_counter = 0;  // only grows
 
-std::string next_handle() { return "h" + std::to_string(++handle_counter); }
+std::string next_handle() {
+  char text[24] = "h";
+  const std::to_chars_result end = std::to_chars(text + 1, text + sizeof text, ++handle_counter);
+  return std::string(text, static_cast<size_t>(end.ptr - text));
+}
 
 }  // namespace
 

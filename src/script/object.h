@@ -15,7 +15,8 @@ namespace vost {
 class Object {
  public:
   // Registers a command named by the next generated handle ("h1", "h2",
-  // ...; handles are never reused while the process runs).
+  // ...; handles are never reused while the process runs). `type` is a
+  // string that lives as long as the process (a literal).
   Object(Tcl_Interp* interp, const char* type);
   // Registers a command named `handle`; an existing command of that name is
   // replaced, as Tcl does.
@@ -32,7 +33,7 @@ class Object {
 
   Tcl_Interp* tcl() const { return interp_; }
   const char* handle() const { return handle_.c_str(); }
-  const char* type() const { return type_.c_str(); }
+  const char* type() const { return type_; }
 
   // The object whose command is registered as `handle`, or null. The object
   // stays valid until the next script evaluation, which may delete it.
@@ -52,7 +53,7 @@ class Object {
   static void ObjectCmdDeleted(ClientData data);
   void create_command();
 
-  std::string type_;
+  const char* type_;
   std::string handle_;
   Tcl_Interp* interp_;
   // The command while it exists. A script may delete it ("rename h1 {}");
