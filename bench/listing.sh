@@ -39,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 # own microsecond clock right around the command (time(1) counts in
 # hundredths of a second, too coarse for runs of a few tens of
 # milliseconds, and its own start would count too); shown in milliseconds
-# below 10 s, else in seconds.
+# below a second, else in seconds.
 best() {
     t=
     i=0
@@ -53,7 +53,7 @@ best() {
     /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || {
         cat "$work/err" >&2; exit 1; }
     read k <"$work/time"
-    echo "$t $k" | awk '{ if ($1 < 10000) printf "%.1f ms, %.1f MB\n", $1, $2 / 1024;
+    echo "$t $k" | awk '{ if ($1 < 1000) printf "%.1f ms, %.1f MB\n", $1, $2 / 1024;
                           else printf "%.2f s, %.1f MB\n", $1 / 1000, $2 / 1024 }'
 }
 
