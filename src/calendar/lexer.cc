@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/check.h"
+#include "platform/platform.h"
 
 namespace vost {
 
@@ -49,6 +50,7 @@ Lexer::Lexer(const char* filename)
     return;
   }
   const int n = static_cast<int>(size);
+  platform::prepare_heap_block(static_cast<size_t>(n) + 1);
   data_.reset(new char[n + 1]);
   int got = 0;
   while (got < n) {

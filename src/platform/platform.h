@@ -4,6 +4,7 @@
 #ifndef VOST_PLATFORM_PLATFORM_H_
 #define VOST_PLATFORM_PLATFORM_H_
 
+#include <cstddef>
 #include <string>
 
 namespace vost {
@@ -39,14 +40,14 @@ void report_fatal(const char* caption, const char* text);
 // Ends the process at once with `code`, without clean-up.
 [[noreturn]] void exit_now(int code);
 
-// Has the allocator serve large blocks (a whole calendar file read into
-// memory, say) from its heap instead of giving each a mapping of its own,
-// so that once such a block is freed its pages serve the allocations that
-// follow (the items read from the file and their objects) rather than going
-// back to the system, to be faulted in and cleared anew page by page. For a
-// short process that reads a large file and ends (the display-free lister);
-// does nothing where the allocator has no such setting.
-void keep_large_blocks_on_heap();
+// Readies the allocator to serve the next block of `bytes` (a whole file
+// read into memory) from its heap rather than from a mapping of its own, so
+// that once that block is freed its pages serve the allocations that follow
+// (the items read from the file and their objects) instead of going back to
+// the system, to be faulted in and cleared anew page by page. The allocator
+// keeps choosing as it would for every other block. Does nothing where the
+// allocator works otherwise.
+void prepare_heap_block(size_t bytes);
 
 }  // namespace platform
 }  // namespace vost

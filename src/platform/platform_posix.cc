@@ -2,9 +2,6 @@
 #ifndef _WIN32
 
 #include <pwd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -64,12 +61,18 @@ void report_fatal(const char* caption, const char* text) {
 
 void exit_now(int code) { _exit(code); }
 
-void keep_large_blocks_on_heap() {
-#if defined(M_MMAP_THRESHOLD)
-  // glibc maps every block from 128 KB on by itself (and raises that bound
-  // only after the first such block is freed); up to 32 MB now come from
-  // the heap.
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+void prepare_heap_block(size_t bytes) {
+#if defined(__GLIBC__)
+  // glibc gives a block of 128 KB or more a mapping of its own, and once
+  // such a block is freed it raises that bound to the block's size (up to
+  // 32 MB): a block a little larger, taken and freed untouched (no page of
+  // it is ever faulted in), moves the bound past `bytes` as the first large
+  // block freed would have anyway.
+  if (bytes < 128 * 1024 || bytes > 32 * 1024 * 1024 - 8192) return;
+  void* volatile block = std::malloc(bytes + 8192);  // volatile: kept, not optimized away
+  std::free(block);
+#else
+  (void)bytes;
 #endif
 }
 

@@ -53,7 +53,7 @@ void report_fatal(const char* caption, const char* text) {
 
 void exit_now(int code) { ExitProcess(static_cast<UINT>(code)); }
 
-void keep_large_blocks_on_heap() {}
+void prepare_heap_block(size_t) {}
 
 }  // namespace platform
 }  // namespace vost

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "script/cal_tcl.h"
 #include "script/item_tcl.h"
 
@@ -87,14 +86,10 @@ void init_package() {
  * Results:
  *   TCL_OK, or TCL_ERROR when the interpreter's Tcl is too old.
  * Side effects:
- *   Creates the commands and provides the package vost::core. Large
- *   blocks of memory come from the allocator's heap from now on, for the
- *   short process that reads a calendar file and lists it
- *   (platform::keep_large_blocks_on_heap).
+ *   Creates the commands and provides the package vost::core.
  */
 extern "C" DLLEXPORT int Vostcore_Init(Tcl_Interp* interp) {
   if (Tcl_InitStubs(interp, "8.6", 0) == nullptr) return TCL_ERROR;
-  vost::platform::keep_large_blocks_on_heap();
   vost::init_package();
   vost::register_core_commands(interp);
   return Tcl_PkgProvide(interp, "vost::core", VOST_VERSION);
