@@ -1,7 +1,7 @@
 // Speed of the occurrence queries as script code sees them: a generated
 // calendar of 10,000 items (--items=N for another size) (the rule mix of the recurrence-set benchmark)
 // loaded into an interpreter of the benchmark's own, then query with an
-// empty body over a day, a month and a year, listing over a month,
+// empty body over a day, a month, a year and ten years, listing over a month,
 // hilite_loop over a month and loop_forward from today until the body
 // breaks after 100 occurrences, each called inside a procedure; and the
 // year query placed on the user's clock (-local), with no appointment in a
@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
        "count cal query " + day + " " + month + " i d"},
       {"query/year", range("query", from, from + 364),
        "count cal query " + day + " " + year + " i d"},
+      {"query/ten_years", range("query", from, from + 3651),
+       "count cal query " + day + " " + std::to_string(from + 3651) + " i d"},
       {"query/year/local", range("query_local cal", from, from + 364),
        "count cal query -local " + day + " " + year + " i d"},
       {"query/year/local/third_zoned", range("query_local zcal", from, from + 364),
