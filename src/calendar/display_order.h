@@ -125,8 +125,15 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
   display_order_detail::by_key(keys, n, groups);
   // Without equal keys the sort leaves every entry in key order, and no
   // exchange needs following.
+  // Over long lists the entries' keys and places lie beyond the caches:
+  // each is asked for a few groups ahead of its turn.
+  const bool ask_ahead = n > 32768;
+  constexpr uint32_t kFar = 16, kNear = 8;
   bool ties = false;
-  for (uint32_t k = 1; k < n && !ties; k++) ties = keys[groups[k - 1]] == keys[groups[k]];
+  for (uint32_t k = 1; k < n && !ties; k++) {
+    if (ask_ahead && k + kFar < n) __builtin_prefetch(&keys[groups[k + kFar]]);
+    ties = keys[groups[k - 1]] == keys[groups[k]];
+  }
   if (!ties) {
     order.swap(groups);
     return;
@@ -145,6 +152,16 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
   std::vector<uint32_t> places;
   uint32_t i = 0;
   for (uint32_t g = 0; g < n;) {
+    if (ask_ahead) {
+      // Where an entry stands may still change before its turn; the
+      // places asked for are only a guess.
+      if (g + kFar < n) {
+        __builtin_prefetch(&pos[groups[g + kFar]]);
+        __builtin_prefetch(&keys[groups[g + kFar]]);
+      }
+      if (g + kNear < n) __builtin_prefetch(&at[pos[groups[g + kNear]]]);
+      if (i + kNear < n) __builtin_prefetch(&pos[at[i + kNear]]);
+    }
     uint32_t h = g + 1;
     while (h < n && keys[groups[h]] == keys[groups[g]]) h++;
     if (h - g == 1) {
