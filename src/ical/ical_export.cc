@@ -223,11 +223,6 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
   return c;
 }
 
-namespace {
-
-// The RECURRENCE-ID that names the occurrence of `series` on its day `d`:
-// the day for a notice, the start on that day in the series' zone for an
-// appointment.
 icalproperty* recurrence_id(const Item& series, Date d) {
   const Appointment* appt = series.as_appointment();
   if (appt == nullptr) return icalproperty_new_recurrenceid(ical_date(d));
@@ -241,8 +236,6 @@ icalproperty* recurrence_id(const Item& series, Date d) {
   if (zone != nullptr) icalproperty_add_parameter(p, icalparameter_new_tzid(zone->name().c_str()));
   return p;
 }
-
-}  // namespace
 
 icaltimetype ical_now() {
   ical_setup();

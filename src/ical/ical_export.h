@@ -32,6 +32,11 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
                                 std::string* note = nullptr,
                                 const std::vector<Date>* replaced = nullptr);
 
+// The RECURRENCE-ID that names the occurrence of `series` on its day `d`:
+// the day for a notice, the start on that day in the series' zone for an
+// appointment.
+icalproperty* recurrence_id(const Item& series, Date d);
+
 // The current time in UTC, for DTSTAMP.
 icaltimetype ical_now();
 

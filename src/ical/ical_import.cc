@@ -1258,11 +1258,8 @@ bool changes_later(icalcomponent* c) {
   return range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
 }
 
-// The day and minute (-1 for a whole day) of the occurrence that the
-// changed occurrence `c` replaces, on the clock its series `master` is
-// read on: the wall clock of the series' zone when it has one of the
-// database, as the series' own days are; a RECURRENCE-ID in UTC or in
-// another zone is converted to it. False when it is no day of 1900..2400.
+}  // namespace
+
 bool occurrence_in_series(icalcomponent* master, icalcomponent* c, Date& day, int& minute) {
   const tz::Zone* zone = nullptr;
   const icaltimezone* base_zone = nullptr;
@@ -1284,8 +1281,6 @@ bool occurrence_in_series(icalcomponent* master, icalcomponent* c, Date& day, in
   }
   return local_time(rid, day, minute);
 }
-
-}  // namespace
 
 bool import_calendar_text(const std::string& text, Date today, const UidInUse& in_use,
                           IcalImport& out, std::string& error) {

@@ -50,6 +50,14 @@ struct IcalImport {
 // Whether a uid is in use already in the calendars imported into.
 using UidInUse = std::function<bool(const std::string& uid)>;
 
+// The day and minute (-1 for a whole day) of the occurrence that the
+// changed occurrence `c` (a component with RECURRENCE-ID) replaces, on the
+// clock its series `master` is read on: the wall clock of the series' zone
+// when it has one of the database, as the series' own days are; a
+// RECURRENCE-ID in UTC or in another zone is converted to it. False when
+// it is no day of 1900..2400.
+bool occurrence_in_series(icalcomponent* master, icalcomponent* c, Date& day, int& minute);
+
 // Reads iCalendar text. An entry whose UID `in_use` knows is already in the
 // calendar and is skipped with a note. `today` is the day an undated task is
 // put on. False, with nothing in `out` and the reason in `error`, when the

@@ -11,6 +11,7 @@
 
 #include "calendar/calendar.h"
 #include "calendar/lexer.h"
+#include "calendar/series.h"
 #include "ical/ical_export.h"
 #include "ical/ical_import.h"
 #include "ical/ical_util.h"
@@ -116,7 +117,7 @@ std::string entry_uid(const std::string& text) {
 }
 
 bool merge_edit(const std::string& server, const Item& before, const Item& after,
-                std::string& out, std::string& error) {
+                std::string& out, std::string& error, const std::vector<Date>* dropped) {
   ical_setup();
   IcalComponent root(icalparser_parse_string(server.c_str()));
   if (root == nullptr || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
@@ -130,9 +131,49 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     error = "the server's text of the entry holds no event or task";
     return false;
   }
+  // The changed occurrences beside the entry that take the place of a day
+  // of its series. Here that day is a deleted day of the series; on the
+  // server it must stay a day of the rule, never an EXDATE, or other
+  // programs hide the changed occurrence with it.
+  struct Changed {
+    icalcomponent* component;
+    Date day;
+  };
+  std::vector<Changed> changed;
+  const char* master_uid = icalcomponent_get_uid(master);
+  for (icalcomponent* c : children(root.get(), ICAL_ANY_COMPONENT)) {
+    const icalcomponent_kind k = icalcomponent_isa(c);
+    if ((k != ICAL_VEVENT_COMPONENT && k != ICAL_VTODO_COMPONENT) || c == master) continue;
+    icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    const char* uid = icalcomponent_get_uid(c);
+    if (rid == nullptr || uid == nullptr || master_uid == nullptr ||
+        std::string(uid) != master_uid)
+      continue;
+    // One that changes the later days too split the series here: left as
+    // it is.
+    icalparameter* range = icalproperty_get_first_parameter(rid, ICAL_RANGE_PARAMETER);
+    if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) continue;
+    Date day;
+    int minute = -1;
+    if (!occurrence_in_series(master, c, day, minute)) continue;
+    DateSet probe = before.dates();
+    probe.UndeleteOccurrence(day);
+    const Appointment* appt = before.as_appointment();
+    if (!probe.Contains(day) || (appt != nullptr && minute >= 0 && minute != appt->start()))
+      continue;
+    changed.push_back({c, day});
+  }
+  const auto is_dropped = [&](Date d) {
+    return dropped != nullptr && std::find(dropped->begin(), dropped->end(), d) != dropped->end();
+  };
+  std::vector<Date> replaced_before, replaced_after;
+  for (const Changed& c : changed) {
+    replaced_before.push_back(c.day);
+    if (!is_dropped(c.day)) replaced_after.push_back(c.day);
+  }
   std::string why;
-  IcalComponent old_gen = item_to_component(before, fixed_stamp(), why);
-  IcalComponent new_gen = item_to_component(after, fixed_stamp(), why);
+  IcalComponent old_gen = item_to_component(before, fixed_stamp(), why, nullptr, &replaced_before);
+  IcalComponent new_gen = item_to_component(after, fixed_stamp(), why, nullptr, &replaced_after);
   if (old_gen == nullptr || new_gen == nullptr) {
     error = why;
     return false;
@@ -167,11 +208,16 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
   bool completed_copied = false;
   for (const std::string& name : names) {
     if (kNeverCopied.count(name) != 0) continue;
-    const auto o = old_groups.find(name);
-    const auto n = new_groups.find(name);
     const std::vector<std::string> empty;
-    if ((o == old_groups.end() ? empty : o->second) == (n == new_groups.end() ? empty : n->second))
-      continue;
+    const auto same = [&](const std::string& group) {
+      const auto a = old_groups.find(group);
+      const auto b = new_groups.find(group);
+      return (a == old_groups.end() ? empty : a->second) ==
+             (b == new_groups.end() ? empty : b->second);
+    };
+    // The end goes with a new start even where its own text is the same (a
+    // DURATION here, a DTEND on the server): the length is what stays.
+    if (same(name) && !(name == "END" && !same("DTSTART"))) continue;
     timing_changed |= kTiming.count(name) != 0;
     completed_copied |= name == "COMPLETED";
     for (icalproperty* p : properties(master)) {
@@ -190,6 +236,33 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     }
     for (icalcomponent* a : children(new_gen.get(), ICAL_VALARM_COMPONENT))
       icalcomponent_add_component(master, icalcomponent_new_clone(a));
+  }
+  // A changed occurrence deleted here goes, and its day stays deleted (an
+  // EXDATE). The others keep naming their day: when the series' time
+  // changed, the occurrence of that day has a new RECURRENCE-ID, as other
+  // programs move them with the series. One whose day the new rule no
+  // longer gives is kept as the other program wrote it, never deleted:
+  // here it is an entry of its own on its day.
+  for (const Changed& c : changed) {
+    if (is_dropped(c.day)) {
+      icalcomponent_remove_component(root.get(), c.component);
+      icalcomponent_free(c.component);
+      continue;
+    }
+    DateSet probe = after.dates();
+    probe.UndeleteOccurrence(c.day);
+    if (!probe.Contains(c.day)) continue;
+    icalproperty* was = recurrence_id(before, c.day);
+    icalproperty* now_id = recurrence_id(after, c.day);
+    if (as_text(was) != as_text(now_id)) {
+      icalproperty* old_id = icalcomponent_get_first_property(c.component, ICAL_RECURRENCEID_PROPERTY);
+      icalcomponent_remove_property(c.component, old_id);
+      icalproperty_free(old_id);
+      icalcomponent_add_property(c.component, now_id);
+      now_id = nullptr;
+    }
+    icalproperty_free(was);
+    if (now_id != nullptr) icalproperty_free(now_id);
   }
   const icaltimetype now = ical_now();
   // The COMPLETED of a task done here was written for the comparison: on a
@@ -220,11 +293,14 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
   return true;
 }
 
-bool entry_text(const Item& item, std::string& out, std::string& error) {
+bool entry_text(const Item& item, std::string& out, std::string& error,
+                const std::vector<const Item*>& beside) {
   std::vector<IcalNote> notes;
   int written = 0;
-  out = export_calendar_text({&item}, ical_now(), notes, written);
-  if (written != 1) {
+  std::vector<const Item*> items = {&item};
+  items.insert(items.end(), beside.begin(), beside.end());
+  out = export_calendar_text(items, ical_now(), notes, written);
+  if (written != static_cast<int>(items.size())) {
     error = notes.empty() ? "it cannot be written as iCalendar" : notes[0].message;
     return false;
   }
@@ -261,6 +337,17 @@ bool entry_items(const std::string& text, std::vector<std::unique_ptr<Item>>& it
     return false;
   }
   items = std::move(imported.items);
+  return true;
+}
+
+bool link_entry_items(std::vector<std::unique_ptr<Item>>& items, const std::string& uid) {
+  if (items.empty()) return false;
+  const std::string was = items[0]->uid();
+  if (!set_item_uid(*items[0], uid)) return false;
+  for (size_t i = 1; i < items.size(); i++) {
+    SeriesLink link;
+    if (series_link(*items[i], link) && link.uid == was) set_series_link(*items[i], uid, link.date);
+  }
   return true;
 }
 

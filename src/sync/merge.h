@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/item.h"
+#include "time/date.h"
 
 namespace vost {
 namespace sync {
@@ -22,11 +23,22 @@ namespace sync {
 // and, when the time changed, SEQUENCE are brought forward. The UID stays
 // the server's. False, with the reason in `error`, when `server` holds no
 // such component or an item cannot be written as iCalendar.
+// The changed occurrences of the series in the text (RECURRENCE-ID) keep
+// their days: those days are never written as EXDATEs, and when the
+// series' time changes their RECURRENCE-IDs move with it to the
+// occurrence of the same day. One whose day `after` no longer gives is
+// kept as it is. `dropped`, when given, lists the days whose changed
+// occurrence was deleted here: those components go and their days become
+// EXDATEs.
 bool merge_edit(const std::string& server, const Item& before, const Item& after,
-                std::string& out, std::string& error);
+                std::string& out, std::string& error,
+                const std::vector<Date>* dropped = nullptr);
 
-// The iCalendar text of a new entry for `item`.
-bool entry_text(const Item& item, std::string& out, std::string& error);
+// The iCalendar text of a new entry for `item`, with the changed
+// occurrences of it in `beside` (linked to it by its uid) as RECURRENCE-ID
+// components of the same entry.
+bool entry_text(const Item& item, std::string& out, std::string& error,
+                const std::vector<const Item*>& beside = {});
 
 // The UID of the main component of the iCalendar text `text` ("" when none).
 std::string entry_uid(const std::string& text);
@@ -44,6 +56,11 @@ std::unique_ptr<Item> item_from_record(const std::string& record, bool notice);
 // rule). False, with the reason, when the text cannot be read.
 bool entry_items(const std::string& text, std::vector<std::unique_ptr<Item>>& items,
                  std::string& error);
+
+// Gives the entry's first item (from entry_items) the uid `uid`, and links
+// the changed occurrences of its series to it by that uid. False when
+// `uid` cannot be an item's uid.
+bool link_entry_items(std::vector<std::unique_ptr<Item>>& items, const std::string& uid);
 
 }  // namespace sync
 }  // namespace vost

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ical/ical_export.h"
 #include "ical/ical_test_util.h"
+#include "ical/ical_util.h"
 
 namespace vost {
 namespace sync {
@@ -110,6 +116,190 @@ TEST(MergeEdit, ATaskDoneHereIsCompletedOnItsDay) {
     EXPECT_EQ(items[0]->completed_on(back), after == today.get()) << out;
     if (after == today.get()) EXPECT_EQ(back, Date::Today());
   }
+}
+
+// A weekly series on the server with two days changed by another program.
+const char kSeries[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:w1@other\r\nDTSTAMP:20260101T000000Z\r\nSEQUENCE:1\r\n"
+    "DTSTART:20261223T100000\r\nDTEND:20261223T110000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n"
+    "SUMMARY:Standup\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:w1@other\r\nRECURRENCE-ID:20261230T100000\r\n"
+    "DTSTAMP:20260101T000000Z\r\nDTSTART:20261230T120000\r\nDTEND:20261230T130000\r\n"
+    "SUMMARY:Moved by Bob\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:w1@other\r\nRECURRENCE-ID:20270106T100000\r\n"
+    "DTSTAMP:20260101T000000Z\r\nDTSTART:20270106T100000\r\nDTEND:20270106T110000\r\n"
+    "SUMMARY:Longer agenda\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+void CollectStart(icalcomponent*, icaltime_span* span, void* data) {
+  const time_t t = span->start;
+  struct tm tm;
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d00", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min);
+  static_cast<std::vector<std::string>*>(data)->push_back(buf);
+}
+
+// What a reader that follows RFC 5545 shows of the text: the series'
+// occurrences by libical's expansion, each one a changed occurrence names
+// by its RECURRENCE-ID replaced by it ("start summary", in order). A
+// changed occurrence that names no occurrence is not shown.
+std::vector<std::string> Shown(const std::string& text) {
+  std::vector<std::string> out;
+  icalcomponent* cal = icalparser_parse_string(text.c_str());
+  if (cal == nullptr) return {"unreadable"};
+  icalcomponent* master = nullptr;
+  std::map<std::string, icalcomponent*> changed;
+  for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT);
+       c != nullptr; c = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+    if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+      changed[icaltime_as_ical_string(icalproperty_get_recurrenceid(rid))] = c;
+    else
+      master = c;
+  }
+  std::vector<std::string> starts;
+  if (master != nullptr)
+    icalcomponent_foreach_recurrence(master, icaltime_from_string("20260101T000000"),
+                                     icaltime_from_string("20280101T000000"), CollectStart,
+                                     &starts);
+  for (const std::string& s : starts) {
+    const auto c = changed.find(s);
+    if (c == changed.end())
+      out.push_back(s + " " + icalcomponent_get_summary(master));
+    else
+      out.push_back(std::string(icaltime_as_ical_string(icalcomponent_get_dtstart(c->second))) +
+                    " " + icalcomponent_get_summary(c->second));
+  }
+  std::sort(out.begin(), out.end());
+  icalcomponent_free(cal);
+  return out;
+}
+
+// The days of the item from December 2026 to February 2027.
+std::vector<int32_t> Days(const Item& item) {
+  std::vector<int32_t> out;
+  for (Date d(1, Month(12), 2026); d <= Date(28, Month(2), 2027); d = d + 1)
+    if (item.dates().Contains(d)) out.push_back(d.DayNumber());
+  return out;
+}
+
+// The items of the server text `text`, the series under the UID `uid` as
+// the sync gives them.
+std::vector<std::unique_ptr<Item>> Read(const std::string& text) {
+  std::vector<std::unique_ptr<Item>> items;
+  std::string error;
+  EXPECT_TRUE(entry_items(text, items, error)) << error;
+  if (!items.empty()) EXPECT_TRUE(link_entry_items(items, "w1@other"));
+  return items;
+}
+
+// A local edit of the series never hides or loses what another program
+// changed on single days: those days are never EXDATEs, and a new time of
+// day takes their RECURRENCE-IDs along to the same days.
+TEST(MergeEdit, KeepsTheChangedOccurrencesOfTheSeries) {
+  const auto items = Read(kSeries);
+  std::string error;
+  ASSERT_EQ(items.size(), 3u);
+  const Item& before = *items[0];
+  struct Case {
+    const char* name;
+    void (*edit)(Item&);
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"renamed", [](Item& i) { i.set_text("Standup (room 2)"); },
+       {"20261223T100000 Standup (room 2)", "20261230T120000 Moved by Bob",
+        "20270106T100000 Longer agenda", "20270113T100000 Standup (room 2)",
+        "20270120T100000 Standup (room 2)"}},
+      {"a later time", [](Item& i) { i.as_appointment()->set_start(11 * 60); },
+       {"20261223T110000 Standup", "20261230T120000 Moved by Bob",
+        "20270106T100000 Longer agenda", "20270113T110000 Standup",
+        "20270120T110000 Standup"}},
+      {"one more day deleted",
+       [](Item& i) { i.dates().DeleteOccurrence(Date(13, Month(1), 2027)); },
+       {"20261223T100000 Standup", "20261230T120000 Moved by Bob",
+        "20270106T100000 Longer agenda", "20270120T100000 Standup"}},
+      {"an earlier time and a day less",
+       [](Item& i) {
+         i.as_appointment()->set_start(9 * 60);
+         i.dates().SetFinish(Date(13, Month(1), 2027));
+       },
+       {"20261223T090000 Standup", "20261230T120000 Moved by Bob",
+        "20270106T100000 Longer agenda", "20270113T090000 Standup"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Item> after = before.clone();
+    ASSERT_TRUE(set_item_uid(*after, "w1@other"));
+    c.edit(*after);
+    std::string out;
+    ASSERT_TRUE(merge_edit(kSeries, before, *after, out, error)) << error;
+    EXPECT_EQ(Shown(out), c.shown) << out;
+    EXPECT_EQ(out.find("EXDATE:20261230"), std::string::npos) << out;
+    // Read back here, the changed days are linked to the series again.
+    const auto back = Read(out);
+    ASSERT_EQ(back.size(), 3u) << out;
+    EXPECT_EQ(back[0]->text(), after->text());
+    EXPECT_EQ(Days(*back[0]), Days(*after)) << out;
+    EXPECT_EQ(back[0]->as_appointment()->start(), after->as_appointment()->start());
+    EXPECT_EQ(back[0]->as_appointment()->length(), 60) << out;
+    for (size_t k = 1; k < back.size(); k++) EXPECT_EQ(*back[k]->fetch_option("Series"), "w1@other");
+  }
+}
+
+// A changed day deleted here is cancelled on the server: its component goes
+// and the day becomes an EXDATE; the other one stays.
+TEST(MergeEdit, ADeletedChangedDayGoesWithItsComponent) {
+  const auto items = Read(kSeries);
+  std::string error;
+  const std::vector<Date> dropped = {Date(30, Month(12), 2026)};
+  std::string out;
+  ASSERT_TRUE(merge_edit(kSeries, *items[0], *items[0], out, error, &dropped)) << error;
+  EXPECT_EQ(Shown(out), (std::vector<std::string>{"20261223T100000 Standup",
+                                                  "20270106T100000 Longer agenda",
+                                                  "20270113T100000 Standup",
+                                                  "20270120T100000 Standup"}))
+      << out;
+  EXPECT_EQ(out.find("Moved by Bob"), std::string::npos) << out;
+  EXPECT_TRUE(has(out, "SEQUENCE:2")) << out;
+}
+
+// A day the new rule no longer gives keeps its changed occurrence as the
+// other program wrote it: read back here it is an entry of its own on its
+// day, as it was before the sync.
+TEST(MergeEdit, AChangedDayOffTheNewRuleIsKept) {
+  const auto items = Read(kSeries);
+  std::string error;
+  std::unique_ptr<Item> after = items[0]->clone();
+  after->dates().SetDayBasedRepeat(14, Date(23, Month(12), 2026));
+  std::string out;
+  ASSERT_TRUE(merge_edit(kSeries, *items[0], *after, out, error)) << error;
+  EXPECT_TRUE(has(out, "RECURRENCE-ID:20261230T100000")) << out;
+  EXPECT_TRUE(has(out, "SUMMARY:Moved by Bob")) << out;
+  EXPECT_EQ(out.find("EXDATE:20261230"), std::string::npos) << out;
+  const auto back = Read(out);
+  bool moved = false;
+  for (const auto& b : back) moved |= b->text() == "Moved by Bob" && b->dates().Contains(Date(30, Month(12), 2026));
+  EXPECT_TRUE(moved) << out;
+}
+
+// The whole entry written from here (where the server's text cannot be
+// merged into) carries the changed days as RECURRENCE-ID components.
+TEST(EntryText, CarriesTheChangedDaysOfTheSeries) {
+  const auto items = Read(kSeries);
+  ASSERT_EQ(items.size(), 3u);
+  std::string out, error;
+  ASSERT_TRUE(entry_text(*items[0], out, error, {items[1].get(), items[2].get()})) << error;
+  EXPECT_EQ(Shown(out), (std::vector<std::string>{
+                            "20261223T100000 Standup", "20261230T120000 Moved by Bob",
+                            "20270106T100000 Longer agenda", "20270113T100000 Standup",
+                            "20270120T100000 Standup"}))
+      << out;
+  EXPECT_EQ(out.find("EXDATE"), std::string::npos) << out;
+  ASSERT_TRUE(entry_text(*items[0], out, error)) << error;
+  EXPECT_TRUE(has(out, "EXDATE:20261230T100000")) << out;
 }
 
 TEST(MergeEdit, RefusesATextWithoutAnEntry) {

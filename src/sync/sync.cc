@@ -14,6 +14,7 @@
 
 #include "calendar/calfile.h"
 #include "calendar/file_format.h"
+#include "calendar/series.h"
 #include "ical/ical_util.h"
 #include "sync/credentials.h"
 #include "sync/dav.h"
@@ -117,7 +118,9 @@ class Run {
   void resolve_kept_copies();
   bool send_local();
   bool send_new(const std::string& uid);
-  bool send_change(const std::string& uid);
+  bool send_change(const std::string& uid, const std::vector<Date>& dropped);
+  std::vector<Date> dropped_days(const std::string& uid);
+  std::vector<const Item*> parts_here(const std::string& uid);
   bool send_removal(const std::string& uid);
   bool refetch(const std::string& href, bool& gone);
 
@@ -259,7 +262,7 @@ void Run::apply_server_entry(const std::string& href, const std::string& etag,
         (taken != state_.entries.end() && taken->second.href != href))
       uid = uid_for_href(href);
   }
-  if (!set_item_uid(*items[0], uid)) {
+  if (!link_entry_items(items, uid)) {
     note("the server's entry " + href + " cannot be given a uid here: left as it is");
     return;
   }
@@ -480,13 +483,62 @@ bool Run::send_new(const std::string& uid) {
   return true;
 }
 
-bool Run::send_change(const std::string& uid) {
+std::vector<const Item*> Run::parts_here(const std::string& uid) {
+  std::vector<const Item*> out;
+  const auto it = partsOf_.find(uid);
+  if (it != partsOf_.end())
+    for (size_t i : it->second)
+      if (slots_[i].item != nullptr) out.push_back(slots_[i].item.get());
+  if (Slot* s = slot_of(uid))
+    for (const auto& a : s->after) {
+      const std::string* part = a->fetch_option(kPart);
+      if (part != nullptr && *part == uid) out.push_back(a.get());
+    }
+  return out;
+}
+
+// The days of the series `uid` whose changed occurrence, as the server had
+// it when last seen, was deleted here.
+std::vector<Date> Run::dropped_days(const std::string& uid) {
+  std::vector<Date> out;
+  const auto e = state_.entries.find(uid);
+  if (e == state_.entries.end() || e->second.server.find("RECURRENCE-ID") == std::string::npos)
+    return out;
+  std::vector<std::unique_ptr<Item>> items;
+  std::string why;
+  if (!entry_items(e->second.server, items, why)) return out;
+  std::set<int32_t> here;
+  for (const Item* part : parts_here(uid)) {
+    SeriesLink link;
+    if (series_link(*part, link)) here.insert(link.date.DayNumber());
+  }
+  for (size_t k = 1; k < items.size(); k++) {
+    SeriesLink link;
+    if (series_link(*items[k], link) && link.uid == items[0]->uid() &&
+        here.count(link.date.DayNumber()) == 0)
+      out.push_back(link.date);
+  }
+  return out;
+}
+
+bool Run::send_change(const std::string& uid, const std::vector<Date>& dropped) {
   SyncEntry& e = state_.entries[uid];
   Slot* s = slot_of(uid);
   std::unique_ptr<Item> before = item_from_record(e.base, s->item->as_notice() != nullptr);
   std::string text, error;
-  if (before == nullptr || !merge_edit(e.server, *before, *s->item, text, error)) {
-    if (!entry_text(*s->item, text, error)) {
+  if (before == nullptr || !merge_edit(e.server, *before, *s->item, text, error, &dropped)) {
+    // The whole entry written from here: its changed occurrences go with
+    // it, as the parts of it that they are.
+    std::vector<std::unique_ptr<Item>> copies;
+    std::vector<const Item*> beside;
+    for (const Item* part : parts_here(uid)) {
+      copies.push_back(part->clone());
+      copies.back()->remove_option(kPart);
+      SeriesLink link;
+      if (series_link(*part, link)) set_series_link(*copies.back(), uid, link.date);
+      beside.push_back(copies.back().get());
+    }
+    if (!entry_text(*s->item, text, error, beside)) {
       note(summary(*s->item) + " cannot be sent: " + error);
       return true;
     }
@@ -555,14 +607,18 @@ bool Run::send_removal(const std::string& uid) {
 bool Run::send_local() {
   resolve_kept_copies();
   std::vector<std::string> fresh, changed, gone;
+  std::map<std::string, std::vector<Date>> dropped;
   for (const auto& m : mainOf_) {
     const Slot& s = slots_[m.second];
     if (s.item == nullptr) continue;
     const auto e = state_.entries.find(m.first);
-    if (e == state_.entries.end())
+    if (e == state_.entries.end()) {
       fresh.push_back(m.first);
-    else if (item_record(*s.item) != e->second.base)
-      changed.push_back(m.first);
+      continue;
+    }
+    std::vector<Date> days = dropped_days(m.first);
+    if (item_record(*s.item) != e->second.base || !days.empty()) changed.push_back(m.first);
+    if (!days.empty()) dropped[m.first] = std::move(days);
   }
   for (const auto& e : state_.entries)
     if (slot_of(e.first) == nullptr) gone.push_back(e.first);
@@ -571,7 +627,7 @@ bool Run::send_local() {
   }
   for (const std::string& uid : changed) {
     if (slot_of(uid) == nullptr || state_.entries.count(uid) == 0) continue;
-    if (!send_change(uid) || !checkpoint(false)) return false;
+    if (!send_change(uid, dropped[uid]) || !checkpoint(false)) return false;
   }
   for (const std::string& uid : fresh) {
     if (slot_of(uid) == nullptr || state_.entries.count(uid) != 0) continue;

@@ -577,6 +577,84 @@ def overrides(w):
     check(read_items(w.path) == [], "parts stayed behind: %r" % read_items(w.path))
 
 
+def shown_there(data):
+    """What another program shows of a server text: its occurrences from
+    December 2026 to February 2027, changed ones in their place, as
+    (start, summary) in order."""
+    import datetime
+    import icalendar
+    import recurring_ical_events
+    cal = icalendar.Calendar.from_ical(data)
+    out = []
+    for e in recurring_ical_events.of(cal).between(datetime.datetime(2026, 12, 1),
+                                                   datetime.datetime(2027, 3, 1)):
+        out.append((e["DTSTART"].dt.strftime("%Y%m%dT%H%M"), str(e["SUMMARY"])))
+    return sorted(out)
+
+
+def overrides_kept(w):
+    """Another device changed two days of a weekly series. A new time of the
+    series here keeps both on the server, on their days, and another edit
+    of one there comes back to the same day here; a changed day deleted
+    here is cancelled there; the series deleted here goes whole."""
+    text = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other device//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:weekly@other\r\nDTSTAMP:20260101T000000Z\r\n"
+            "DTSTART:20261223T100000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n"
+            "SUMMARY:Standup\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:weekly@other\r\nDTSTAMP:20260101T000000Z\r\n"
+            "RECURRENCE-ID:20261230T100000\r\nDTSTART:20261230T150000\r\nDURATION:PT1H\r\n"
+            "SUMMARY:Standup moved by Bob\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:weekly@other\r\nDTSTAMP:20260101T000000Z\r\n"
+            "RECURRENCE-ID:20270106T100000\r\nDTSTART:20270106T100000\r\nDURATION:PT2H\r\n"
+            "SUMMARY:Standup with a long agenda\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+    w.cal.save_event(text)
+    w.settle("before")
+
+    def parts():
+        return sorted((it["SeriesDate"], it["Contents"], it.get("Series"))
+                      for it in read_items(w.path) if it.get("SyncPart") == "weekly@other")
+
+    check(parts() == [("30/12/2026", "Standup moved by Bob", "weekly@other"),
+                      ("6/1/2027", "Standup with a long agenda", "weekly@other")], repr(parts()))
+    # An hour later from now on, here.
+    head, recs = records(w.path)
+    recs = [r.replace("Start [600]", "Start [660]") if "\nUid [weekly@other]\n" in r else r
+            for r in recs]
+    rewrite(w.path, head, recs)
+    w.settle("after a new time of the series")
+    data = server_href(w.cal, "weekly@other")[1]
+    check(shown_there(data) == [
+        ("20261223T1100", "Standup"), ("20261230T1500", "Standup moved by Bob"),
+        ("20270106T1000", "Standup with a long agenda"), ("20270113T1100", "Standup"),
+        ("20270120T1100", "Standup")], "shown there: %r\n%s" % (shown_there(data), data))
+    check("EXDATE" not in data, "a changed day went up as a deleted one:\n" + data)
+    check(parts() == [("30/12/2026", "Standup moved by Bob", "weekly@other"),
+                      ("6/1/2027", "Standup with a long agenda", "weekly@other")], repr(parts()))
+    # Changed again there: it comes back to its day here, intact.
+    replace_server(w.cal, "weekly@other", "SUMMARY:Standup moved by Bob",
+                   "SUMMARY:Standup moved by Bob again")
+    w.settle("after an edit of a changed day there")
+    check(parts()[0] == ("30/12/2026", "Standup moved by Bob again", "weekly@other"),
+          repr(parts()))
+    # The other changed day deleted here: the day is cancelled there.
+    head, recs = records(w.path)
+    kept = [r for r in recs if "Contents [Standup with a long agenda]" not in r]
+    check(len(kept) == len(recs) - 1, "no changed day to delete")
+    rewrite(w.path, head, kept)
+    w.settle("after deleting a changed day here")
+    data = server_href(w.cal, "weekly@other")[1]
+    check(shown_there(data) == [
+        ("20261223T1100", "Standup"), ("20261230T1500", "Standup moved by Bob again"),
+        ("20270113T1100", "Standup"), ("20270120T1100", "Standup")],
+        "shown there: %r\n%s" % (shown_there(data), data))
+    check(parts() == [("30/12/2026", "Standup moved by Bob again", "weekly@other")],
+          repr(parts()))
+    delete_local(w.path, "weekly@other")
+    w.settle("after deleting the series")
+    check(server_entries(w.cal) == {} and read_items(w.path) == [],
+          "the series stayed: %r %r" % (server_entries(w.cal), read_items(w.path)))
+
+
 def conflict(w):
     w.cal.save_event(ics("c1@other", "Original"))
     w.settle("before")
@@ -1310,7 +1388,8 @@ def main():
         else:
             server = Radicale(top)
         if suite in ("radicale", "xandikos"):
-            scenarios = [first_sync, both_sides_change, keeps_server_data, overrides, conflict,
+            scenarios = [first_sync, both_sides_change, keeps_server_data, overrides,
+                         overrides_kept, conflict,
                          deletion_against_change, thousand, faults, expired_token]
             if server.auth:
                 scenarios += [wrong_password]
