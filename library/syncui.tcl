@@ -886,11 +886,46 @@ proc ::vost::syncui::AccountFind {} {
     if {$user ne ""} {
         lappend args -user $user
     }
+    foreach {name value} [ConnectionOptions] {
+        lappend args -$name {*}[expr {$name eq "allowhttp" ? {} : [list $value]}]
+    }
     set Priv(message) "Looking for calendars..."
     update idletasks
     set failed [catch {vost_sync discover {*}$args} found]
     FindShow $failed $found
     return
+}
+
+# vost::syncui::ConnectionOptions --
+#   How the search for calendars connects to the server: as the sync of the
+#   main calendar does, by its options SyncCaFile (a CA certificate that
+#   the server's certificate is checked against), SyncAllowHttp (plain
+#   http:// beyond this computer: "1", "yes" or "true") and SyncTimeout
+#   (seconds, checked where it is used).
+# Arguments:
+#   none
+# Results:
+#   A list of pairs: cafile FILE, allowhttp 1, timeout SECONDS, each only
+#   where its option is set.
+proc ::vost::syncui::ConnectionOptions {} {
+    set cal [vost::files::calendar]
+    if {$cal eq ""} {
+        return {}
+    }
+    set main [$cal main]
+    set out {}
+    set ca [Option $cal $main SyncCaFile]
+    if {$ca ne ""} {
+        lappend out cafile $ca
+    }
+    if {[Option $cal $main SyncAllowHttp] in {1 yes true}} {
+        lappend out allowhttp 1
+    }
+    set timeout [Option $cal $main SyncTimeout]
+    if {$timeout ne ""} {
+        lappend out timeout $timeout
+    }
+    return $out
 }
 
 # vost::syncui::FindStart --
@@ -911,6 +946,9 @@ proc ::vost::syncui::FindStart {server user} {
         # One word that the pipeline cannot take for a redirection, whatever
         # the name begins with.
         lappend cmd -user=$user
+    }
+    foreach {name value} [ConnectionOptions] {
+        lappend cmd [expr {$name eq "allowhttp" ? "-allowhttp" : "-$name=$value"}]
     }
     if {[catch {
         lassign [chan pipe] errRead errWrite

@@ -71,6 +71,12 @@ int SyncDiscover(Tcl_Interp* interp, int argc, const char* argv[]) {
       config.ca_file = argv[++i];
     } else if (std::strcmp(argv[i], "-allowhttp") == 0) {
       config.allow_http = true;
+    } else if (std::strcmp(argv[i], "-timeout") == 0 && i + 1 < argc) {
+      std::string error;
+      if (!sync::sync_timeout(argv[++i], config.timeout, error)) {
+        text_result(interp, error);
+        return TCL_ERROR;
+      }
     } else {
       return result_error(interp, "invalid arguments to vost_sync");
     }
@@ -154,8 +160,8 @@ int SyncSecret(Tcl_Interp* interp, int argc, const char* argv[]) {
  *   "vost_sync run FILE": syncs the calendar file FILE with the server
  *   collection its SyncUrl option names, once (the file on disk: save it
  *   first, reread it after). "vost_sync status FILE": its sync state.
- *   "vost_sync discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?": the
- *   calendars of the account at URL. "vost_sync subscribe FILE URL
+ *   "vost_sync discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?
+ *   ?-timeout SECONDS?": the calendars of the account at URL. "vost_sync subscribe FILE URL
  *   ?MINUTES?": makes FILE (which must not exist) the copy of the iCalendar
  *   feed at URL, refreshed every MINUTES (60) minutes; "vost_sync refresh
  *   FILE ?-force?": refreshes that copy when due (or at once). "vost_sync

@@ -646,12 +646,22 @@ bool Run::run() {
   return ok && saved;
 }
 
-bool option_flag(const Calendar& calendar, const char* name) {
-  const std::string* v = calendar.option(name);
-  return v != nullptr && (*v == "1" || *v == "yes" || *v == "true");
+}  // namespace
+
+bool sync_flag(const std::string& text) {
+  return text == "1" || text == "yes" || text == "true";
 }
 
-}  // namespace
+bool sync_timeout(const std::string& text, long& seconds, std::string& error) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || v < 1 || v > 3600) {
+    error = "SyncTimeout must be a number of seconds from 1 to 3600";
+    return false;
+  }
+  seconds = v;
+  return true;
+}
 
 bool is_sync_local(const Item& item) {
   return item.fetch_option(kConflict) != nullptr || item.fetch_option(kPart) != nullptr;
@@ -661,16 +671,10 @@ bool connection_config(const Calendar& calendar, SyncConfig& config, std::string
   config = SyncConfig();
   if (const std::string* user = calendar.option("SyncUser")) config.user = *user;
   if (const std::string* ca = calendar.option("SyncCaFile")) config.ca_file = *ca;
-  config.allow_http = option_flag(calendar, "SyncAllowHttp");
-  if (const std::string* t = calendar.option("SyncTimeout")) {
-    char* end = nullptr;
-    const long v = std::strtol(t->c_str(), &end, 10);
-    if (end == t->c_str() || *end != '\0' || v < 1 || v > 3600) {
-      error = "SyncTimeout must be a number of seconds from 1 to 3600";
-      return false;
-    }
-    config.timeout = v;
-  }
+  const std::string* allow = calendar.option("SyncAllowHttp");
+  config.allow_http = allow != nullptr && sync_flag(*allow);
+  if (const std::string* t = calendar.option("SyncTimeout"))
+    return sync_timeout(*t, config.timeout, error);
   return true;
 }
 

@@ -37,6 +37,14 @@ struct SyncConfig {
   long timeout = 60;       // SyncTimeout: seconds
 };
 
+// The value of the option SyncTimeout, `text`, in `seconds`. False, with
+// the reason, when it is no number of seconds from 1 to 3600.
+bool sync_timeout(const std::string& text, long& seconds, std::string& error);
+
+// Whether the value of a yes-or-no option (SyncAllowHttp) says yes: "1",
+// "yes" or "true".
+bool sync_flag(const std::string& text);
+
 // The connection options of `calendar` (all but the URL). False, with the
 // reason, when one is malformed.
 bool connection_config(const Calendar& calendar, SyncConfig& config, std::string& error);

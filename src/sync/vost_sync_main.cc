@@ -2,7 +2,7 @@
 // ends, for cron or a timer; also lists the calendars of an account.
 //   vost-sync ?-calendar FILE? ?-force? ?-refresh?
 //   vost-sync -status ?-calendar FILE?
-//   vost-sync -discover URL ?-user USER?
+//   vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp? ?-timeout SECONDS?
 //   vost-sync -subscribe URL FILE ?-minutes N?
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ namespace {
 const char kUsage[] =
     "usage: vost-sync ?-calendar FILE? ?-force? ?-refresh?\n"
     "       vost-sync -status ?-calendar FILE?\n"
-    "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp?\n"
+    "       vost-sync -discover URL ?-user USER? ?-cafile FILE? ?-allowhttp? ?-timeout SECONDS?\n"
     "       vost-sync -subscribe URL FILE ?-minutes N?\n";
 
 std::string default_calendar() {
@@ -130,8 +130,18 @@ int main(int argc, char** argv) {
       config.user = a.substr(6);
     } else if (a == "-cafile" && has_value) {
       config.ca_file = argv[++i];
+    } else if (a.compare(0, 8, "-cafile=") == 0) {
+      config.ca_file = a.substr(8);
     } else if (a == "-allowhttp") {
       config.allow_http = true;
+    } else if ((a == "-timeout" && has_value) || a.compare(0, 9, "-timeout=") == 0) {
+      // The value of the option SyncTimeout, checked as the sync checks it.
+      const std::string value = a == "-timeout" ? argv[++i] : a.substr(9);
+      std::string error;
+      if (!vost::sync::sync_timeout(value, config.timeout, error)) {
+        std::fprintf(stderr, "vost-sync: %s\n", error.c_str());
+        return 1;
+      }
     } else if (a == "-status") {
       status = true;
     } else if (a == "-force") {

@@ -42,10 +42,12 @@ proc StartServer {} {
 
 # StartRadicale --
 #   Radicale on a free loopback port, with one user and password (kept in
-#   plain text in its work directory), as StartServer starts Xandikos.
+#   plain text in its work directory), as StartServer starts Xandikos;
+#   over TLS with the certificate and key of `tls` ({cert key}, as MakeCert
+#   makes them) when given.
 # Results:
 #   {pid port}
-proc StartRadicale {user password} {
+proc StartRadicale {user password {tls {}}} {
     for {set try 0} {$try < 5} {incr try} {
         set port [FreePort]
         set dir [file join $::workDir radicale-$port]
@@ -55,6 +57,9 @@ proc StartRadicale {user password} {
         close $f
         set f [open [file join $dir conf] w]
         puts $f "\[server\]\nhosts = 127.0.0.1:$port"
+        if {$tls ne ""} {
+            puts $f "ssl = True\ncertificate = [lindex $tls 0]\nkey = [lindex $tls 1]"
+        }
         puts $f "\[auth\]\ntype = htpasswd\nhtpasswd_filename = [file join $dir users]"
         puts $f "htpasswd_encryption = plain"
         puts $f "\[storage\]\nfilesystem_folder = [file join $dir store]"
@@ -68,6 +73,43 @@ proc StartRadicale {user password} {
         }
     }
     error "the server did not come up: [ReadLog $log]"
+}
+
+# MakeCert --
+#   A certificate of its own making for 127.0.0.1, and its key, in the work
+#   directory.
+# Results:
+#   {cert key}
+proc MakeCert {} {
+    set cert [file join $::workDir cert.pem]
+    set key [file join $::workDir key.pem]
+    exec openssl req -x509 -newkey rsa:2048 -nodes -keyout $key -out $cert -days 2 \
+        -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>@1
+    return [list $cert $key]
+}
+
+testConstraint openssl [expr {[llength [auto_execok openssl]] > 0}]
+
+# MakeCalendarTls --
+#   A calendar made at `url` on a server over TLS with the certificate
+#   `cert` (Tcl's own http package speaks no TLS): by the system's python.
+# Results:
+#   The status of the answer (201).
+proc MakeCalendarTls {url name user password cert} {
+    set script {
+import base64, ssl, sys, urllib.request
+url, name, user, password, cert = sys.argv[1:]
+body = ('<?xml version="1.0" encoding="utf-8"?><c:mkcalendar xmlns:d="DAV:" '
+        'xmlns:c="urn:ietf:params:xml:ns:caldav"><d:set><d:prop><d:displayname>%s'
+        '</d:displayname></d:prop></d:set></c:mkcalendar>' % name).encode()
+req = urllib.request.Request(url, data=body, method="MKCALENDAR")
+req.add_header("Content-Type", "application/xml; charset=utf-8")
+req.add_header("Authorization", "Basic " +
+               base64.b64encode(("%s:%s" % (user, password)).encode()).decode())
+ctx = ssl.create_default_context(cafile=cert)
+print(urllib.request.urlopen(req, context=ctx).status)
+}
+    return [exec env -u LD_PRELOAD /usr/bin/python3 -c $script $url $name $user $password $cert]
 }
 
 # WaitServer --

@@ -868,6 +868,26 @@ def tls(w):
           "could not be verified" in p.stderr, "missing CA file: " + p.stderr)
     write_calendar(w.path, w.url, w.options())
     check(w.settle("over TLS") == {"tls@other": "Over TLS"}, "TLS sync")
+    # The calendars of the account are found over the same connection: with
+    # the CA file and the timeout of the calendar's options.
+    env = dict(os.environ, XDG_CONFIG_HOME=w.config, **NO_BUS)
+    env.pop("VOST_NETRC", None)
+
+    def discover(*args):
+        return subprocess.run([VOST_SYNC, "-discover", w.server.base(), "-user=" + USER] +
+                              list(args), env=env, capture_output=True, text=True,
+                              timeout=RUN_TIMEOUT)
+    p = discover()
+    check(p.returncode == 1 and "the certificate of 127.0.0.1 could not be verified" in p.stderr,
+          "found without the CA file: " + p.stdout + p.stderr)
+    p = discover("-cafile=" + w.server.cert[0], "-timeout=" + REQUEST_TIMEOUT)
+    check(p.returncode == 0 and any(line.split("\t")[0] == w.url
+                                    for line in p.stdout.splitlines()),
+          "not found with the CA file: %r %r (%s)" % (p.stdout, p.stderr, w.url))
+    p = discover("-cafile", w.server.cert[0], "-timeout", "0")
+    check(p.returncode == 1 and
+          p.stderr == "vost-sync: SyncTimeout must be a number of seconds from 1 to 3600\n",
+          "a timeout of 0: " + p.stderr)
     # A server that takes the connection but never answers is given up
     # after SyncTimeout seconds, and the entry waits for the next sync.
     silent = socket.socket()
