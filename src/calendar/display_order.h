@@ -110,7 +110,15 @@ inline void by_key(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& out)
 // into [i, i+c) in the order of their positions, and the entries they
 // displace, which are never v entries and only ever move to one of the p
 // positions. So each key's group is placed by c exchanges once the current
-// positions of its entries are known, and those are tracked.
+// positions of its entries are known.
+//
+// Those are found without following every exchange: an entry moves only
+// when it stands where the sort fills next, so an entry not yet placed
+// stands where it began unless the filling has passed that position; then
+// it was moved at that step to where the entry placed there had stood,
+// moved[p], and from there on likewise. Each step's moved[] is written
+// once, in order, and each entry's path through it is read once, when it
+// is placed (no two entries share a step of their paths).
 inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& order) {
   order.resize(n);
   for (uint32_t i = 0; i < n; i++) order[i] = i;
@@ -123,12 +131,12 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
   }
   std::vector<uint32_t> groups;
   display_order_detail::by_key(keys, n, groups);
-  // Without equal keys the sort leaves every entry in key order, and no
-  // exchange needs following.
-  // Over long lists the entries' keys and places lie beyond the caches:
+  // Over long lists the entries' keys and paths lie beyond the caches:
   // each is asked for a few groups ahead of its turn.
   const bool ask_ahead = n > 32768;
-  constexpr uint32_t kFar = 16, kNear = 8;
+  constexpr uint32_t kFar = 16;
+  // Without equal keys the sort leaves every entry in key order, and no
+  // exchange needs following.
   bool ties = false;
   for (uint32_t k = 1; k < n && !ties; k++) {
     if (ask_ahead && k + kFar < n) __builtin_prefetch(&keys[groups[k + kFar]]);
@@ -138,39 +146,36 @@ inline void selection_order(const uint64_t* keys, uint32_t n, std::vector<uint32
     order.swap(groups);
     return;
   }
-  std::vector<uint32_t>& at = order;  // at[p]: the entry standing at position p
-  std::vector<uint32_t> pos(n);       // pos[e]: where entry e stands
-  for (uint32_t i = 0; i < n; i++) pos[i] = i;
-  auto exchange = [&at, &pos](uint32_t q, uint32_t p) {
-    if (p == q) return;
-    const uint32_t a = at[q], b = at[p];
-    at[q] = b;
-    pos[b] = q;
-    at[p] = a;
-    pos[a] = p;
+  // moved[p]: where the entry standing at p went when the sort filled p.
+  std::vector<uint32_t> moved(n);
+  auto place = [&moved](uint32_t e, uint32_t i) {
+    uint32_t p = e;
+    while (p < i) p = moved[p];
+    return p;
   };
-  std::vector<uint32_t> places;
+  std::vector<std::pair<uint32_t, uint32_t>> members;  // place, entry
   uint32_t i = 0;
   for (uint32_t g = 0; g < n;) {
-    if (ask_ahead) {
-      // Where an entry stands may still change before its turn; the
-      // places asked for are only a guess.
-      if (g + kFar < n) {
-        __builtin_prefetch(&pos[groups[g + kFar]]);
-        __builtin_prefetch(&keys[groups[g + kFar]]);
-      }
-      if (g + kNear < n) __builtin_prefetch(&at[pos[groups[g + kNear]]]);
-      if (i + kNear < n) __builtin_prefetch(&pos[at[i + kNear]]);
+    if (ask_ahead && g + kFar < n) {
+      const uint32_t e = groups[g + kFar];
+      if (e < i) __builtin_prefetch(&moved[e]);
+      __builtin_prefetch(&keys[e]);
     }
     uint32_t h = g + 1;
-    while (h < n && keys[groups[h]] == keys[groups[g]]) h++;
+    const uint64_t key = keys[groups[g]];
+    while (h < n && keys[groups[h]] == key) h++;
     if (h - g == 1) {
-      exchange(i, pos[groups[g]]);
+      const uint32_t e = groups[g];
+      moved[i] = place(e, i);
+      order[i] = e;
     } else {
-      places.clear();
-      for (uint32_t k = g; k < h; k++) places.push_back(pos[groups[k]]);
-      std::sort(places.begin(), places.end());
-      for (uint32_t j = 0; j < h - g; j++) exchange(i + j, places[j]);
+      members.clear();
+      for (uint32_t k = g; k < h; k++) members.emplace_back(place(groups[k], i), groups[k]);
+      std::sort(members.begin(), members.end());
+      for (uint32_t j = 0; j < h - g; j++) {
+        order[i + j] = members[j].second;
+        moved[i + j] = members[j].first;
+      }
     }
     i += h - g;
     g = h;

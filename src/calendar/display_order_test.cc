@@ -14,12 +14,42 @@
 namespace vost {
 namespace {
 
+// The sort's exchanges followed one by one, each key's group placed as the
+// selection sort places it (linear, for lists too long for the literal
+// sort).
+std::vector<uint32_t> FollowEveryExchange(const std::vector<uint64_t>& keys) {
+  const uint32_t n = static_cast<uint32_t>(keys.size());
+  std::vector<uint32_t> by(n), at(n), pos(n);
+  for (uint32_t i = 0; i < n; i++) by[i] = at[i] = pos[i] = i;
+  std::stable_sort(by.begin(), by.end(),
+                   [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  auto exchange = [&](uint32_t q, uint32_t p) {
+    const uint32_t a = at[q], b = at[p];
+    at[q] = b;
+    pos[b] = q;
+    at[p] = a;
+    pos[a] = p;
+  };
+  for (uint32_t g = 0, i = 0; g < n; i++) {
+    uint32_t h = g + 1;
+    while (h < n && keys[by[h]] == keys[by[g]]) h++;
+    std::vector<uint32_t> places;
+    for (uint32_t k = g; k < h; k++) places.push_back(pos[by[k]]);
+    std::sort(places.begin(), places.end());
+    for (uint32_t j = 0; j < h - g; j++) exchange(i + j, places[j]);
+    i += h - g - 1;
+    g = h;
+  }
+  return at;
+}
+
 void ExpectSameOrder(const std::vector<uint64_t>& keys) {
   std::vector<uint32_t> fast, literal;
   const uint32_t n = static_cast<uint32_t>(keys.size());
   selection_order(keys.data(), n, fast);
   literal_selection_order(keys.data(), n, literal);
   ASSERT_EQ(fast, literal) << "n " << n;
+  ASSERT_EQ(FollowEveryExchange(keys), literal) << "n " << n;
 }
 
 // Random lists whose keys come from `distinct` values spread `stride` apart
@@ -65,6 +95,26 @@ TEST(DisplayOrderTest, MatchesTheSelectionSortOnOccurrenceLists) {
       }
     }
     ExpectSameOrder(keys);
+  }
+}
+
+// Long occurrence lists, item by item with dates ascending and many items
+// alike, as a year's query over a large calendar gives them.
+TEST(DisplayOrderTest, LongListsWithManyTies) {
+  std::mt19937_64 rng(31337);
+  for (const uint32_t n : {40000u, 150000u}) {
+    std::vector<uint64_t> keys;
+    while (keys.size() < n) {
+      const uint64_t rank = rng() % 500;
+      uint64_t date = 40000 + rng() % 7;
+      for (int k = static_cast<int>(rng() % 60); k > 0 && keys.size() < n; k--) {
+        keys.push_back((date << 32) | rank);
+        date += 1 + rng() % 9;
+      }
+    }
+    std::vector<uint32_t> order;
+    selection_order(keys.data(), n, order);
+    ASSERT_EQ(order, FollowEveryExchange(keys)) << "n " << n;
   }
 }
 
