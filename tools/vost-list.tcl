@@ -38,7 +38,7 @@ proc Libraries {} {
 #   argList     the command-line arguments
 # Results:
 #   Does not return: exits 0 after printing, 1 when the calendar cannot be
-#   read, 2 for wrong options.
+#   read or the listing cannot be written out, 2 for wrong options.
 proc Main {argList} {
     global env
     set lib [Libraries]
@@ -113,11 +113,16 @@ proc Main {argList} {
             set file [file nativename ~/vostendar.vtn]
         }
     }
-    if {[catch {vost::cmdline::listMain $file $opts stdout 1} text]} {
+    # The listing goes out a date at a time, in full buffers: looking for
+    # the end of every line, as a channel on a terminal does, costs more
+    # than the rest of writing it out. What is left goes at the end, where a
+    # failure to write it is reported like one on the way.
+    fconfigure stdout -buffering full
+    if {[catch {vost::cmdline::listMain $file $opts stdout 1} text] ||
+            [catch {flush stdout} text]} {
         puts stderr "vost-list: $text"
         exit 1
     }
-    flush stdout
     exit 0
 }
 
