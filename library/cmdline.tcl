@@ -237,12 +237,13 @@ proc ::vost::cmdline::handle {argList} {
         set vost(calendar) [dict get $opts calendar]
     }
     if {[dict get $opts list]} {
-        fconfigure stdout -translation auto
-        if {[catch {listMain $vost(calendar) $opts stdout 1} text]} {
+        # In full buffers, as the lister writes it (vost-list.tcl).
+        fconfigure stdout -translation auto -buffering full
+        if {[catch {listMain $vost(calendar) $opts stdout 1} text] ||
+                [catch {flush stdout} text]} {
             puts stderr "vost: $text"
             exit 1
         }
-        flush stdout
         exit 0
     }
     return $opts
