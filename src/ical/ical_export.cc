@@ -237,6 +237,34 @@ icalproperty* recurrence_id(const Item& series, Date d) {
   return p;
 }
 
+bool in_series_entry(const Item& occurrence, const Item& series, Date& day) {
+  SeriesLink link;
+  if (!series_link(occurrence, link) || link.uid != series.uid() || &occurrence == &series ||
+      occurrence.dates().Repeats() || !series.dates().Repeats())
+    return false;
+  DateSet probe = series.dates();
+  probe.UndeleteOccurrence(link.date);
+  if (!probe.Contains(link.date)) return false;
+  day = link.date;
+  return true;
+}
+
+IcalComponent occurrence_component(const Item& occurrence, const Item& series, Date day,
+                                   const std::string& uid, const icaltimetype& stamp,
+                                   std::string& why) {
+  IcalComponent c = item_to_component(occurrence, stamp, why);
+  if (c == nullptr) return nullptr;
+  icalcomponent* comp = c.get();
+  if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_UID_PROPERTY))
+    icalproperty_set_uid(p, uid.c_str());
+  if (icalproperty* x = find_x(comp, kXUid)) {
+    icalcomponent_remove_property(comp, x);
+    icalproperty_free(x);
+  }
+  icalcomponent_add_property(comp, recurrence_id(series, day));
+  return c;
+}
+
 icaltimetype ical_now() {
   ical_setup();
   return icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());

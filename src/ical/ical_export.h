@@ -37,6 +37,19 @@ IcalComponent item_to_component(const Item& item, const icaltimetype& stamp, std
 // appointment.
 icalproperty* recurrence_id(const Item& series, Date d);
 
+// Whether the changed occurrence `occurrence` (calendar/series.h) of
+// `series` can be written into the series' entry, named by RECURRENCE-ID:
+// it occurs on one day, the series repeats, and the series' rule gives the
+// day it replaces, `day`.
+bool in_series_entry(const Item& occurrence, const Item& series, Date& day);
+
+// The component of that changed occurrence inside the series' entry: the
+// series' UID `uid` and the RECURRENCE-ID of its day `day`. Null, with the
+// reason in `why`, when it cannot be written.
+IcalComponent occurrence_component(const Item& occurrence, const Item& series, Date day,
+                                   const std::string& uid, const icaltimetype& stamp,
+                                   std::string& why);
+
 // The current time in UTC, for DTSTAMP.
 icaltimetype ical_now();
 

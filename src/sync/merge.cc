@@ -91,6 +91,54 @@ icaltimetype fixed_stamp() {
   return icaltime_from_timet_with_zone(0, 0, icaltimezone_get_utc_timezone());
 }
 
+// Makes the edit that turned `old_gen` into `new_gen` (our components of
+// an item before and after) to `target`, the server's component: every
+// property group written differently is replaced (the end with a new
+// start), and the display alarms when they changed. Notes in
+// `timing_changed` and `completed_copied` what was copied.
+void copy_changes(icalcomponent* target, icalcomponent* old_gen, icalcomponent* new_gen,
+                  bool& timing_changed, bool& completed_copied) {
+  const auto old_groups = property_groups(old_gen);
+  const auto new_groups = property_groups(new_gen);
+  std::set<std::string> names;
+  for (const auto& g : old_groups) names.insert(g.first);
+  for (const auto& g : new_groups) names.insert(g.first);
+  static const std::set<std::string> kNeverCopied = {"UID", "DTSTAMP", "X-LIC-ERROR",
+                                                     "LAST-MODIFIED", "SEQUENCE", "CREATED"};
+  static const std::set<std::string> kTiming = {"DTSTART", "END", "RRULE", "RDATE", "EXDATE"};
+  for (const std::string& name : names) {
+    if (kNeverCopied.count(name) != 0) continue;
+    const std::vector<std::string> empty;
+    const auto same = [&](const std::string& group) {
+      const auto a = old_groups.find(group);
+      const auto b = new_groups.find(group);
+      return (a == old_groups.end() ? empty : a->second) ==
+             (b == new_groups.end() ? empty : b->second);
+    };
+    // The end goes with a new start even where its own text is the same (a
+    // DURATION here, a DTEND on the server): the length is what stays.
+    if (same(name) && !(name == "END" && !same("DTSTART"))) continue;
+    timing_changed |= kTiming.count(name) != 0;
+    completed_copied |= name == "COMPLETED";
+    for (icalproperty* p : properties(target)) {
+      if (group_of(p) != name) continue;
+      icalcomponent_remove_property(target, p);
+      icalproperty_free(p);
+    }
+    for (icalproperty* p : properties(new_gen))
+      if (group_of(p) == name) icalcomponent_add_property(target, icalproperty_new_clone(p));
+  }
+  if (alarm_texts(old_gen) != alarm_texts(new_gen)) {
+    for (icalcomponent* a : children(target, ICAL_VALARM_COMPONENT)) {
+      if (!is_display_alarm(a)) continue;
+      icalcomponent_remove_component(target, a);
+      icalcomponent_free(a);
+    }
+    for (icalcomponent* a : children(new_gen, ICAL_VALARM_COMPONENT))
+      icalcomponent_add_component(target, icalcomponent_new_clone(a));
+  }
+}
+
 }  // namespace
 
 std::string entry_uid(const std::string& text) {
@@ -117,7 +165,9 @@ std::string entry_uid(const std::string& text) {
 }
 
 bool merge_edit(const std::string& server, const Item& before, const Item& after,
-                std::string& out, std::string& error, const std::vector<Date>* dropped) {
+                std::string& out, std::string& error, const OccurrenceEdits* occurrences) {
+  const OccurrenceEdits none;
+  const OccurrenceEdits& edits = occurrences != nullptr ? *occurrences : none;
   ical_setup();
   IcalComponent root(icalparser_parse_string(server.c_str()));
   if (root == nullptr || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
@@ -164,12 +214,35 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     changed.push_back({c, day});
   }
   const auto is_dropped = [&](Date d) {
-    return dropped != nullptr && std::find(dropped->begin(), dropped->end(), d) != dropped->end();
+    return std::find(edits.dropped.begin(), edits.dropped.end(), d) != edits.dropped.end();
   };
   std::vector<Date> replaced_before, replaced_after;
   for (const Changed& c : changed) {
     replaced_before.push_back(c.day);
     if (!is_dropped(c.day)) replaced_after.push_back(c.day);
+  }
+  // The days changed here join them.
+  std::vector<IcalComponent> joining;
+  for (const Item* occurrence : edits.added) {
+    Date day;
+    if (!in_series_entry(*occurrence, after, day)) {
+      error = "a changed day is not one of its series";
+      return false;
+    }
+    for (const Changed& c : changed)
+      if (c.day == day && !is_dropped(day)) {
+        error = "the server holds a changed occurrence of that day already";
+        return false;
+      }
+    std::string why;
+    IcalComponent c = occurrence_component(*occurrence, after, day, master_uid != nullptr ? master_uid : "",
+                                           ical_now(), why);
+    if (c == nullptr) {
+      error = why;
+      return false;
+    }
+    joining.push_back(std::move(c));
+    replaced_after.push_back(day);
   }
   std::string why;
   IcalComponent old_gen = item_to_component(before, fixed_stamp(), why, nullptr, &replaced_before);
@@ -196,47 +269,9 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     master = moved;
   }
 
-  const auto old_groups = property_groups(old_gen.get());
-  const auto new_groups = property_groups(new_gen.get());
-  std::set<std::string> names;
-  for (const auto& g : old_groups) names.insert(g.first);
-  for (const auto& g : new_groups) names.insert(g.first);
-  static const std::set<std::string> kNeverCopied = {"UID", "DTSTAMP", "X-LIC-ERROR",
-                                                     "LAST-MODIFIED", "SEQUENCE", "CREATED"};
-  static const std::set<std::string> kTiming = {"DTSTART", "END", "RRULE", "RDATE", "EXDATE"};
   bool timing_changed = false;
   bool completed_copied = false;
-  for (const std::string& name : names) {
-    if (kNeverCopied.count(name) != 0) continue;
-    const std::vector<std::string> empty;
-    const auto same = [&](const std::string& group) {
-      const auto a = old_groups.find(group);
-      const auto b = new_groups.find(group);
-      return (a == old_groups.end() ? empty : a->second) ==
-             (b == new_groups.end() ? empty : b->second);
-    };
-    // The end goes with a new start even where its own text is the same (a
-    // DURATION here, a DTEND on the server): the length is what stays.
-    if (same(name) && !(name == "END" && !same("DTSTART"))) continue;
-    timing_changed |= kTiming.count(name) != 0;
-    completed_copied |= name == "COMPLETED";
-    for (icalproperty* p : properties(master)) {
-      if (group_of(p) != name) continue;
-      icalcomponent_remove_property(master, p);
-      icalproperty_free(p);
-    }
-    for (icalproperty* p : properties(new_gen.get()))
-      if (group_of(p) == name) icalcomponent_add_property(master, icalproperty_new_clone(p));
-  }
-  if (alarm_texts(old_gen.get()) != alarm_texts(new_gen.get())) {
-    for (icalcomponent* a : children(master, ICAL_VALARM_COMPONENT)) {
-      if (!is_display_alarm(a)) continue;
-      icalcomponent_remove_component(master, a);
-      icalcomponent_free(a);
-    }
-    for (icalcomponent* a : children(new_gen.get(), ICAL_VALARM_COMPONENT))
-      icalcomponent_add_component(master, icalcomponent_new_clone(a));
-  }
+  copy_changes(master, old_gen.get(), new_gen.get(), timing_changed, completed_copied);
   // A changed occurrence deleted here goes, and its day stays deleted (an
   // EXDATE). The others keep naming their day: when the series' time
   // changed, the occurrence of that day has a new RECURRENCE-ID, as other
@@ -248,6 +283,21 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
       icalcomponent_remove_component(root.get(), c.component);
       icalcomponent_free(c.component);
       continue;
+    }
+    // One changed here takes the edit.
+    for (const auto& e : edits.edited) {
+      SeriesLink link;
+      if (!series_link(*e.second, link) || link.date != c.day) continue;
+      std::string why;
+      IcalComponent was = item_to_component(*e.first, fixed_stamp(), why);
+      IcalComponent now = item_to_component(*e.second, fixed_stamp(), why);
+      if (was == nullptr || now == nullptr) {
+        error = why;
+        return false;
+      }
+      bool timing = false, completed = false;
+      copy_changes(c.component, was.get(), now.get(), timing, completed);
+      icalcomponent_set_dtstamp(c.component, ical_now());
     }
     DateSet probe = after.dates();
     probe.UndeleteOccurrence(c.day);
@@ -264,6 +314,7 @@ bool merge_edit(const std::string& server, const Item& before, const Item& after
     icalproperty_free(was);
     if (now_id != nullptr) icalproperty_free(now_id);
   }
+  for (IcalComponent& c : joining) icalcomponent_add_component(root.get(), c.release());
   const icaltimetype now = ical_now();
   // The COMPLETED of a task done here was written for the comparison: on a
   // day that is not known at its fixed stamp, and at noon of today even

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/item.h"
@@ -27,12 +28,21 @@ namespace sync {
 // their days: those days are never written as EXDATEs, and when the
 // series' time changes their RECURRENCE-IDs move with it to the
 // occurrence of the same day. One whose day `after` no longer gives is
-// kept as it is. `dropped`, when given, lists the days whose changed
+// kept as it is. `occurrences`, when given: `dropped` lists the days whose changed
 // occurrence was deleted here: those components go and their days become
-// EXDATEs.
+// EXDATEs. `added` lists days of the series changed here (in_series_entry
+// holds for them and `after`): each goes in as a changed occurrence of the
+// entry, and its day is no EXDATE. `edited` pairs changed occurrences as
+// the server's text gave them with the same ones as they are here: the
+// edit goes to the component of their day, as to the entry's.
+struct OccurrenceEdits {
+  std::vector<Date> dropped;
+  std::vector<const Item*> added;
+  std::vector<std::pair<const Item*, const Item*>> edited;
+};
 bool merge_edit(const std::string& server, const Item& before, const Item& after,
                 std::string& out, std::string& error,
-                const std::vector<Date>* dropped = nullptr);
+                const OccurrenceEdits* occurrences = nullptr);
 
 // The iCalendar text of a new entry for `item`, with the changed
 // occurrences of it in `beside` (linked to it by its uid) as RECURRENCE-ID

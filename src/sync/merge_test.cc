@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/series.h"
 #include "ical/ical_export.h"
 #include "ical/ical_test_util.h"
 #include "ical/ical_util.h"
@@ -191,7 +192,9 @@ std::vector<std::unique_ptr<Item>> Read(const std::string& text) {
   std::vector<std::unique_ptr<Item>> items;
   std::string error;
   EXPECT_TRUE(entry_items(text, items, error)) << error;
-  if (!items.empty()) EXPECT_TRUE(link_entry_items(items, "w1@other"));
+  if (!items.empty()) {
+    EXPECT_TRUE(link_entry_items(items, "w1@other"));
+  }
   return items;
 }
 
@@ -254,9 +257,10 @@ TEST(MergeEdit, KeepsTheChangedOccurrencesOfTheSeries) {
 TEST(MergeEdit, ADeletedChangedDayGoesWithItsComponent) {
   const auto items = Read(kSeries);
   std::string error;
-  const std::vector<Date> dropped = {Date(30, Month(12), 2026)};
+  OccurrenceEdits edits;
+  edits.dropped = {Date(30, Month(12), 2026)};
   std::string out;
-  ASSERT_TRUE(merge_edit(kSeries, *items[0], *items[0], out, error, &dropped)) << error;
+  ASSERT_TRUE(merge_edit(kSeries, *items[0], *items[0], out, error, &edits)) << error;
   EXPECT_EQ(Shown(out), (std::vector<std::string>{"20261223T100000 Standup",
                                                   "20270106T100000 Longer agenda",
                                                   "20270113T100000 Standup",
@@ -283,6 +287,67 @@ TEST(MergeEdit, AChangedDayOffTheNewRuleIsKept) {
   bool moved = false;
   for (const auto& b : back) moved |= b->text() == "Moved by Bob" && b->dates().Contains(Date(30, Month(12), 2026));
   EXPECT_TRUE(moved) << out;
+}
+
+// A day of the series changed here goes up inside the series' entry,
+// named by RECURRENCE-ID, and comes back as a changed day of the series.
+TEST(MergeEdit, ADayChangedHereJoinsTheEntry) {
+  const auto items = Read(kSeries);
+  ASSERT_EQ(items.size(), 3u);
+  std::unique_ptr<Item> after = items[0]->clone();
+  ASSERT_TRUE(set_item_uid(*after, "w1@other"));
+  const char* why = nullptr;
+  std::unique_ptr<Item> day = detach_occurrence(*after, Date(13, Month(1), 2027), why);
+  ASSERT_NE(day, nullptr) << why;
+  day->as_appointment()->set_start(14 * 60);
+  day->set_text("Standup at two");
+  OccurrenceEdits edits;
+  edits.added = {day.get()};
+  std::string out, error;
+  ASSERT_TRUE(merge_edit(kSeries, *items[0], *after, out, error, &edits)) << error;
+  EXPECT_EQ(Shown(out), (std::vector<std::string>{
+                            "20261223T100000 Standup", "20261230T120000 Moved by Bob",
+                            "20270106T100000 Longer agenda", "20270113T140000 Standup at two",
+                            "20270120T100000 Standup"}))
+      << out;
+  EXPECT_TRUE(has(out, "RECURRENCE-ID:20270113T100000")) << out;
+  EXPECT_EQ(out.find("EXDATE"), std::string::npos) << out;
+  EXPECT_EQ(out.find(day->uid()), std::string::npos) << out;
+  const auto back = Read(out);
+  ASSERT_EQ(back.size(), 4u) << out;
+  EXPECT_EQ(back[3]->text(), "Standup at two");
+  EXPECT_EQ(*back[3]->fetch_option("Series"), "w1@other");
+  EXPECT_EQ(*back[3]->fetch_option("SeriesDate"), "13/1/2027");
+  EXPECT_EQ(Days(*back[0]), Days(*after));
+  // A day the server holds a changed occurrence of already is refused.
+  std::unique_ptr<Item> twice = day->clone();
+  set_series_link(*twice, "w1@other", Date(30, Month(12), 2026));
+  twice->dates().SetDate(Date(30, Month(12), 2026));
+  edits.added = {twice.get()};
+  EXPECT_FALSE(merge_edit(kSeries, *items[0], *after, out, error, &edits));
+  EXPECT_EQ(error, "the server holds a changed occurrence of that day already");
+}
+
+// A changed day edited here: the edit goes to its component, which keeps
+// what only the server's text holds.
+TEST(MergeEdit, AChangedDayEditedHereChangesItsComponent) {
+  const auto items = Read(kSeries);
+  ASSERT_EQ(items.size(), 3u);
+  std::unique_ptr<Item> edited = items[1]->clone();
+  edited->set_text("Moved, room 5");
+  OccurrenceEdits edits;
+  edits.edited = {{items[1].get(), edited.get()}};
+  std::string out, error;
+  ASSERT_TRUE(merge_edit(kSeries, *items[0], *items[0], out, error, &edits)) << error;
+  EXPECT_EQ(Shown(out), (std::vector<std::string>{
+                            "20261223T100000 Standup", "20261230T120000 Moved, room 5",
+                            "20270106T100000 Longer agenda", "20270113T100000 Standup",
+                            "20270120T100000 Standup"}))
+      << out;
+  EXPECT_TRUE(has(out, "RECURRENCE-ID:20261230T100000")) << out;
+  const auto back = Read(out);
+  ASSERT_EQ(back.size(), 3u) << out;
+  EXPECT_EQ(back[1]->text(), "Moved, room 5");
 }
 
 // The whole entry written from here (where the server's text cannot be

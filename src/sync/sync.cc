@@ -15,6 +15,7 @@
 #include "calendar/calfile.h"
 #include "calendar/file_format.h"
 #include "calendar/series.h"
+#include "ical/ical_export.h"
 #include "ical/ical_util.h"
 #include "sync/credentials.h"
 #include "sync/dav.h"
@@ -117,9 +118,11 @@ class Run {
   void apply_server_removal(const std::string& href);
   void resolve_kept_copies();
   bool send_local();
-  bool send_new(const std::string& uid);
-  bool send_change(const std::string& uid, const std::vector<Date>& dropped);
-  std::vector<Date> dropped_days(const std::string& uid);
+  bool send_new(const std::string& uid, const std::vector<Item*>& joining);
+  bool send_change(const std::string& uid, const std::vector<Item*>& joining);
+  void occurrence_edits(const std::string& uid, OccurrenceEdits& edits,
+                        std::vector<std::unique_ptr<Item>>& held);
+  void joined(const std::string& uid, const std::vector<Item*>& joining);
   std::vector<const Item*> parts_here(const std::string& uid);
   bool send_removal(const std::string& uid);
   bool refetch(const std::string& href, bool& gone);
@@ -439,10 +442,24 @@ bool Run::refetch(const std::string& href, bool& gone) {
   }
 }
 
-bool Run::send_new(const std::string& uid) {
+// The days of the series `uid` changed here that went up inside its entry
+// are parts of it from now on, as those that came from the server.
+void Run::joined(const std::string& uid, const std::vector<Item*>& joining) {
+  for (Item* item : joining) {
+    const auto main = mainOf_.find(item->uid());
+    if (main == mainOf_.end() || slots_[main->second].item.get() != item) continue;
+    item->store_option(kPart, uid);
+    partsOf_[uid].push_back(main->second);
+    mainOf_.erase(main);
+    calendarChanged_ = true;
+  }
+}
+
+bool Run::send_new(const std::string& uid, const std::vector<Item*>& joining) {
   Slot* s = slot_of(uid);
   std::string text, error;
-  if (!entry_text(*s->item, text, error)) {
+  const std::vector<const Item*> beside(joining.begin(), joining.end());
+  if (!entry_text(*s->item, text, error, beside)) {
     note(summary(*s->item) + " cannot be sent: " + error);
     return true;
   }
@@ -455,6 +472,7 @@ bool Run::send_new(const std::string& uid) {
         SyncEntry& e = state_.entries[uid];
         e = {uid, href, etag, item_record(*slot_of(uid)->item), text};
         uidOfHref_[href] = uid;
+        joined(uid, joining);
         report_.up++;
         return true;
       }
@@ -497,36 +515,58 @@ std::vector<const Item*> Run::parts_here(const std::string& uid) {
   return out;
 }
 
-// The days of the series `uid` whose changed occurrence, as the server had
-// it when last seen, was deleted here.
-std::vector<Date> Run::dropped_days(const std::string& uid) {
-  std::vector<Date> out;
+// What became here of the changed occurrences of the series `uid` as the
+// server had them when last seen: the days of those deleted here, and those
+// changed here, each with the server's version. The server's versions are
+// kept in `held`.
+void Run::occurrence_edits(const std::string& uid, OccurrenceEdits& edits,
+                           std::vector<std::unique_ptr<Item>>& held) {
+  edits = OccurrenceEdits();
+  held.clear();
   const auto e = state_.entries.find(uid);
   if (e == state_.entries.end() || e->second.server.find("RECURRENCE-ID") == std::string::npos)
-    return out;
-  std::vector<std::unique_ptr<Item>> items;
+    return;
   std::string why;
-  if (!entry_items(e->second.server, items, why)) return out;
-  std::set<int32_t> here;
-  for (const Item* part : parts_here(uid)) {
-    SeriesLink link;
-    if (series_link(*part, link)) here.insert(link.date.DayNumber());
+  if (!entry_items(e->second.server, held, why) || !link_entry_items(held, uid)) {
+    held.clear();
+    return;
   }
-  for (size_t k = 1; k < items.size(); k++) {
+  const std::vector<const Item*> here = parts_here(uid);
+  const size_t count = held.size();
+  for (size_t k = 1; k < count; k++) {
     SeriesLink link;
-    if (series_link(*items[k], link) && link.uid == items[0]->uid() &&
-        here.count(link.date.DayNumber()) == 0)
-      out.push_back(link.date);
+    if (!series_link(*held[k], link) || link.uid != uid) continue;
+    const Item* mine = nullptr;
+    for (const Item* part : here) {
+      SeriesLink l;
+      if (series_link(*part, l) && l.date == link.date) mine = part;
+    }
+    if (mine == nullptr) {
+      edits.dropped.push_back(link.date);
+      continue;
+    }
+    // Compared as the server's text gives it: under its uid, without the
+    // option that marks it a part here.
+    std::unique_ptr<Item> as_sent = mine->clone();
+    as_sent->remove_option(kPart);
+    if (!set_item_uid(*as_sent, held[k]->uid())) continue;
+    if (item_record(*as_sent) == item_record(*held[k])) continue;
+    edits.edited.push_back({held[k].get(), as_sent.get()});
+    held.push_back(std::move(as_sent));
   }
-  return out;
 }
 
-bool Run::send_change(const std::string& uid, const std::vector<Date>& dropped) {
+bool Run::send_change(const std::string& uid, const std::vector<Item*>& joining) {
   SyncEntry& e = state_.entries[uid];
   Slot* s = slot_of(uid);
   std::unique_ptr<Item> before = item_from_record(e.base, s->item->as_notice() != nullptr);
   std::string text, error;
-  if (before == nullptr || !merge_edit(e.server, *before, *s->item, text, error, &dropped)) {
+  OccurrenceEdits edits;
+  std::vector<std::unique_ptr<Item>> held;
+  occurrence_edits(uid, edits, held);
+  edits.added.assign(joining.begin(), joining.end());
+  const std::vector<const Item*>& added = edits.added;
+  if (before == nullptr || !merge_edit(e.server, *before, *s->item, text, error, &edits)) {
     // The whole entry written from here: its changed occurrences go with
     // it, as the parts of it that they are.
     std::vector<std::unique_ptr<Item>> copies;
@@ -538,6 +578,7 @@ bool Run::send_change(const std::string& uid, const std::vector<Date>& dropped) 
       if (series_link(*part, link)) set_series_link(*copies.back(), uid, link.date);
       beside.push_back(copies.back().get());
     }
+    beside.insert(beside.end(), added.begin(), added.end());
     if (!entry_text(*s->item, text, error, beside)) {
       note(summary(*s->item) + " cannot be sent: " + error);
       return true;
@@ -550,6 +591,7 @@ bool Run::send_change(const std::string& uid, const std::vector<Date>& dropped) 
       e.etag = etag;
       e.base = item_record(*s->item);
       e.server = text;
+      joined(uid, joining);
       report_.up++;
       return true;
     case WriteResult::kPreconditionFailed:
@@ -561,7 +603,7 @@ bool Run::send_change(const std::string& uid, const std::vector<Date>& dropped) 
         uidOfHref_.erase(href);
         state_.entries.erase(uid);
         note(summary(*s->item) + " was deleted on the server but changed here: it is sent again");
-        return send_new(uid);
+        return send_new(uid, joining);
       }
       return true;
     }
@@ -607,7 +649,6 @@ bool Run::send_removal(const std::string& uid) {
 bool Run::send_local() {
   resolve_kept_copies();
   std::vector<std::string> fresh, changed, gone;
-  std::map<std::string, std::vector<Date>> dropped;
   for (const auto& m : mainOf_) {
     const Slot& s = slots_[m.second];
     if (s.item == nullptr) continue;
@@ -616,10 +657,47 @@ bool Run::send_local() {
       fresh.push_back(m.first);
       continue;
     }
-    std::vector<Date> days = dropped_days(m.first);
-    if (item_record(*s.item) != e->second.base || !days.empty()) changed.push_back(m.first);
-    if (!days.empty()) dropped[m.first] = std::move(days);
+    OccurrenceEdits edits;
+    std::vector<std::unique_ptr<Item>> held;
+    occurrence_edits(m.first, edits, held);
+    if (item_record(*s.item) != e->second.base || !edits.dropped.empty() || !edits.edited.empty())
+      changed.push_back(m.first);
   }
+  // A day of a series changed here goes up inside the series' entry, as
+  // other programs write it, when the series is in this calendar and its
+  // rule gives the day (and no other changed day holds that day); any other
+  // goes up as an entry of its own.
+  std::map<std::string, std::vector<Item*>> joining;
+  std::vector<std::string> alone;
+  for (const std::string& uid : fresh) {
+    Item* item = slots_[mainOf_[uid]].item.get();
+    SeriesLink link;
+    Slot* series = series_link(*item, link) ? slot_of(link.uid) : nullptr;
+    Date day;
+    if (series == nullptr || series->item == nullptr || series->item.get() == item ||
+        !in_series_entry(*item, *series->item, day)) {
+      alone.push_back(uid);
+      continue;
+    }
+    bool taken = false;
+    for (const Item* part : parts_here(link.uid)) {
+      SeriesLink l;
+      taken |= series_link(*part, l) && l.date == day;
+    }
+    for (const Item* other : joining[link.uid]) {
+      SeriesLink l;
+      taken |= series_link(*other, l) && l.date == day;
+    }
+    if (taken) {
+      alone.push_back(uid);
+      continue;
+    }
+    joining[link.uid].push_back(item);
+    if (state_.entries.count(link.uid) != 0 &&
+        std::find(changed.begin(), changed.end(), link.uid) == changed.end())
+      changed.push_back(link.uid);
+  }
+  fresh = alone;
   for (const auto& e : state_.entries)
     if (slot_of(e.first) == nullptr) gone.push_back(e.first);
   for (const std::string& uid : gone) {
@@ -627,11 +705,11 @@ bool Run::send_local() {
   }
   for (const std::string& uid : changed) {
     if (slot_of(uid) == nullptr || state_.entries.count(uid) == 0) continue;
-    if (!send_change(uid, dropped[uid]) || !checkpoint(false)) return false;
+    if (!send_change(uid, joining[uid]) || !checkpoint(false)) return false;
   }
   for (const std::string& uid : fresh) {
     if (slot_of(uid) == nullptr || state_.entries.count(uid) != 0) continue;
-    if (!send_new(uid) || !checkpoint(false)) return false;
+    if (!send_new(uid, joining[uid]) || !checkpoint(false)) return false;
   }
   return true;
 }

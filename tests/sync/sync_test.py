@@ -636,6 +636,49 @@ def overrides_kept(w):
     w.settle("after an edit of a changed day there")
     check(parts()[0] == ("30/12/2026", "Standup moved by Bob again", "weekly@other"),
           repr(parts()))
+    # Changed here too: the edit goes to its component there.
+    moved = [it for it in read_items(w.path) if it.get("SeriesDate") == "30/12/2026"][0]
+    edit_local(w.path, moved["Uid"], "Standup moved, room 5")
+    p = w.run()
+    check(w.summary(p) == (0, 1, 0), "a changed day edited here: " + p.stdout)
+    w.settle("after an edit here of a changed day")
+    data = server_href(w.cal, "weekly@other")[1]
+    check(("20261230T1500", "Standup moved, room 5") in shown_there(data),
+          "shown there: %r\n%s" % (shown_there(data), data))
+    check(parts()[0] == ("30/12/2026", "Standup moved, room 5", "weekly@other"), repr(parts()))
+    replace_server(w.cal, "weekly@other", "SUMMARY:Standup moved\\, room 5",
+                   "SUMMARY:Standup moved by Bob again")
+    w.settle("after the changed day was changed back there")
+    check(parts()[0] == ("30/12/2026", "Standup moved by Bob again", "weekly@other"),
+          repr(parts()))
+    # A day changed here goes up inside the series' entry, as the other
+    # device writes one, and stays a changed day of the series here.
+    head, recs = records(w.path)
+    recs = [r.replace("Deleted 30/12/2026\n", "Deleted 30/12/2026\nDeleted 13/1/2027\n")
+            if "\nUid [weekly@other]\n" in r else r for r in recs]
+    check(any("Deleted 13/1/2027" in r for r in recs), "no series to change a day of: %r" % recs)
+    recs.append("Appt [\nStart [840]\nLength [60]\nUid [here-13]\nContents [Standup at two]\n"
+                "Remind [1]\nHilite [always]\nDates [Single 13/1/2027 End\n]\n"
+                "Series [weekly@other]\nSeriesDate [13/1/2027]\n]\n")
+    rewrite(w.path, head, recs)
+    p = w.run()
+    check(w.summary(p) == (0, 1, 0), "a day changed here: " + p.stdout)
+    w.settle("after a day changed here")
+    data = server_href(w.cal, "weekly@other")[1]
+    check(("20270113T1400", "Standup at two") in shown_there(data) and
+          ("20270113T1100", "Standup") not in shown_there(data) and "EXDATE" not in data,
+          "shown there: %r\n%s" % (shown_there(data), data))
+    check(len(server_texts(w.cal)) == 1, "the changed day went up on its own: %r" %
+          server_entries(w.cal))
+    check(("13/1/2027", "Standup at two", "weekly@other") in parts(), repr(parts()))
+    replace_server(w.cal, "weekly@other", "SUMMARY:Standup at two", "SUMMARY:Standup at three")
+    w.settle("after an edit there of the day changed here")
+    check(("13/1/2027", "Standup at three", "weekly@other") in parts(), repr(parts()))
+    head, recs = records(w.path)
+    kept = [r for r in recs if "Contents [Standup at three]" not in r]
+    rewrite(w.path, head, kept)
+    w.settle("after deleting the day changed here")
+    check("Standup at three" not in server_href(w.cal, "weekly@other")[1], "it stayed there")
     # The other changed day deleted here: the day is cancelled there.
     head, recs = records(w.path)
     kept = [r for r in recs if "Contents [Standup with a long agenda]" not in r]
@@ -645,7 +688,7 @@ def overrides_kept(w):
     data = server_href(w.cal, "weekly@other")[1]
     check(shown_there(data) == [
         ("20261223T1100", "Standup"), ("20261230T1500", "Standup moved by Bob again"),
-        ("20270113T1100", "Standup"), ("20270120T1100", "Standup")],
+        ("20270120T1100", "Standup")],
         "shown there: %r\n%s" % (shown_there(data), data))
     check(parts() == [("30/12/2026", "Standup moved by Bob again", "weekly@other")],
           repr(parts()))
@@ -653,6 +696,30 @@ def overrides_kept(w):
     w.settle("after deleting the series")
     check(server_entries(w.cal) == {} and read_items(w.path) == [],
           "the series stayed: %r %r" % (server_entries(w.cal), read_items(w.path)))
+
+
+def series_made_here(w):
+    """A series made here with a day changed here goes up as one entry: the
+    changed day is a RECURRENCE-ID component of it, not an entry of its
+    own, and stays a changed day of the series here."""
+    with open(w.path, "a") as f:
+        f.write("Appt [\nStart [600]\nLength [60]\nUid [here-series]\nContents [Review]\n"
+                "Remind [1]\nHilite [always]\nDates [Days 23/12/2026 7\nStart 23/12/2026\n"
+                "Finish 13/1/2027\nDeleted 30/12/2026 End\n]\n]\n"
+                "Appt [\nStart [780]\nLength [30]\nUid [here-day]\nContents [Review, short]\n"
+                "Remind [1]\nHilite [always]\nDates [Single 31/12/2026 End\n]\n"
+                "Series [here-series]\nSeriesDate [30/12/2026]\n]\n")
+    p = w.run()
+    check(w.summary(p) == (0, 1, 0), "a series made here: " + p.stdout)
+    check(w.settle("after a series made here") == {"here-series": "Review"}, "entries")
+    data = server_href(w.cal, "here-series")[1]
+    check(shown_there(data) == [("20261223T1000", "Review"), ("20261231T1300", "Review, short"),
+                                ("20270106T1000", "Review"), ("20270113T1000", "Review")],
+          "shown there: %r\n%s" % (shown_there(data), data))
+    check("RECURRENCE-ID:20261230T100000" in data and "here-day" not in data, data)
+    day = [it for it in read_items(w.path) if it["Uid"] == "here-day"]
+    check(len(day) == 1 and day[0].get("SyncPart") == "here-series" and
+          day[0].get("Series") == "here-series", repr(read_items(w.path)))
 
 
 def conflict(w):
@@ -1409,7 +1476,7 @@ def main():
             server = Radicale(top)
         if suite in ("radicale", "xandikos"):
             scenarios = [first_sync, both_sides_change, keeps_server_data, overrides,
-                         overrides_kept, conflict,
+                         overrides_kept, series_made_here, conflict,
                          deletion_against_change, thousand, faults, expired_token]
             if server.auth:
                 scenarios += [wrong_password]
