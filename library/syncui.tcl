@@ -236,7 +236,13 @@ proc ::vost::syncui::Background {what force} {
     variable Priv
     set cal [vost::files::calendar]
     set main [$cal main]
-    set cmd [list [SyncProgram] -calendar $main]
+    # A relative name that begins with "<", ">", "|" or "2>" would be
+    # taken for a redirection by the pipeline.
+    set Priv(mainArg) $main
+    if {[file pathtype $main] eq "relative"} {
+        set Priv(mainArg) [file join . $main]
+    }
+    set cmd [list [SyncProgram] -calendar $Priv(mainArg)]
     if {$force} {
         lappend cmd -force
     }
@@ -328,7 +334,7 @@ proc ::vost::syncui::Finished {ok {why {}}} {
         if {[regexp {^synced: (\d+) down, (\d+) up, (\d+) conflicts$} $line -> down up conflicts]} {
             continue
         }
-        set prefix "vost-sync: $main: "
+        set prefix "vost-sync: $Priv(mainArg): "
         if {[string first $prefix $line] == 0} {
             set failure [string range $line [string length $prefix] end]
         } elseif {[regexp {^vost-sync: (/.*?): (.*)$} $line -> file why] && $failure eq ""
