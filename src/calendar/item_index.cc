@@ -132,8 +132,10 @@ bool ItemIndex::candidates(const Calendar& calendar, int64_t from, int64_t to,
     valid_ = false;
   if (!valid_) {
     // Rebuild on every other invalid query only: a body that changes the
-    // item list between every two windows gets the plain walk.
-    if (!refused_ && builds_ > 0) {
+    // item list between every two windows gets the plain walk, and so does
+    // the first query of all, which a one-time listing may be: a walk
+    // over every item costs it less than building the index.
+    if (!refused_) {
       refused_ = true;
       return false;
     }

@@ -43,11 +43,11 @@ class ItemIndex {
   // plus the item's early warning when `early_warning` is set. Every item
   // with such an occurrence is among them.
   //
-  // False when the index cannot serve this query: it was invalidated since
-  // it last served one, and rebuilding it on every query would cost more
-  // than the plain walk it saves (a script that deletes an item in every
-  // window of a loop). The caller then visits every item. The next call
-  // rebuilds.
+  // False when the index cannot serve this query: it was never built, or
+  // it was invalidated since it last served one, and building it for one
+  // query would cost more than the plain walk it saves (a one-time
+  // listing, a script that deletes an item in every window of a loop). The
+  // caller then visits every item. The next call builds it.
   //
   // With `found`, found[k] tells what the index learnt of the item at
   // positions[k]: the first occurrence of its dates (the todo rule left

@@ -125,6 +125,9 @@ TEST(ItemIndexTest, AnInvalidIndexIsRebuiltOnEveryOtherQuery) {
   item->dates().SetDate(kToday);
   cal.add_item(std::move(item));
   std::vector<uint32_t> got;
+  // The first query of all walks every item; the next builds the index.
+  EXPECT_FALSE(cal.index().candidates(cal, kToday.DayNumber(), kToday.DayNumber(), false, got));
+  EXPECT_EQ(cal.index().builds(), 0u);
   ASSERT_TRUE(cal.index().candidates(cal, kToday.DayNumber(), kToday.DayNumber(), false, got));
   EXPECT_EQ(got, std::vector<uint32_t>{0});
   EXPECT_EQ(cal.index().builds(), 1u);
