@@ -199,26 +199,6 @@ int display_start(const Item& item) {
 
 namespace {
 
-// Sorts `ids` by value[id] (ties in any order), eleven bits a pass.
-void sort_by_value(std::vector<uint32_t>& ids, const uint32_t* value) {
-  uint32_t all_or = 0, all_and = ~uint32_t{0};
-  for (uint32_t e : ids) {
-    all_or |= value[e];
-    all_and &= value[e];
-  }
-  const uint32_t varying = all_or ^ all_and;
-  std::vector<uint32_t> other(ids.size());
-  uint32_t count[2049];
-  for (int shift = 0; shift < 32; shift += 11) {
-    if (((varying >> shift) & 0x7ff) == 0) continue;
-    std::fill(count, count + 2049, 0);
-    for (uint32_t e : ids) count[((value[e] >> shift) & 0x7ff) + 1]++;
-    for (int b = 1; b <= 2048; b++) count[b] += count[b - 1];
-    for (uint32_t e : ids) other[count[(value[e] >> shift) & 0x7ff]++] = e;
-    ids.swap(other);
-  }
-}
-
 // Ranks of entries 0..n) in display order, where key(e) gives the key of
 // entry e and known[e] a rank known already (kNoRank: none; known ranks
 // order and tie as the keys do). The entries of unknown rank are ordered
@@ -242,8 +222,8 @@ void merge_ranks(uint32_t n, const uint32_t* known, KeyOf key, std::vector<uint3
   std::vector<uint32_t> among(without.size()), order(without.size());
   for (uint32_t k = 0; k < own.size(); k++) own[k] = order[k] = k;
   rank_keys(keys, own, among);
-  sort_by_value(order, among.data());
-  sort_by_value(with, known);
+  display_order_detail::radix_by_value(among.data(), order);
+  display_order_detail::radix_by_value(known, with);
   uint32_t r = 0;
   bool first = true;
   auto give = [&](uint32_t e, bool same) {

@@ -48,27 +48,26 @@ void counting_pass(const uint64_t* keys, const std::vector<uint32_t>& in,
   for (uint32_t e : in) out[count[f(keys[e]) - lo]++] = e;
 }
 
-// LSD radix sort of `in` by keys[e], eleven bits a pass, skipping the
-// bits that every key shares; stable.
-inline void radix_by_key(const uint64_t* keys, std::vector<uint32_t>& in,
-                         std::vector<uint32_t>& out) {
-  uint64_t all_or = 0, all_and = ~uint64_t{0};
-  for (uint32_t e : in) {
-    all_or |= keys[e];
-    all_and &= keys[e];
+// LSD radix sort of `ids` by value[e] (unsigned), eleven bits a pass,
+// skipping the bits that every value shares; stable.
+template <class Value>
+void radix_by_value(const Value* value, std::vector<uint32_t>& ids) {
+  Value all_or = 0, all_and = static_cast<Value>(~Value{0});
+  for (uint32_t e : ids) {
+    all_or |= value[e];
+    all_and &= value[e];
   }
-  const uint64_t varying = all_or ^ all_and;
-  std::vector<uint32_t> other(in.size());
+  const Value varying = all_or ^ all_and;
+  std::vector<uint32_t> other(ids.size());
   uint32_t count[2049];
-  for (int shift = 0; shift < 64; shift += 11) {
+  for (int shift = 0; shift < static_cast<int>(8 * sizeof(Value)); shift += 11) {
     if (((varying >> shift) & 0x7ff) == 0) continue;
     std::fill(count, count + 2049, 0);
-    for (uint32_t e : in) count[((keys[e] >> shift) & 0x7ff) + 1]++;
+    for (uint32_t e : ids) count[((value[e] >> shift) & 0x7ff) + 1]++;
     for (int b = 1; b <= 2048; b++) count[b] += count[b - 1];
-    for (uint32_t e : in) other[count[(keys[e] >> shift) & 0x7ff]++] = e;
-    in.swap(other);
+    for (uint32_t e : ids) other[count[(value[e] >> shift) & 0x7ff]++] = e;
+    ids.swap(other);
   }
-  out.swap(in);
 }
 
 // The entries in ascending key order; equal keys in any order.
@@ -95,7 +94,8 @@ inline void by_key(const uint64_t* keys, uint32_t n, std::vector<uint32_t>& out)
     counting_pass(keys, mid, out, hi_min, hi_span, high, count);
     return;
   }
-  radix_by_key(keys, in, out);
+  radix_by_value(keys, in);
+  out.swap(in);
 }
 
 }  // namespace display_order_detail
