@@ -190,7 +190,9 @@ TEST(WorkCalendarTest, WorkWeekOptionValues) {
   for (const Case& c : cases) {
     uint32_t bits = 0;
     EXPECT_EQ(WorkCalendar::ParseWorkWeek(c.text, &bits), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(bits, c.bits) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(bits, c.bits) << c.text;
+    }
   }
 }
 

@@ -94,7 +94,9 @@ TEST(IcalWorkDaysTest, LibicalExpandsTheCorrectedRuleAsWeDo) {
       corrected++;
       EXPECT_NE(note.find("days moved by holidays (RDATE, EXDATE) up to"), std::string::npos) << note;
     }
-    if (!skip) EXPECT_EQ(note, "") << "round " << round;
+    if (!skip) {
+      EXPECT_EQ(note, "") << "round " << round;
+    }
   }
   EXPECT_GT(corrected, 10);
 }
