@@ -213,13 +213,12 @@ void merge_ranks(uint32_t n, const uint32_t* known, KeyOf key, std::vector<uint3
   std::vector<ItemKey> keys;
   keys.reserve(without.size());
   for (uint32_t e : without) keys.push_back(key(e));
-  std::vector<uint32_t> own(without.size());
   if (with.empty()) {
     rank_keys(keys, without, rank);
     return;
   }
   // The entries of unknown rank in order, by their ranks among themselves.
-  std::vector<uint32_t> among(without.size()), order(without.size());
+  std::vector<uint32_t> own(without.size()), among(without.size()), order(without.size());
   for (uint32_t k = 0; k < own.size(); k++) own[k] = order[k] = k;
   rank_keys(keys, own, among);
   display_order_detail::radix_by_value(among.data(), order);

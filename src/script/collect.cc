@@ -233,8 +233,6 @@ void collect_occurrences(const std::vector<ItemRef>& items, int64_t from, int64_
                          bool early_warning, Date today, std::vector<Occurrence>& out,
                          const tz::Zone* local, int64_t window_end) {
   out.clear();
-  // Each item, and the rule it keeps apart, is asked for a few items ahead
-  // of its turn.
   // The item, and the rule it keeps apart, is asked for a few items
   // ahead of its turn, when the index does not tell what is asked of it
   // or the window is longer than a day (its dates are then looked at).
